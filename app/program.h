@@ -1,0 +1,35 @@
+// The one Program object: every module's program-wide state, owned by the
+// module that fills it and gathered here, passed by reference to the
+// operations of the reader. A test builds a fresh Program on a headless
+// terminal.
+#pragma once
+
+#include "app/reader_state.h"
+#include "book/open_book.h"
+#include "external/swap_executor_state.h"
+#include "external/command_hooks.h"
+#include "nav/chapter_state.h"
+#include "nav/pick_list_settings.h"
+#include "platform/arena.h"
+#include "platform/exit_chain.h"
+#include "platform/font_state.h"
+#include "platform/printer.h"
+#include "platform/toolkit.h"
+
+namespace quire {
+
+struct Program {
+  Arena arena;
+  Toolkit tk;
+  ExitChain exits;
+  BookContext book;
+  ReaderState reader;
+  ChapterState chapter;
+  PickListSettings pickList;
+  PrinterState printer;
+  SwapState swap;
+  CommandHooks hooks;
+  FontState font;
+};
+
+}  // namespace quire

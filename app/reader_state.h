@@ -1,0 +1,24 @@
+// State of the start-up sequence: the command line, the chapter to open
+// directly, the reading positions and the font-loaded flag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/arena.h"
+
+namespace quire {
+
+struct ReaderState {
+  std::vector<std::string> args;  // the command line, program name excluded
+  uint8_t StartChapter = 0;
+  bool openDirectly = false;
+  bool fontLoaded = false;
+  ArenaBlock bookmarkBlock;       // the 500-byte BookmarkTable
+  std::string bookmarkFileName;   // at most 20 characters
+  int16_t Bookmark(int chapter) const;   // entry 1..250
+  void SetBookmark(int chapter, int16_t topLine);
+};
+
+}  // namespace quire

@@ -1,0 +1,24 @@
+// Packed texts into numbered lines. A chapter's text and every dictionary
+// definition are nibble streams over a CodeTable; UnpackText turns one into
+// the LineArray that the pager, find, printing and the definition window use.
+#pragma once
+
+#include <cstdint>
+
+#include "book/records.h"
+
+namespace quire {
+
+// One unpacked line: a length byte (0..81) and room for 81 characters.
+struct LineRecord {
+  uint8_t length;
+  uint8_t text[kMaxLineLength];
+};
+static_assert(sizeof(LineRecord) == 82);
+
+// Fills lines[0 .. capacity-1] (line n is lines[n-1]); lineCount is the
+// number of lines stored. Lines beyond the capacity are not stored.
+void UnpackText(LineRecord* lines, int capacity, uint16_t& lineCount, const uint8_t* packed,
+                uint16_t size, const CodeTable& codeTable);
+
+}  // namespace quire

@@ -1,0 +1,89 @@
+// The reader's memory: one reserved arena from which every fixed-size buffer
+// is taken with its exact size and given back with the same size. It stands
+// for the program's heap: its largest free block answers the start-up memory
+// check, and its span from the base to the top in use is what the swap-out
+// executor saves while an external program runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <utility>
+
+namespace quire {
+
+class Arena {
+ public:
+  static constexpr size_t kDefaultSize = 640 * 1024;
+  static constexpr size_t kAlignment = 16;
+
+  explicit Arena(size_t size = kDefaultSize);
+  ~Arena();
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  // A block of exactly `size` bytes (rounded up inside to the alignment),
+  // zero-filled. No block large enough: RunError 203 (heap overflow).
+  uint8_t* Allocate(size_t size);
+  // Gives a block back. A pointer that is not a block in use, or a size
+  // that differs from the one it was taken with: RunError 204.
+  void Release(uint8_t* block, size_t size);
+
+  size_t LargestFree() const;
+  size_t TopInUse() const;  // bytes from the base to the end of the highest block in use
+  size_t InUse() const;     // bytes held by blocks in use
+  uint8_t* base() const { return base_; }
+  size_t size() const { return size_; }
+
+  // Gives the pages from `offset` (page-aligned) to the end back to the
+  // system and maps fresh zero pages there again (the swap-out executor
+  // saves their contents first). Returns false when the system refuses.
+  bool ReleasePagesFrom(size_t offset);
+
+ private:
+  uint8_t* base_ = nullptr;
+  size_t size_ = 0;
+  std::map<size_t, size_t> used_;  // offset -> size as asked
+  std::map<size_t, size_t> free_;  // offset -> rounded size
+};
+
+// Owns one arena block: taken on construction, given back with the same size
+// when it goes out of scope or is reset.
+class ArenaBlock {
+ public:
+  ArenaBlock() = default;
+  ArenaBlock(Arena& arena, size_t size) : arena_(&arena), data_(arena.Allocate(size)), size_(size) {}
+  ~ArenaBlock() { Reset(); }
+  ArenaBlock(ArenaBlock&& other) noexcept
+      : arena_(std::exchange(other.arena_, nullptr)),
+        data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)) {}
+  ArenaBlock& operator=(ArenaBlock&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      arena_ = std::exchange(other.arena_, nullptr);
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  ArenaBlock(const ArenaBlock&) = delete;
+  ArenaBlock& operator=(const ArenaBlock&) = delete;
+
+  void Reset() {
+    if (data_ != nullptr) arena_->Release(data_, size_);
+    arena_ = nullptr;
+    data_ = nullptr;
+    size_ = 0;
+  }
+  uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  Arena* arena_ = nullptr;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+}  // namespace quire

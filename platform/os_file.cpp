@@ -1,0 +1,124 @@
+// POSIX file access with run-time error codes; see os_file.h.
+#include "platform/os_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/io_error.h"
+
+namespace quire {
+
+OsFile::OsFile(const std::string& path, Mode mode) { Open(path, mode); }
+
+OsFile::~OsFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OsFile::OsFile(OsFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+OsFile& OsFile::operator=(OsFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+void OsFile::Open(const std::string& path, Mode mode) {
+  if (fd_ >= 0) Close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::CreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowErrno("open", path);
+  fd_ = fd;
+  path_ = path;
+}
+
+void OsFile::Seek(int64_t offset) {
+  if (fd_ < 0) throw IoError(103, "seek on a file that is not open");
+  if (offset < 0) {
+    errno = EINVAL;
+    throw IoError(156, "seek before the start of " + path_);
+  }
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) ThrowErrno("seek", path_);
+}
+
+int64_t OsFile::Size() {
+  if (fd_ < 0) throw IoError(103, "size of a file that is not open");
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowErrno("stat", path_);
+  return static_cast<int64_t>(st.st_size);
+}
+
+size_t OsFile::ReadSome(void* buffer, size_t count) {
+  if (fd_ < 0) throw IoError(103, "read from a file that is not open");
+  auto* out = static_cast<unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(fd_, out + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("read", path_);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void OsFile::ReadExact(void* buffer, size_t count) {
+  if (ReadSome(buffer, count) != count) throw IoError(100, "short read from " + path_);
+}
+
+void OsFile::Write(const void* buffer, size_t count) {
+  if (fd_ < 0) throw IoError(103, "write to a file that is not open");
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd_, in + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("write", path_);
+    }
+    if (n == 0) throw IoError(101, "short write to " + path_);
+    done += static_cast<size_t>(n);
+  }
+}
+
+void OsFile::Sync() {
+  if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno("sync", path_);
+}
+
+void OsFile::Close() {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) ThrowErrno("close", path_);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  OsFile file(path, OsFile::Mode::Read);
+  std::string data;
+  char chunk[65536];
+  for (;;) {
+    const size_t n = file.ReadSome(chunk, sizeof chunk);
+    data.append(chunk, n);
+    if (n < sizeof chunk) break;
+  }
+  file.Close();
+  return data;
+}
+
+}  // namespace quire

@@ -1,0 +1,45 @@
+// A file opened through POSIX calls, failing the run-time way: every open,
+// seek, read, write and close that does not succeed throws IoError with its
+// code. ReadExact treats a short read as code 100, as the run time does for a
+// record that cannot be read whole; ReadSome returns what it got.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quire {
+
+class OsFile {
+ public:
+  enum class Mode { Read, ReadWrite, CreateTruncate };
+
+  OsFile() = default;
+  OsFile(const std::string& path, Mode mode);
+  ~OsFile();
+  OsFile(OsFile&& other) noexcept;
+  OsFile& operator=(OsFile&& other) noexcept;
+  OsFile(const OsFile&) = delete;
+  OsFile& operator=(const OsFile&) = delete;
+
+  void Open(const std::string& path, Mode mode);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Seek(int64_t offset);
+  int64_t Size();
+  void ReadExact(void* buffer, size_t count);   // short read: IoError 100
+  size_t ReadSome(void* buffer, size_t count);  // returns the bytes read
+  void Write(const void* buffer, size_t count); // short write: IoError 101
+  void Sync();
+  void Close();
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Reads a whole file into a byte string (IoError on failure).
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace quire
