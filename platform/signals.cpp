@@ -87,16 +87,24 @@ void ClearPendingSignals() {
   gTermination = 0;
 }
 
-void RememberTerminalState(int fd, const char* resetSequence) {
+void RememberTerminalState(int fd) {
   gHaveTerminal = 0;
+  gResetLength = 0;
   if (::tcgetattr(fd, &gTerminalFound) != 0) return;
   gTerminalFd = fd;
+  gHaveTerminal = 1;
+}
+
+void RememberTerminalReset(const char* resetSequence) {
+  const sig_atomic_t had = gHaveTerminal;
+  gHaveTerminal = 0;  // the handler must not see a half-copied sequence
   gResetLength = 0;
   if (resetSequence != nullptr) {
-    gResetLength = std::min(std::strlen(resetSequence), sizeof gResetSequence);
-    std::memcpy(gResetSequence, resetSequence, gResetLength);
+    const size_t length = std::min(std::strlen(resetSequence), sizeof gResetSequence);
+    std::memcpy(gResetSequence, resetSequence, length);
+    gResetLength = length;
   }
-  gHaveTerminal = 1;
+  gHaveTerminal = had;
 }
 
 void ForgetTerminalState() { gHaveTerminal = 0; }

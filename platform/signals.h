@@ -29,11 +29,13 @@ int PendingTermination();
 // Forgets pending Ctrl-Breaks and terminations (a fresh run in a test).
 void ClearPendingSignals();
 
-// The terminal back-end registers the terminal settings found at start and
-// the bytes that undo its modes, so that a second termination signal,
-// arriving while the first is still being handled, can give the terminal
-// back from the handler itself before the process ends.
-void RememberTerminalState(int fd, const char* resetSequence);
+// The terminal back-end registers the terminal settings found at start
+// (before it changes them) and the bytes that undo its modes, so that a
+// second termination signal, arriving while the first is still being
+// handled, can give the terminal back from the handler itself before the
+// process ends.
+void RememberTerminalState(int fd);
+void RememberTerminalReset(const char* resetSequence);
 void ForgetTerminalState();
 
 }  // namespace quire
