@@ -22,8 +22,18 @@ void Draw(Toolkit& tk) {
   FillArea(tk, 1, 1, 80, 25, 7, 1, 176);
   OpenWindow(tk, 15, 5, 65, 18, 14, 1, 2);
   WriteCentred(tk, 15, 65, 6, 15, 4, " Quire terminal check ");
-  for (int colour = 0; colour < 16; ++colour)
-    WriteAt(tk, 18 + colour * 3, 8, colour, colour == 0 ? 7 : 0, IntToStr(colour));
+  // The colours 1..7, then their bright forms 8..15, each on black.
+  static const char* const kNames[2][8] = {
+      {"", "Blue", "Green", "Cyan", "Red", "Magenta", "Brown", "Grey"},
+      {"Dark", "Sky", "Lime", "Aqua", "Rose", "Pink", "Yellow", "White"}};
+  for (int bright = 0; bright < 2; ++bright) {
+    int column = 18;
+    for (int colour = bright == 0 ? 1 : 0; colour < 8; ++colour) {
+      const std::string name = kNames[bright][colour];
+      WriteAt(tk, column, 8 + bright, bright * 8 + colour, 0, name);
+      column += static_cast<int>(name.size()) + 1;
+    }
+  }
   DrawBox(tk, 18, 10, 62, 12, 11, 1, 1);
   WriteAt(tk, 20, 11, 10, 1, "Box \xDA\xC4\xBF \xC9\xCD\xBB \xB0\xB1\xB2\xDB \x01\x02\x03\x7F");
   WriteAt(tk, 18, 14, 14, 1, "q quits, e fails a read, Ctrl-C breaks");
