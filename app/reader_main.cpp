@@ -14,9 +14,11 @@
 #include "nav/pick_list.h"
 #include "platform/console.h"
 #include "platform/exit_chain.h"
+#include "platform/exit_report.h"
 #include "platform/font_loader.h"
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
+#include "platform/verify_self.h"
 #include "viewer/reading_positions.h"
 
 namespace quire {
@@ -45,7 +47,7 @@ void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
                  int64_t bookStart) {
   InitToolkit(p.tk, terminal);
   p.printer.port = 0;  // the printer status check takes the first parallel port
-  // TODO(platform): InstallExitReport(p.exits, p.tk) once the exit report lands.
+  InstallExitReport(p.exits, p.tk);
   // TODO(external): OpenPrinter(p) once the printer output lands.
   InitPickList(p);
   // TODO(external): InstallSwapExitHook(p) and ConnectSwapHooks(p) once the
@@ -96,7 +98,7 @@ std::string ReadingPositionFileName(const std::string& programPath) {
 
 void ReaderMain(Program& p) {
   HideCursor(p.tk);
-  // TODO(platform): VerifySelf(p.tk, p.book.programPath, true) once it lands.
+  VerifySelf(p.tk, p.book.programPath, true);
 
   if (p.arena.LargestFree() < kMinimumFreeMemory) {
     MessageBar(p.tk, kInsufficientMemory);
