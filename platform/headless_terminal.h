@@ -33,6 +33,7 @@ class HeadlessTerminal : public Terminal {
   void MouseButtons(unsigned buttons);         // button state from now on (bit0 L, bit1 R, bit2 M)
   void Click(unsigned button);                 // press then release of one button (0 L, 1 R)
   void Wait(int ms);                           // the clock moves on by ms before the next event
+  void CtrlBreak();                            // Ctrl-C, as its signal handler reports it
 
   // The screen as last presented.
   const Screen& screen() const { return shown_; }
@@ -55,7 +56,7 @@ class HeadlessTerminal : public Terminal {
 
  private:
   struct Event {
-    enum class Kind { Stroke, Move, Buttons, Wait } kind;
+    enum class Kind { Stroke, Move, Buttons, Wait, Break } kind;
     KeyStroke stroke{};
     int dx = 0, dy = 0;
     unsigned buttons = 0;
@@ -69,6 +70,7 @@ class HeadlessTerminal : public Terminal {
   int suspends_ = 0;
   bool shutDown_ = false;
   int idlePumps_ = 0;
+  bool Deliver();  // one scripted event; false when there is none
 };
 
 }  // namespace quire

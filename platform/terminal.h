@@ -49,6 +49,8 @@ class Terminal {
   virtual void Resume() = 0;
   // Gives the terminal back as it was found; safe to call more than once.
   virtual void Shutdown() = 0;
+  // Drops every key typed ahead, the ones still on their way included.
+  virtual void DiscardTypeAhead() { keys.clear(); }
 
   std::deque<KeyStroke> keys;
   MouseDriver mouse;

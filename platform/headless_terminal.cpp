@@ -1,0 +1,145 @@
+// The test terminal: a script of key strokes, mouse events, pauses and
+// Ctrl-C delivered one per Pump, a clock that moves only when the program
+// sleeps, waits idly or the script says so, and the screen as last
+// presented. The screen tests of every unit drive the reader through it.
+#include "platform/headless_terminal.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+#include "platform/signals.h"
+
+namespace quire {
+namespace {
+
+// An idle Pump(0) lets this much time pass, so that a timed wait that polls
+// without a script still ends.
+constexpr double kIdleStepMs = 1.0;
+// A program that keeps polling an empty script this often is stuck.
+constexpr int kIdleLimit = 200000;
+
+bool InMappedRange(int scan) {
+  return (scan >= 15 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50) ||
+         (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) || scan == 75 || scan == 77 ||
+         (scan >= 79 && scan <= 127);
+}
+
+}  // namespace
+
+HeadlessTerminal::HeadlessTerminal(bool colour, bool mouseAttached) : colour_(colour) {
+  mouse.present = mouseAttached;
+}
+
+void HeadlessTerminal::Type(std::string_view text) {
+  for (char c : text) Key(static_cast<uint8_t>(c));
+}
+
+void HeadlessTerminal::Key(uint8_t ch) {
+  Event e{Event::Kind::Stroke};
+  e.stroke = KeyStroke{ch, 0};
+  script_.push_back(e);
+}
+
+void HeadlessTerminal::Extended(uint8_t scan) {
+  Event e{Event::Kind::Stroke};
+  e.stroke = KeyStroke{0, scan};
+  script_.push_back(e);
+}
+
+void HeadlessTerminal::Code(uint8_t keyCode) {
+  if (keyCode == 0) throw std::invalid_argument("headless terminal: no key reads as code 0");
+  if (keyCode >= 134 && keyCode <= 146) {
+    Extended(static_cast<uint8_t>(keyCode - 6));
+  } else if (keyCode >= 128 && InMappedRange(keyCode - 128)) {
+    Extended(static_cast<uint8_t>(keyCode - 128));
+  } else {
+    // Every other code, the mouse codes 128..133 included, is also what a
+    // character typed with Alt on the keypad gives.
+    Key(keyCode);
+  }
+}
+
+void HeadlessTerminal::MouseMove(int dColumns, int dRows) {
+  Event e{Event::Kind::Move};
+  e.dx = dColumns;
+  e.dy = dRows;
+  script_.push_back(e);
+}
+
+void HeadlessTerminal::MouseButtons(unsigned buttons) {
+  Event e{Event::Kind::Buttons};
+  e.buttons = buttons & 7u;
+  script_.push_back(e);
+}
+
+void HeadlessTerminal::Click(unsigned button) {
+  MouseButtons(1u << button);
+  MouseButtons(0);
+}
+
+void HeadlessTerminal::Wait(int ms) {
+  Event e{Event::Kind::Wait};
+  e.ms = ms;
+  script_.push_back(e);
+}
+
+void HeadlessTerminal::CtrlBreak() { script_.push_back(Event{Event::Kind::Break}); }
+
+std::string HeadlessTerminal::Row(int row) const {
+  std::string out;
+  for (int column = 1; column <= Screen::kColumns; ++column) out.push_back(static_cast<char>(shown_.at(column, row).ch));
+  return out;
+}
+
+std::string HeadlessTerminal::RowUtf8(int row) const { return Cp437ToUtf8(Row(row)); }
+
+uint8_t HeadlessTerminal::AttrAt(int column, int row) const { return shown_.at(column, row).attr; }
+
+void HeadlessTerminal::Present(const Screen& screen) {
+  shown_ = screen;
+  ++presents_;
+}
+
+bool HeadlessTerminal::Deliver() {
+  if (script_.empty()) return false;
+  const Event e = script_.front();
+  script_.pop_front();
+  idlePumps_ = 0;
+  switch (e.kind) {
+    case Event::Kind::Stroke:
+      keys.push_back(e.stroke);
+      break;
+    case Event::Kind::Move:
+      mouse.column = std::clamp(mouse.column + e.dx, 1, static_cast<int>(Screen::kColumns));
+      mouse.row = std::clamp(mouse.row + e.dy, 1, shown_.rows);
+      break;
+    case Event::Kind::Buttons:
+      for (unsigned b = 0; b < 3; ++b) {
+        const unsigned bit = 1u << b;
+        if ((e.buttons & bit) && !(mouse.buttons & bit)) ++mouse.pressCount[b];
+        if (!(e.buttons & bit) && (mouse.buttons & bit)) ++mouse.releaseCount[b];
+      }
+      mouse.buttons = e.buttons;
+      break;
+    case Event::Kind::Wait:
+      clockMs_ += e.ms;
+      break;
+    case Event::Kind::Break:
+      RequestBreak();
+      break;
+  }
+  return true;
+}
+
+void HeadlessTerminal::Pump(int timeoutMs) {
+  if (Deliver()) return;
+  if (timeoutMs < 0) throw ScriptExhausted();
+  if (++idlePumps_ > kIdleLimit) throw ScriptExhausted();
+  clockMs_ += timeoutMs > 0 ? timeoutMs : kIdleStepMs;
+}
+
+uint32_t HeadlessTerminal::Ticks() { return static_cast<uint32_t>(clockMs_ * 18.2 / 1000.0); }
+
+void HeadlessTerminal::Sleep(int ms) { clockMs_ += ms; }
+
+}  // namespace quire

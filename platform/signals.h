@@ -1,0 +1,39 @@
+// Ctrl-C and the signals that end a run. SIGINT stands for Ctrl-Break: its
+// handler only raises a flag, and the next toolkit call that waits for input
+// ends the run with exit code 255, which the exit report shows as "BREAK Key
+// pressed.". SIGTERM and SIGHUP end the run the same way with exit code
+// 128 + the signal, the exit report staying silent and the terminal given
+// back. The entry installs the handlers; the toolkit's waits check the flags.
+#pragma once
+
+namespace quire {
+
+// Takes over SIGINT, SIGTERM and SIGHUP (idempotent).
+void InstallSignals();
+// Gives the three signals back the dispositions found by InstallSignals.
+void RemoveSignals();
+
+// What SIGINT does: marks a Ctrl-Break as pending.
+void RequestBreak();
+// What SIGTERM and SIGHUP do: marks the run as ending through the signal.
+void RequestTermination(int signalNumber);
+
+// Called by every toolkit wait: a pending termination throws
+// ProgramHalt{128 + signal}, a pending Ctrl-Break ProgramHalt{255} (and is
+// then no longer pending).
+void CheckSignals();
+
+// The signal that ends the run, or 0. Stays set once raised, so that the
+// exit report knows to stay silent.
+int PendingTermination();
+// Forgets pending Ctrl-Breaks and terminations (a fresh run in a test).
+void ClearPendingSignals();
+
+// The terminal back-end registers the terminal settings found at start and
+// the bytes that undo its modes, so that a second termination signal,
+// arriving while the first is still being handled, can give the terminal
+// back from the handler itself before the process ends.
+void RememberTerminalState(int fd, const char* resetSequence);
+void ForgetTerminalState();
+
+}  // namespace quire

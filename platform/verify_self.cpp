@@ -1,0 +1,83 @@
+// The self-check of the program's own file; see verify_self.h. The file is
+// opened by its full path, however long; the path is split only for the
+// name shown in the messages.
+#include "platform/verify_self.h"
+
+#include <array>
+#include <numeric>
+
+#include "platform/console.h"
+#include "platform/exit_chain.h"
+#include "platform/os_file.h"
+
+namespace quire {
+namespace {
+
+constexpr size_t kBlock = 512;
+// The second summed block starts this many bytes before the end, so that it
+// stops short of the stored sum and the byte before it.
+constexpr int64_t kTailOffset = 517;
+constexpr int64_t kSumOffset = 4;
+
+uint32_t SumBlock(const std::array<uint8_t, kBlock>& block) {
+  return std::accumulate(block.begin(), block.end(), uint32_t{0});
+}
+
+[[noreturn]] void ShowFailure(Toolkit& tk, const std::string& name) {
+  SetColours(tk, 7, 0);
+  ClearScreen(tk);
+  HideCursor(tk);
+  OpenWindow(tk, 10, 8, 70, 15, 15, 4, 2);
+  WriteAt(tk, 34, 8, 14, 4, " WARNING!!! ");
+  WriteAt(tk, 14, 10, 14, 4, name + " has failed the self-verification test!!");
+  WriteAt(tk, 14, 11, 14, 4, "The program may have been accidentally corrupted, or");
+  WriteAt(tk, 14, 12, 14, 4, "it may have been infected by a computer virus.");
+  WriteAt(tk, 14, 13, 14, 4, "Please run your Anti-virus program to check your PC.");
+  TimedWait(tk, 10000);
+  CloseWindow(tk);
+  ShowCursor(tk);
+  RestoreStartColours(tk);
+  Halt(0);
+}
+
+}  // namespace
+
+void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
+  ClearScreen(tk);
+  HideCursor(tk);
+  std::array<uint8_t, kBlock> buffer{};
+  // Only the name is shown, taken from the whole path: a path cut to a
+  // fixed length could end inside one of its directories.
+  const std::string name = FileNamePart(path);
+  if (!quiet) {
+    OpenWindow(tk, 20, 10, 60, 14, 14, 1, 2);
+    WriteCentred(tk, 20, 60, 11, 14, 1, "Performing Virus check on ");
+    WriteCentred(tk, 20, 60, 12, 14, 1, name);
+    TimedWait(tk, 1000);
+  }
+  OsFile file(path, OsFile::Mode::Read);
+  const int64_t size = file.Size();
+  file.Seek(size - kSumOffset);
+  uint8_t stored[4];
+  file.ReadExact(stored, sizeof stored);
+  const uint32_t storedSum = uint32_t{stored[0]} | uint32_t{stored[1]} << 8 | uint32_t{stored[2]} << 16 |
+                             uint32_t{stored[3]} << 24;
+  file.Seek(0);
+  file.ReadExact(buffer.data(), buffer.size());
+  uint32_t total = SumBlock(buffer);
+  file.Seek(size - kTailOffset);
+  file.ReadExact(buffer.data(), buffer.size());
+  total += SumBlock(buffer);
+  file.Close();
+  if (total != storedSum) ShowFailure(tk, name);
+  if (!quiet) {
+    WriteCentred(tk, 20, 60, 13, 14, 1, "Passed.. program clear.");
+    TimedWait(tk, 1000);
+    CloseWindow(tk);
+  }
+  RestoreStartColours(tk);
+  ClearScreen(tk);
+  ShowCursor(tk);
+}
+
+}  // namespace quire
