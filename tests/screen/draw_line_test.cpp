@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TildeShowsMarks", {"~a |b| `c`"}, {RowOf("a |b|  `c`", 10)},
                  {{3, 1, kText}, {8, 1, kText}, {11, 1, kBefore}}, {}},
         LineCase{"SecondTildeStays", {"~x~y"}, {RowOf(" x~y", 4)}, {}, {}},
+        LineCase{"WordAtTheRightEdge", {std::string(76, 'x') + "|abc|"}, {std::string(76, 'x') + " abc", RowOf("", 0)},
+                 {{77, 1, kHyper}, {80, 1, kHyper}}, {"abc"}},
         LineCase{"EightyOneCharacters", {std::string(80, 'x') + "y"}, {std::string(80, 'x')}, {}, {}},
         LineCase{"FoundText",
                  {"find me here", "other"},

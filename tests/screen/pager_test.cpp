@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PagerLeaving, LeaveKeysEndTheVisit) {
-  for (const uint8_t code : {27, 'Q', 'q', 132}) {
+  for (const uint8_t code : {uint8_t{27}, uint8_t{'Q'}, uint8_t{'q'}, uint8_t{132}}) {
     ChapterFixture f;
     f.NumberedLines(50);
     Codes(f.term, {208, code});
