@@ -3,6 +3,7 @@
 // overlay), the cells a line leaves alone, and the words a page records.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct LineCase {
   int foundColumn = 0;
   std::string matchedText;
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 // A row: the text, then blanks to `blanksTo`, then the untouched cells.
 std::string RowOf(const std::string& text, int blanksTo = 80) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct FindCase {
   int hitRow;    // row of the highlight, 0 for none on the page
   int hitColumn;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 class FindSequence : public ::testing::TestWithParam<FindCase> {};
 
@@ -120,6 +123,8 @@ struct MatchCase {
   std::string matched;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 class FindMatching : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(FindMatching, FoldsOnlyPlainLettersAndCountsBackQuotesOff) {
@@ -185,6 +190,8 @@ struct GoToCase {
   std::string typed;
   int topLine;  // line on row 1 afterwards
 };
+
+void PrintTo(const GoToCase& c, std::ostream* os) { *os << c.name; }
 
 class GoToLineTyped : public ::testing::TestWithParam<GoToCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "support/chapter_fixture.h"
@@ -38,6 +39,8 @@ struct PageCase {
   int lastShown;
   std::string status;
 };
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 class PagerPages : public ::testing::TestWithParam<PageCase> {};
 
@@ -105,6 +108,8 @@ struct StatusCase {
   int mPresses;
   std::string status;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class PagerStatusText : public ::testing::TestWithParam<StatusCase> {};
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/io_error.h"
@@ -47,6 +48,8 @@ struct LeaveCase {
   std::function<void(HeadlessTerminal&)> script;  // ends with a leave key
   int stored;  // entry of chapter 3 in the file; -1: no file written
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class LeavingAChapter : public ::testing::TestWithParam<LeaveCase> {};
 
@@ -100,6 +103,8 @@ struct ResumeCase {
   std::function<void(HeadlessTerminal&)> answer;
   int topLine;  // line on row 1 of the page opened
 };
+
+void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
 
 class ResumeQuestion : public ::testing::TestWithParam<ResumeCase> {};
 
