@@ -1,0 +1,115 @@
+// Draws one line of the open chapter on its row of the pager's page, reading
+// the in-line marks the authoring step put into the text: a tilde makes the
+// line literal, the first two bars enclose a hypertext word (recorded into
+// the page's word list), and back-quotes switch between the text and the
+// highlight colour. The last search's hit is laid over the page after every
+// line. Called only by the pager, once for each line of a page, top down.
+#include "viewer/draw_line.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/toolkit.h"
+#include "viewer/pager_state.h"
+
+namespace quire {
+
+namespace {
+
+constexpr char kTilde = '~';
+constexpr char kBar = '|';
+constexpr char kBackQuote = '`';
+
+// The found text is always yellow on red, whatever the chapter's colours.
+constexpr int kFoundFg = 14;
+constexpr int kFoundBg = 4;
+
+// A word lies between the bars only when they are at most this far apart
+// (29 characters between them): pageWords' slots hold String[30].
+constexpr int kMaxBarDistance = 30;
+
+constexpr int kColumns = 80;
+
+// The stored text of a line; a length byte beyond the record's room counts
+// as the room.
+std::string LineText(const LineRecord& record) {
+  const size_t length = std::min<size_t>(record.length, kMaxLineLength);
+  return std::string(reinterpret_cast<const char*>(record.text), length);
+}
+
+int CountBackQuotes(const std::string& text, size_t throughPosition) {
+  const size_t end = std::min(throughPosition, text.size());
+  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end),
+                                     kBackQuote));
+}
+
+}  // namespace
+
+void DrawLine(Program& p, int lineNumber, PagerState& state) {
+  Toolkit& tk = p.tk;
+  ChapterSettings& cs = p.chapter.settings;
+  const int row = lineNumber - state.topLine + 1;
+  std::string work = LineText(p.chapter.lines()[lineNumber - 1]);
+
+  // A literal line: the first tilde comes out and a blank goes back in, so
+  // the line keeps its length; it is shown as it stands, marks and all.
+  if (const size_t tilde = work.find(kTilde); tilde != std::string::npos) {
+    work.erase(tilde, 1);
+    const int q = LastPos(' ', work);
+    work.insert(q == 0 ? 0 : static_cast<size_t>(q - 1), 1, ' ');
+    WriteAt(tk, 1, row, cs.TextFg, cs.TextBg, work);
+    return;
+  }
+
+  // The hypertext word: the bars turn into blanks that frame it.
+  bool hasWord = false;
+  int wordColumn = 0;
+  if (const size_t first = work.find(kBar); first != std::string::npos) {
+    work[first] = ' ';
+    const int p1 = static_cast<int>(first) + 1;
+    if (const size_t second = work.find(kBar); second != std::string::npos) {
+      const int p2 = static_cast<int>(second) + 1;
+      if (p2 - p1 <= kMaxBarDistance && state.wordCount < PagerState::kMaxPageWords) {
+        work[second] = ' ';
+        hasWord = true;
+        ++state.wordCount;
+        state.currentWord = work.substr(first + 1, static_cast<size_t>(p2 - p1 - 1));
+        state.pageWords[state.wordCount] = state.currentWord;
+        wordColumn = p1 - CountBackQuotes(work, static_cast<size_t>(p1));
+      }
+    }
+  }
+
+  work = JustifyLeft(work, kColumns, ' ');
+
+  // Back-quotes take no column: each flips the highlight and the rest of
+  // the line closes up.
+  int column = 0;
+  for (const char ch : work) {
+    if (ch == kBackQuote) {
+      cs.highlight = !cs.highlight;
+      cs.currentFg = cs.highlight ? cs.HighlightFg : cs.TextFg;
+      continue;
+    }
+    ++column;
+    WriteAt(tk, column, row, cs.currentFg, cs.TextBg, std::string_view(&ch, 1));
+  }
+  if (cs.highlight) {
+    cs.highlight = false;
+    cs.currentFg = cs.TextFg;
+  }
+
+  // The hit of the last search stays on top of every line drawn after it.
+  if (state.foundColumn != 0) {
+    WriteAt(tk, state.foundColumn, state.searchLine - state.topLine + 1, kFoundFg, kFoundBg,
+            state.matchedText);
+  }
+
+  if (hasWord) {
+    WriteAt(tk, wordColumn, row, cs.HyperFg, cs.HyperBg, " " + state.currentWord + " ");
+  }
+}
+
+}  // namespace quire
