@@ -163,7 +163,7 @@ struct CursesTerminal::Impl {
     in = inStream;
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    RememberTerminalState(fileno(in));
+    RememberTerminalState(fileno(out));
     screen = newterm(type, out, in);
     if (screen == nullptr) throw std::runtime_error("this terminal cannot be used");
     set_term(screen);
@@ -199,6 +199,7 @@ struct CursesTerminal::Impl {
     }
     RememberTerminalReset(ResetSequence().c_str());
     active = true;
+    SetTerminalHeld(true);
     Layout();
   }
 
@@ -475,6 +476,12 @@ struct CursesTerminal::Impl {
   }
 
   void Pump(int timeoutMs) {
+    if (active && TakeContinuedAfterStop()) {
+      // Back from Ctrl-Z: the handler gave the terminal back; take it over
+      // again as after a child program.
+      Suspend();
+      Resume();
+    }
     if (!active) {
       if (timeoutMs != 0) Sleep(timeoutMs < 0 ? 10 : timeoutMs);
       return;
@@ -493,6 +500,7 @@ struct CursesTerminal::Impl {
 
   void Suspend() {
     if (!active) return;
+    SetTerminalHeld(false);
     LeaveModes();
     endwin();
     active = false;
@@ -504,6 +512,7 @@ struct CursesTerminal::Impl {
     reset_prog_mode();
     if (owner.mouse.present) Write(kMouseOn);
     active = true;
+    SetTerminalHeld(true);
     cursorMode = -1;
     cursorShape = -1;
     havePointer = false;
@@ -521,12 +530,12 @@ struct CursesTerminal::Impl {
 
   void Shutdown() {
     if (screen == nullptr) return;
+    ForgetTerminalState();
     if (active) {
       LeaveModes();
       endwin();
       active = false;
     }
-    ForgetTerminalState();
     delscreen(screen);
     screen = nullptr;
   }

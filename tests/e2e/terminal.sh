@@ -2,7 +2,8 @@
 # The toolkit on the curses terminal in a real terminal: tmux runs the
 # toolkit demo, capture-pane shows the box-drawing glyphs and the colours,
 # and after every way out (a normal end, the exit report, Ctrl-C, SIGTERM)
-# the terminal settings are what they were before the start. A terminal
+# the terminal settings are what they were before the start; so are they
+# while Ctrl-Z has the demo stopped, and it redraws when it goes on. A terminal
 # made too small shows the notice and the screen comes back when it grows.
 # Usage: terminal.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
@@ -144,3 +145,23 @@ wait_for resize "Quire terminal check"
 expect_line resize 2 "     ░░░░"   # centred again: column 6, row 2
 tm send-keys -t resize q
 finish resize 0
+
+# Ctrl-Z in a shell with job control: the terminal is given back while the
+# demo is stopped and taken over again, redrawn, when it goes on.
+tm new-session -d -s stop -x 100 -y 30 "env PS1='ready> ' bash --norc --noprofile -i"
+wait_for stop "ready>"
+tm send-keys -t stop "stty -g > $work/stop.before" Enter
+tm send-keys -t stop "LANG=C.UTF-8 $demo 2>$work/stop.err" Enter
+wait_for stop "Quire terminal check"
+tm send-keys -t stop C-z
+wait_for stop "Stopped"
+tm send-keys -t stop "stty -g > $work/stop.stopped" Enter
+tm send-keys -t stop "fg" Enter
+wait_for stop "Quire terminal check"
+tm send-keys -t stop x
+wait_for stop "Key code: 120"
+tm send-keys -t stop q
+tm send-keys -t stop "echo \$? > $work/stop.rc; stty -g > $work/stop.after" Enter
+for _ in $(seq 1 50); do [ -s "$work/stop.after" ] && break; sleep 0.1; done
+cmp -s "$work/stop.before" "$work/stop.stopped" || fail "stop: the terminal settings while stopped differ"
+finish stop 0

@@ -78,6 +78,8 @@ TEST(CursesTerminal, MouseReportsMoveThePointerAndTheButtons) {
       {"right release", "\x1b[<2;51;17m", 0, 40, 14},
       {"wheel up", "\x1b[<64;51;17M", 0, 40, 13},
       {"wheel down", "\x1b[<65;51;17M", 0, 40, 14},
+      {"left press, older report form", "\x1b[M S1", 1, 40, 14},
+      {"release, older report form", "\x1b[M#S1", 0, 40, 14},
   };
   for (const Step& step : steps) {
     s.Feed(step.report);
@@ -85,8 +87,8 @@ TEST(CursesTerminal, MouseReportsMoveThePointerAndTheButtons) {
     EXPECT_EQ(s.term.mouse.column, step.column) << step.what;
     EXPECT_EQ(s.term.mouse.row, step.row) << step.what;
   }
-  EXPECT_EQ(s.term.mouse.pressCount[0], 1u);
-  EXPECT_EQ(s.term.mouse.releaseCount[0], 1u);
+  EXPECT_EQ(s.term.mouse.pressCount[0], 2u);
+  EXPECT_EQ(s.term.mouse.releaseCount[0], 2u);
   EXPECT_EQ(s.term.mouse.pressCount[1], 1u);
   EXPECT_EQ(s.term.mouse.releaseCount[1], 1u);
 }
