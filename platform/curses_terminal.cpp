@@ -161,7 +161,7 @@ struct CursesTerminal::Impl {
   void Start(std::FILE* outStream, std::FILE* inStream, const char* type) {
     out = outStream;
     in = inStream;
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     RememberTerminalState(fileno(out));
     screen = newterm(type, out, in);
@@ -263,7 +263,6 @@ struct CursesTerminal::Impl {
       pair = 0;
       if (kLightness[bg] > kLightness[fg & 7]) a |= A_REVERSE;
       if (fg >= 8) a |= A_BOLD;
-      if (fg == bg && fg != 0) a |= A_REVERSE;
     }
     return a;
   }
