@@ -19,8 +19,10 @@ namespace {
 // The picture-show program, and the switch it is started with from a book.
 constexpr char kPictureShow[] = "VORPIX";
 constexpr char kPictureShowSwitch[] = " /VX";
-// The longest command tail the interpreter is handed.
+// The longest command tail the interpreter is handed, and the longest path
+// it is started by when the reader stays in memory.
 constexpr size_t kMaxCommandTail = 126;
+constexpr size_t kMaxInterpreterPath = 79;
 // Swap files are "~vxtemp.00N" with N from 1 to 9.
 constexpr char kSwapFileStem[] = "~vxtemp.00";
 constexpr int kSwapFileNames = 9;
@@ -102,7 +104,7 @@ void RunDirect(Program& p, const std::string& command) {
   if (tail.size() > kMaxCommandTail) tail.resize(kMaxCommandTail);
   {
     TerminalHandOver handOver(p.tk);
-    RunProgram(CommandInterpreter(), CommandTailArguments(tail));
+    RunProgram(CommandInterpreter().substr(0, kMaxInterpreterPath), CommandTailArguments(tail));
   }
   ChangeDirectory(saved);
 }
