@@ -14,20 +14,10 @@
 #include "platform/headless_terminal.h"
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
-#include "hypertext/hypertext_lookup.h"
 #include "viewer/pager.h"
-#include "viewer/pager_state.h"
 #include "viewer/print_save.h"
 
 namespace quire {
-
-// Interim stand-ins until the book records and the hypertext lookup are
-// linked in: the pager reaches them, these tests never do.
-uint16_t ReadU16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | (b[1] << 8)); }
-int16_t ReadI16(const uint8_t* b) { return static_cast<int16_t>(ReadU16(b)); }
-void PutU16(uint8_t* b, uint16_t v) { b[0] = static_cast<uint8_t>(v); b[1] = static_cast<uint8_t>(v >> 8); }
-void LookupHypertext(Program&, PagerState&) {}
-
 namespace {
 
 namespace fs = std::filesystem;
