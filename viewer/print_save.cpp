@@ -55,8 +55,9 @@ void OpenPrinter(Program& p) {
 
 void ClosePrinter(Program& p) { ClosePrinterDevice(p.printer); }
 
-int PrinterStatus(Program& p) {
-  const uint8_t s = PrinterStatusByte(p.printer);
+int PrinterStatus(Program& p) { return DecodePrinterStatus(PrinterStatusByte(p.printer)); }
+
+int DecodePrinterStatus(uint8_t s) {
   if ((s & 184) == 144) return 0;
   if ((s & 32) != 0) return 1;
   if ((s & 16) == 0) return 2;

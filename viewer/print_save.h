@@ -3,6 +3,7 @@
 // start-up opens the printer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quire {
@@ -14,6 +15,9 @@ void PrintChapter(Program& p);
 void SaveChapter(Program& p);
 bool PrinterReady(Program& p);
 int PrinterStatus(Program& p);
+// The printer service's status byte as 0 ready, 1 out of paper, 2 not
+// selected, 3 busy, 4 I/O error.
+int DecodePrinterStatus(uint8_t status);
 bool ValidFileName(Program& p, const std::string& name);
 bool HasWildcards(Program& p, const std::string& name);
 
