@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/launch.h"
+#include "app/program.h"
+#include "app/reader_main.h"
+#include "app/stamp.h"
 #include "platform/io_error.h"
+#include "platform/toolkit.h"
+#include "support/recording_terminal.h"
+#include "support/test_book.h"
 
 namespace quire {
 namespace {
@@ -73,6 +80,53 @@ TEST(PlanLaunch, BoundAndUnboundCommandLines) {
         EXPECT_EQ(asked, expected);
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace quire
+
+namespace quire {
+namespace {
+
+// The unbound reader with the real stamp search: a DOS program with a book
+// appended is read from the end of its load image, which then stands for the
+// program's own file (self-check, reading positions, book reads).
+TEST(UnboundReader, ReadsTheBookOfAnotherFile) {
+  test::TempDir dir;
+  test::TestBook book = test::BookOfChapters({"One", "Two"});
+  book.mzHeader = true;
+  book.programSize = 1500;
+  book.chapters[1].record.PositionsEnabled = 1;
+  const test::WrittenBook w = test::WriteTestBook(dir.File("VIEWER.EXE"), book);
+
+  const Launch launch = PlanLaunch({"VIEWER.EXE", "2"}, 0, "/usr/bin/quire", FindBookStart);
+  ASSERT_EQ(launch.action, Launch::Action::Read);
+  EXPECT_EQ(launch.bookStart, 1500);
+  EXPECT_EQ(launch.programPath, w.path);
+
+  test::RecordingTerminal term;
+  Program p;
+  term.Code(key::kEsc);
+  EXPECT_EQ(RunReader(p, term, launch.readerArgs, launch.programPath, launch.bookStart), 0);
+  EXPECT_EQ(test::RecordingTerminal::RowText(term.frames.front(), 1).rfind("Chapter 2 line 1", 0), 0u);
+  // The reading positions are named after the book file.
+  EXPECT_EQ(test::FileText(dir.File("VIEWER.BMK")).size(), 500u);
+}
+
+TEST(UnboundReader, RefusesFilesWithoutABook) {
+  test::TempDir dir;
+  std::ofstream(dir.File("notes.txt")) << std::string(2000, 'n');
+  struct Case {
+    std::string file;
+    std::string textHas;
+  };
+  for (const Case& c : std::vector<Case>{{"notes.txt", "notes.txt holds no Quire book"},
+                                         {"missing.bin", "cannot read missing.bin"}}) {
+    const Launch launch = PlanLaunch({c.file}, 0, "/usr/bin/quire", FindBookStart);
+    EXPECT_EQ(launch.action, Launch::Action::Refuse);
+    EXPECT_EQ(launch.exitCode, 2);
+    EXPECT_NE(launch.text.find(c.textHas), std::string::npos) << launch.text;
   }
 }
 
