@@ -20,6 +20,10 @@
 namespace quire {
 
 struct Program {
+  Program() = default;
+  // A reader with an arena of its own size (tests of the memory check).
+  explicit Program(size_t arenaSize) : arena(arenaSize) {}
+
   Arena arena;
   Toolkit tk;
   ExitChain exits;

@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "book/open_book.h"
 #include "external/command_runner.h"
+#include "external/swap_executor.h"
 #include "nav/chapter_menu.h"
 #include "nav/pick_list.h"
 #include "platform/console.h"
@@ -19,6 +20,7 @@
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
 #include "platform/verify_self.h"
+#include "viewer/print_save.h"
 #include "viewer/reading_positions.h"
 
 namespace quire {
@@ -48,10 +50,16 @@ void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
   InitToolkit(p.tk, terminal);
   p.printer.port = 0;  // the printer status check takes the first parallel port
   InstallExitReport(p.exits, p.tk);
-  // TODO(external): OpenPrinter(p) once the printer output lands.
+  OpenPrinter(p);
   InitPickList(p);
-  // TODO(external): InstallSwapExitHook(p) and ConnectSwapHooks(p) once the
-  // swap-out executor lands.
+  InstallSwapExitHook(p);
+  p.hooks.prepare = [&p](size_t heapTop, const std::string& swapFileName) {
+    return PrepareSwap(p, heapTop, swapFileName);
+  };
+  p.hooks.run = [&p](const std::string& program, const std::string& commandTail) {
+    return RunSwapped(p, program, commandTail);
+  };
+  p.hooks.release = [&p] { ReleaseSwap(p); };
   p.book.programPath = programPath;
   p.book.bookStart = bookStart;
 }
@@ -165,6 +173,9 @@ int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args,
   } catch (const RunError&) {
     state.processExitCode = 1;
   }
+  // The printer device goes last, as the run time closed its files; a
+  // spooler then gets the rest of its input.
+  ClosePrinter(p);
   return state.processExitCode;
 }
 
