@@ -39,13 +39,6 @@ std::string LineText(const LineRecord& record) {
   return std::string(reinterpret_cast<const char*>(record.text), length);
 }
 
-// Writes text from a column but never past column 80.
-void WriteClipped(Toolkit& tk, int column, int row, int fg, int bg, const std::string& text) {
-  if (column < 1 || column > kColumns) return;
-  const size_t room = static_cast<size_t>(kColumns - column + 1);
-  WriteAt(tk, column, row, fg, bg, std::string_view(text).substr(0, room));
-}
-
 int CountBackQuotes(const std::string& text, size_t throughPosition) {
   const size_t end = std::min(throughPosition, text.size());
   return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end),
@@ -110,14 +103,12 @@ void DrawLine(Program& p, int lineNumber, PagerState& state) {
 
   // The hit of the last search stays on top of every line drawn after it.
   if (state.foundColumn != 0) {
-    const int foundRow = state.searchLine - state.topLine + 1;
-    if (foundRow >= 1 && foundRow <= tk.ScreenRows) {
-      WriteClipped(tk, state.foundColumn, foundRow, kFoundFg, kFoundBg, state.matchedText);
-    }
+    WriteAt(tk, state.foundColumn, state.searchLine - state.topLine + 1, kFoundFg, kFoundBg,
+            state.matchedText);
   }
 
   if (hasWord) {
-    WriteClipped(tk, wordColumn, row, cs.HyperFg, cs.HyperBg, " " + state.currentWord + " ");
+    WriteAt(tk, wordColumn, row, cs.HyperFg, cs.HyperBg, " " + state.currentWord + " ");
   }
 }
 

@@ -1,5 +1,6 @@
 // Printing the page or the chapter without its marks, and saving the chapter
-// to a named text file.
+// to a named text file. The pager calls them on P, Alt-P and Alt-D;
+// start-up opens the printer.
 #pragma once
 
 #include <string>
@@ -15,5 +16,9 @@ bool PrinterReady(Program& p);
 int PrinterStatus(Program& p);
 bool ValidFileName(Program& p, const std::string& name);
 bool HasWildcards(Program& p, const std::string& name);
+
+// Opens the printer device for the run (start-up), and closes it at the end.
+void OpenPrinter(Program& p);
+void ClosePrinter(Program& p);
 
 }  // namespace quire

@@ -1,0 +1,30 @@
+// The reader's stamp: 24 bytes in its read-only data that quire-bind patches
+// with the book start offset when it binds a book. Start-up reads the offset;
+// the unbound reader looks for the same stamp in the book file it is given.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quire {
+
+inline constexpr size_t kStampSize = 24;        // marker, offset, reserved
+inline constexpr size_t kStampMarkerSize = 16;  // the marker that bind looks for
+inline constexpr size_t kStampOffsetAt = 16;    // uint32, little-endian; 0 = no book
+
+// The book start offset written into this reader's stamp: 0 when unbound.
+int64_t BookStartOffset();
+
+// The marker bytes, read from this reader's own stamp.
+std::array<uint8_t, kStampMarkerSize> StampMarker();
+
+// The book start offset of another file: the offset field of the first stamp
+// it holds when that is not 0; otherwise, for a file with a DOS "MZ" header,
+// the end of its load image; otherwise none. IoError when the file cannot be
+// opened or read.
+std::optional<int64_t> FindBookStart(const std::string& path);
+
+}  // namespace quire
