@@ -155,12 +155,12 @@ TEST(DefinitionCommands, RunInsteadOfShowingAndGiveTheScreenBack) {
     uint8_t consoleAttr;  // the console colours afterwards
   } cases[] = {
       {"the only command is the third line",
-       {"plain text", "more text", "x#echo three >> log.txt"}, "three\n", 0x1E},
+       {"plain text", "more text", "x# echo three >> log.txt"}, "three\n", 0x1E},
       {"two commands among plain lines",
-       {"#", "a#echo one >> log.txt", "plain", "b#echo two >> log.txt", "end"}, "one\ntwo\n", 0x1E},
-      {"program and argument", {"x#echo,apple >> log.txt"}, "apple\n", 0x07},
-      {"two commas keep the second", {"x#echo,pear,plum >> log.txt"}, "pear,plum\n", 0x07},
-      {"a command line of two characters", {"x#", "y#echo after >> log.txt"}, "after\n", 0x1E},
+       {"#", "a# echo one >> log.txt", "plain", "b# echo two >> log.txt", "end"}, "one\ntwo\n", 0x1E},
+      {"program and argument", {"x#:echo,apple >> log.txt"}, "apple\n", 0x07},
+      {"two commas keep the second", {"x#:echo,pear,plum >> log.txt"}, "pear,plum\n", 0x07},
+      {"a command line of two characters", {"x#", "y# echo after >> log.txt"}, "after\n", 0x1E},
   };
   for (const Case& c : cases) {
     InScratchDir scratch;
@@ -185,7 +185,7 @@ TEST(DefinitionCommands, CommandsBeyondLineCountDoNotRun) {
   InScratchDir scratch;
   HypertextReader r;
   r.term.Key(' ');
-  const std::vector<LineRecord> lines = Lines({"shown", "x#echo ran >> log.txt"});
+  const std::vector<LineRecord> lines = Lines({"shown", "x# echo ran >> log.txt"});
   DispatchDefinition(r.p, lines.data(), 1, 10, 15, 1);
   EXPECT_EQ(scratch.Read("log.txt"), "");
   ASSERT_EQ(r.term.frames.size(), 1u);
@@ -210,7 +210,7 @@ TEST(ShowDefinition, ReadsAndUnpacksTheEntrysDefinition) {
   const Screen& shown = r.term.frames[0];
   // Width 20, three lines: columns 29..52, rows 10..14.
   EXPECT_EQ(FindWindow(shown), (Placement{29, 52, 10, 14}));
-  EXPECT_EQ(RowText(shown, 11).substr(30, 20), "Only \x01\x7F\xE9 bytes     ");
+  EXPECT_EQ(RowText(shown, 11).substr(30, 20), "Only \x01\x7F\xE9 bytes      ");
   EXPECT_EQ(RowText(shown, 12).substr(30, 20), "beyond the table    ");
   EXPECT_EQ(RowText(shown, 13).substr(30, 20), std::string(20, ' '));
   EXPECT_EQ(shown.at(31, 11).attr, 0x2E);
