@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hypertext/hypertext_lookup.h"
+#include "platform/console_font.h"
 #include "platform/io_error.h"
 #include "support/hypertext_fixture.h"
 #include "viewer/pager.h"
@@ -245,6 +246,55 @@ TEST(LookupHypertext, ADictionaryOutsideTheFileEndsWithTheReadError) {
       EXPECT_EQ(e.code, c.code) << c.name;
     }
     EXPECT_TRUE(r.term.frames.empty()) << c.name;
+  }
+}
+
+// A console that takes the book's font and counts how often it is given it.
+class FontConsole : public ConsoleFontDevice {
+ public:
+  explicit FontConsole(int& sets) : sets_(sets) {}
+  bool CanTakeFont(unsigned, unsigned, unsigned) override { return true; }
+  bool GetFont(ConsoleFont&) override { return true; }
+  bool SetFont(const ConsoleFont&) override {
+    ++sets_;
+    return true;
+  }
+  bool GetUnicodeMap(std::vector<UnicodePair>&) override { return true; }
+  bool SetUnicodeMap(const std::vector<UnicodePair>&) override { return true; }
+
+ private:
+  int& sets_;
+};
+
+TEST(LookupHypertext, ShowsTheBooksFontAgainAfterEveryDefinition) {
+  struct Case {
+    const char* name;
+    bool fontLoaded;
+    std::vector<std::string> page;
+    std::vector<uint8_t> keys;
+    int fontSets;
+  } cases[] = {
+      {"two definitions from the list", true, {"alpha", "beta"},
+       {key::kEnter, ' ', key::kEnter, ' ', key::kEsc}, 2},
+      {"a command definition", true, {"run"}, {}, 1},
+      {"a word not defined", true, {"gamma"}, {' '}, 0},
+      {"no font loaded", false, {"alpha", "beta"}, {key::kEnter, ' ', key::kEsc}, 0},
+  };
+  for (const Case& c : cases) {
+    TestDictionary d = Defining({"alpha", "beta"});
+    d.entries.push_back({"run", {"x# true"}});
+    DictionaryFile file(d);
+    HypertextReader r;
+    file.OpenAsBook(r.p.book);
+    int sets = 0;
+    r.p.font.console = std::make_unique<FontConsole>(sets);
+    r.p.font.buffer = ArenaBlock(r.p.arena, kFontSize);
+    r.p.reader.fontLoaded = c.fontLoaded;
+    r.PageWords(c.page);
+    for (uint8_t k : c.keys) r.term.Key(k);
+    LookupHypertext(r.p, r.state);
+    EXPECT_EQ(sets, c.fontSets) << c.name;
+    EXPECT_EQ(r.term.pending(), 0u) << c.name;
   }
 }
 
