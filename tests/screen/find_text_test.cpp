@@ -219,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Typed, GoToLineTyped,
                                            GoToCase{"Hexadecimal", "$32", 50},
                                            GoToCase{"TrailingBlank", "50 ", 25},
                                            GoToCase{"LowSixteenBits", "65586", 50},
+                                           GoToCase{"Largest", "32767", 77},
+                                           GoToCase{"Smallest", "-32768", 1},
                                            GoToCase{"BeyondThirtyTwoBits", "4294967346", 25}),
                          [](const auto& info) { return std::string(info.param.name); });
 
