@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
+#include "viewer/line_text.h"
 #include "viewer/pager_state.h"
 
 namespace quire {
@@ -31,13 +32,6 @@ constexpr int kFoundBg = 4;
 constexpr int kMaxBarDistance = 30;
 
 constexpr int kColumns = 80;
-
-// The stored text of a line; a length byte beyond the record's room counts
-// as the room.
-std::string LineText(const LineRecord& record) {
-  const size_t length = std::min<size_t>(record.length, kMaxLineLength);
-  return std::string(reinterpret_cast<const char*>(record.text), length);
-}
 
 int CountBackQuotes(const std::string& text, size_t throughPosition) {
   const size_t end = std::min(throughPosition, text.size());

@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                  77, 14, 15},
         FindCase{"HighlightShownOnce",
                  [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "NEEDLE"); Codes(t, {208}); }, 41, 0, 0},
+        // A key that cannot move the page draws nothing, so the hit stays.
+        FindCase{"LastPageKeysDrawNothing",
+                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N', 209, 208}); },
+                 77, 14, 15},
         FindCase{"FindSearchesFromLineOne",
                  [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "60"); Codes(t, {'F'}); TypeLine(t, "needle"); },
                  40, 1, 15},
@@ -215,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Typed, GoToLineTyped,
                                            GoToCase{"Hexadecimal", "$32", 50},
                                            GoToCase{"TrailingBlank", "50 ", 25},
                                            GoToCase{"LowSixteenBits", "65586", 50},
+                                           GoToCase{"Largest", "32767", 77},
+                                           GoToCase{"Smallest", "-32768", 1},
                                            GoToCase{"BeyondThirtyTwoBits", "4294967346", 25}),
                          [](const auto& info) { return std::string(info.param.name); });
 

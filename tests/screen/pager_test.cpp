@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "book/records.h"
+#include "platform/os_file.h"
 #include "support/chapter_fixture.h"
 #include "viewer/pager.h"
 
@@ -187,6 +189,73 @@ TEST(PagerHelp, MouseMovesKeepItAndAKeyClosesIt) {
   ASSERT_FALSE(g.RunPagerOnScript());
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(g.LineOnRow(row), row);
 }
+
+TEST(PagerPrintKeys, DoNothingWithoutPrinting) {
+  ChapterFixture f;
+  f.NumberedLines(120);
+  Codes(f.term, {'P', 'p', 153, 160});
+  ASSERT_FALSE(f.RunPagerOnScript());
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(f.LineOnRow(row), row);
+  EXPECT_EQ(f.Row(25), StatusWith(kPlainStatus, "1/120"));
+}
+
+TEST(PagerPrintKeys, AltDAsksForAFileWhenPrintingIsEnabled) {
+  ChapterFixture f;
+  f.NumberedLines(120);
+  f.p.chapter.settings.PrintEnabled = 1;
+  Codes(f.term, {160});
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.Row(20).substr(0, 11), "Filename : ");
+}
+
+struct HyperCase {
+  const char* name;
+  bool dictionary;
+  bool wordOnPage;
+  bool looksUp;  // the lookup runs and says the word is not defined
+};
+
+void PrintTo(const HyperCase& c, std::ostream* os) { *os << c.name; }
+
+class PagerHypertextKey : public ::testing::TestWithParam<HyperCase> {};
+
+// The book file holds, at offset 16, a dictionary header of no entries, so a
+// lookup that runs reads it and finds no word.
+TEST_P(PagerHypertextKey, LooksUpOnlyWithADictionaryAndAWordOnThePage) {
+  const HyperCase& c = GetParam();
+  test::ScratchDir dir;
+  uint8_t header[kDictionaryHeaderSize] = {};
+  WriteDictionaryHeader(DictionaryHeader{}, header);
+  test::WriteFileBytes("book.bin", std::string(16, '\0') + std::string(reinterpret_cast<char*>(header), sizeof header));
+  ChapterFixture f;
+  f.p.book.file.Open("book.bin", OsFile::Mode::Read);
+  f.p.book.DictionaryOffset = c.dictionary ? 16 : 0;
+  f.SetLines({c.wordOnPage ? "see |word| here" : "no word here", "second"});
+
+  Codes(f.term, {'H'});
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.Row(19).find("That word is not defined.") != std::string::npos, c.looksUp);
+
+  // A key closes the message; the page comes back from slot 9.
+  ChapterFixture g;
+  g.p.book.file.Open("book.bin", OsFile::Mode::Read);
+  g.p.book.DictionaryOffset = c.dictionary ? 16 : 0;
+  g.SetLines({c.wordOnPage ? "see |word| here" : "no word here", "second"});
+  const size_t inUse = g.p.arena.InUse();
+  Codes(g.term, {'H', 'x'});
+  ASSERT_FALSE(g.RunPagerOnScript());
+  EXPECT_EQ(g.Row(1).substr(0, 15), c.wordOnPage ? "see  word  here" : "no word here   ");
+  EXPECT_EQ(g.Row(19), std::string(80, ' '));
+  EXPECT_FALSE(g.p.tk.slots[9].used);
+  EXPECT_FALSE(g.p.dictionary.entryTable);
+  EXPECT_EQ(g.p.arena.InUse(), inUse);
+}
+
+INSTANTIATE_TEST_SUITE_P(H, PagerHypertextKey,
+                         ::testing::Values(HyperCase{"NoDictionary", false, true, false},
+                                           HyperCase{"NoWordOnThePage", true, false, false},
+                                           HyperCase{"WordAndDictionary", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quire

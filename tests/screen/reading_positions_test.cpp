@@ -236,6 +236,27 @@ TEST(ReadingPositionsFile, AReadOnlyFileFailsWithCode5AndKeepsItsBytes) {
   EXPECT_EQ(ReadFileBytes(kFile), old);
 }
 
+TEST(ReadingPositionsFile, AWritableFileInAClosedDirectoryIsStillSaved) {
+  ScratchDir dir;
+  WriteFileBytes(kFile, TableBytes([](int) { return 0; }));
+  ::chmod(kFile, 0666);
+  ::chmod(dir.path().c_str(), 0555);  // no new file may be made here
+  ChapterFixture f;
+  f.p.reader.SetBookmark(3, 57);
+  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 0);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(ReadFileBytes(kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
+}
+
+TEST(ReadingPositionsFile, NoFileMayBeMadeInAClosedDirectory) {
+  ScratchDir dir;
+  ::chmod(dir.path().c_str(), 0555);
+  ChapterFixture f;
+  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 5);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_FALSE(std::filesystem::exists(kFile));
+}
+
 // Every entry of a table holds the same value; a file mixing two saves, or
 // a short one, would not.
 int UniformValue(const std::string& bytes) {
