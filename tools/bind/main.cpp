@@ -1,2 +1,7 @@
 // quire-bind: binds a book to the reader, inspects and extracts bound books.
-int main() { return 0; }
+// The commands live in bind_tool.cpp so that the tests can run them too.
+#include <iostream>
+
+#include "tools/bind/bind_tool.h"
+
+int main(int argc, char** argv) { return quire::bind::RunBindTool(argc, argv, std::cout, std::cerr); }

@@ -1,0 +1,19 @@
+// Error messages of quire-bind, all in one form; see bind_error.h.
+#include "tools/bind/bind_error.h"
+
+namespace quire::bind {
+
+std::string Place(const std::string& name, long line, long column) {
+  std::string place = name;
+  if (line > 0) {
+    place += ":" + std::to_string(line);
+    if (column > 0) place += ":" + std::to_string(column);
+  }
+  return place;
+}
+
+void Fail(const std::string& name, long line, long column, const std::string& message) {
+  throw BindError(Place(name, line, column) + ": " + message);
+}
+
+}  // namespace quire::bind

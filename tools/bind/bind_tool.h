@@ -1,0 +1,13 @@
+// The quire-bind command line: binding a manifest to a reader, inspect and
+// extract. main() hands it the arguments; tests call it the same way.
+#pragma once
+
+#include <ostream>
+
+namespace quire::bind {
+
+// Exit codes: 0 done; 1 the book or file was refused (the message says
+// why, and nothing was written); 2 a command-line mistake.
+int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace quire::bind

@@ -1,0 +1,270 @@
+// The layout of a bound book and its writing; see book_image.h. Blocks are
+// laid out in the order the reader meets them: header block (and, for two or
+// more chapters, the BookHeader), chapter table, chapter texts in chapter
+// order, dictionary header, entries and definitions, font; then the sum.
+#include "tools/bind/book_image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "book/pack_text.h"
+#include "platform/os_file.h"
+#include "tools/bind/bind_error.h"
+
+namespace quire::bind {
+namespace {
+
+// quire-bind's own copy of the marker; the reader holds its one copy in its
+// stamp and nowhere else.
+constexpr char kMarker[] = "QUIRE:BOOKSTART:";
+constexpr size_t kMarkerSize = sizeof kMarker - 1;
+constexpr size_t kStampSize = 24;
+
+std::string Thousands(size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+void Append(std::vector<uint8_t>& out, const uint8_t* bytes, size_t n) { out.insert(out.end(), bytes, bytes + n); }
+
+int32_t Offset(int64_t at) {
+  if (at > std::numeric_limits<int32_t>::max()) {
+    throw BindError("the book would reach beyond the 2 GiB that its 32-bit offsets address");
+  }
+  return static_cast<int32_t>(at);
+}
+
+// Packs one text; over `limit` bytes is an error at the line where the
+// packed size first passes it.
+std::vector<uint8_t> PackChecked(const TextSource& text, const CodeTable& table, size_t limit,
+                                 const std::string& what) {
+  std::vector<uint8_t> packed = PackText(text.lines, table);
+  if (packed.size() <= limit) return packed;
+  std::array<bool, 256> inTable{};
+  for (const uint8_t b : table) inTable[b] = true;
+  size_t nibbles = 0;
+  size_t line = 0;
+  for (; line < text.lines.size(); ++line) {
+    for (const char c : text.lines[line]) nibbles += inTable[static_cast<uint8_t>(c)] ? 1 : 3;
+    nibbles += inTable[kLineEnd] ? 1 : 3;
+    if ((nibbles + 1) / 2 > limit) break;
+  }
+  Fail(text.origin.name, text.origin.line + static_cast<long>(line), 0,
+       what + " packs to " + Thousands(packed.size()) + " bytes, over the " + Thousands(limit) +
+           " it may take (the limit is passed in this line)");
+}
+
+}  // namespace
+
+uint32_t SelfCheckSum(const std::vector<uint8_t>& file) {
+  const size_t size = file.size();
+  uint32_t total = 0;
+  for (size_t i = 0; i < kSumHeadBytes; ++i) total += file[i];
+  for (size_t i = size - kSumTailStart; i < size - kSumTailStart + kSumHeadBytes; ++i) total += file[i];
+  return total;
+}
+
+std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
+  const size_t count = book.chapters.size();
+  if (count == 0) throw BindError("a book needs at least one chapter");
+  if (count > static_cast<size_t>(kMaxChapters)) {
+    throw BindError(std::to_string(count) + " chapters: a book holds at most 250");
+  }
+  const bool several = count > 1;
+
+  // Pack every text first: their sizes decide the offsets.
+  std::vector<ChapterRecord> records;
+  std::vector<std::vector<uint8_t>> texts;
+  for (size_t n = 0; n < count; ++n) {
+    const ChapterSource& chapter = book.chapters[n];
+    ChapterRecord record = chapter.record;
+    record.CodeTable = BuildCodeTable(chapter.text.lines);
+    texts.push_back(PackChecked(chapter.text, record.CodeTable, kMaxPackedText,
+                                "chapter " + std::to_string(n + 1)));
+    record.PackedSize = static_cast<uint16_t>(texts.back().size());
+    records.push_back(std::move(record));
+  }
+
+  const int64_t headerEnd = bookStart + static_cast<int64_t>(kHeaderBlockSize) +
+                            (several ? 4 + static_cast<int64_t>(kBookHeaderSize) : static_cast<int64_t>(kChapterRecordSize));
+  const int64_t tableAt = headerEnd;
+  int64_t at = several ? tableAt + static_cast<int64_t>(count * kChapterRecordSize) : headerEnd;
+  for (size_t n = 0; n < count; ++n) {
+    records[n].TextOffset = Offset(at);
+    at += static_cast<int64_t>(texts[n].size());
+  }
+
+  // The dictionary: one code table for every definition.
+  std::vector<uint8_t> dictionary;
+  int32_t dictionaryOffset = 0;
+  if (book.dictionary) {
+    const DictionarySource& d = *book.dictionary;
+    if (d.entries.size() > static_cast<size_t>(kMaxDictionaryEntries)) {
+      throw BindError(std::to_string(d.entries.size()) + " dictionary entries: a dictionary holds at most 1,500");
+    }
+    ByteCounts counts{};
+    for (const EntrySource& e : d.entries) CountBytes(e.definition.lines, counts);
+    DictionaryHeader header;
+    header.EntryCount = static_cast<int16_t>(d.entries.size());
+    header.CodeTable = BuildCodeTable(counts);
+    header.EntriesOffset = static_cast<int32_t>(kDictionaryHeaderSize);
+    header.WindowFg = d.WindowFg;
+    header.WindowBg = d.WindowBg;
+    dictionary.resize(kDictionaryHeaderSize + d.entries.size() * kDictionaryEntrySize);
+    WriteDictionaryHeader(header, dictionary.data());
+    for (size_t k = 0; k < d.entries.size(); ++k) {
+      const EntrySource& e = d.entries[k];
+      const std::vector<uint8_t> packed = PackChecked(e.definition, header.CodeTable, kMaxPackedDefinition,
+                                                      "the definition of '" + Cp437BytesToUtf8(e.word) + "'");
+      DictionaryEntry entry;
+      entry.Word = e.word;
+      entry.DefinitionOffset = Offset(static_cast<int64_t>(dictionary.size()));
+      entry.PackedSize = static_cast<uint16_t>(packed.size());
+      size_t width = 0;
+      for (const std::string& line : e.definition.lines) width = std::max(width, line.size());
+      entry.LineCount = e.lineCount.value_or(static_cast<uint8_t>(e.definition.lines.size()));
+      entry.Width = e.width.value_or(static_cast<uint8_t>(width));
+      WriteDictionaryEntry(entry, dictionary.data() + kDictionaryHeaderSize + k * kDictionaryEntrySize);
+      dictionary.insert(dictionary.end(), packed.begin(), packed.end());
+    }
+    dictionaryOffset = Offset(at);
+    at += static_cast<int64_t>(dictionary.size());
+  }
+
+  int32_t fontOffset = 0;
+  if (book.font) {
+    if (book.font->size() != kFontSize) throw BindError("the font block must be 4,096 bytes");
+    fontOffset = Offset(at);
+    at += static_cast<int64_t>(kFontSize);
+  }
+  Offset(at + static_cast<int64_t>(kTrailingSumSize));
+
+  std::vector<uint8_t> out;
+  uint8_t block[kHeaderBlockSize];
+  WriteHeaderBlock({static_cast<uint8_t>(count), dictionaryOffset, fontOffset}, block);
+  Append(out, block, sizeof block);
+  uint8_t record[kChapterRecordSize];
+  if (several) {
+    uint8_t tableOffset[4];
+    PutI32(tableOffset, Offset(tableAt));
+    Append(out, tableOffset, sizeof tableOffset);
+    uint8_t header[kBookHeaderSize];
+    WriteBookHeader(book.header, header);
+    Append(out, header, sizeof header);
+  }
+  for (const ChapterRecord& r : records) {
+    WriteChapterRecord(r, record);
+    Append(out, record, sizeof record);
+  }
+  for (const auto& text : texts) out.insert(out.end(), text.begin(), text.end());
+  out.insert(out.end(), dictionary.begin(), dictionary.end());
+  if (book.font) out.insert(out.end(), book.font->begin(), book.font->end());
+  return out;
+}
+
+std::vector<size_t> FindStampMarkers(const std::vector<uint8_t>& bytes) {
+  std::vector<size_t> found;
+  auto from = bytes.begin();
+  for (;;) {
+    const auto hit = std::search(from, bytes.end(), kMarker, kMarker + kMarkerSize);
+    if (hit == bytes.end()) return found;
+    found.push_back(static_cast<size_t>(hit - bytes.begin()));
+    from = hit + 1;
+  }
+}
+
+std::optional<uint32_t> StampOffsetAt(const std::vector<uint8_t>& bytes, size_t markerAt) {
+  if (markerAt + kStampSize > bytes.size()) return std::nullopt;
+  return ReadU32(bytes.data() + markerAt + kStampOffsetField);
+}
+
+ReaderImage ReaderFromBytes(std::vector<uint8_t> bytes, const std::string& name) {
+  const std::vector<size_t> markers = FindStampMarkers(bytes);
+  if (markers.empty()) Fail(name, 0, 0, "holds no Quire stamp: it is not a Quire reader");
+  if (markers.size() > 1) {
+    Fail(name, 0, 0, "the stamp's marker occurs " + std::to_string(markers.size()) +
+                         " times: there must be exactly one to patch");
+  }
+  const std::optional<uint32_t> offset = StampOffsetAt(bytes, markers[0]);
+  if (!offset) Fail(name, 0, 0, "its stamp is cut off by the end of the file");
+  if (*offset != 0) {
+    Fail(name, 0, 0, "already holds a book (its stamp says the book starts at " + std::to_string(*offset) +
+                         "): bind to an unbound reader");
+  }
+  if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    Fail(name, 0, 0, "too large for the book's 32-bit offsets");
+  }
+  ReaderImage reader;
+  reader.name = name;
+  reader.stampAt = markers[0];
+  reader.bytes = std::move(bytes);
+  return reader;
+}
+
+ReaderImage LoadReader(const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(path);
+  } catch (const std::exception& e) {
+    Fail(path, 0, 0, std::string("the reader cannot be read: ") + e.what());
+  }
+  return ReaderFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), path);
+}
+
+std::vector<uint8_t> BindBook(const ReaderImage& reader, const BookSource& book) {
+  const auto bookStart = static_cast<int64_t>(reader.bytes.size());
+  const std::vector<uint8_t> blocks = LayOutBook(book, bookStart);
+  std::vector<uint8_t> file = reader.bytes;
+  PutU32(file.data() + reader.stampAt + kStampOffsetField, static_cast<uint32_t>(bookStart));
+  file.insert(file.end(), blocks.begin(), blocks.end());
+  // A file too short for the self-check's two ranges gets zero bytes, which
+  // no offset reaches, before its sum.
+  if (file.size() + kTrailingSumSize < kMinimumBoundSize) file.resize(kMinimumBoundSize - kTrailingSumSize, 0);
+  file.resize(file.size() + kTrailingSumSize);
+  PutU32(file.data() + file.size() - kTrailingSumSize, SelfCheckSum(file));
+  return file;
+}
+
+void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) Fail(path, 0, 0, std::string("cannot be written: ") + std::strerror(errno));
+  auto fail = [&](const char* step) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    Fail(path, 0, 0, std::string("cannot be written (") + step + "): " + std::strerror(err));
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("write");
+    done += static_cast<size_t>(n);
+  }
+  if (::fchmod(fd, 0755) != 0) fail("mode");
+  if (::fsync(fd) != 0) fail("sync");
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    Fail(path, 0, 0, std::string("cannot be written (close): ") + std::strerror(err));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    Fail(path, 0, 0, std::string("cannot be written (rename): ") + std::strerror(err));
+  }
+}
+
+}  // namespace quire::bind

@@ -1,0 +1,62 @@
+// Laying a checked book out as bytes and binding it to a reader: the reader's
+// bytes with its stamp patched to their length, the book's blocks, and the
+// trailing sum the reader's self-check expects. Also the stamp search that
+// inspect and extract use to find a bound book's start.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/bind/book_source.h"
+
+namespace quire::bind {
+
+// The self-check sums the first 512 bytes and the 512 that start 517 bytes
+// before the end; a bound file is never shorter than that.
+inline constexpr size_t kSumHeadBytes = 512;
+inline constexpr size_t kSumTailStart = 517;
+inline constexpr size_t kMinimumBoundSize = kSumTailStart;
+
+// The sum the self-check computes over a whole file (its last 4 bytes and
+// the byte before them not included); the file must be kMinimumBoundSize
+// bytes or more.
+uint32_t SelfCheckSum(const std::vector<uint8_t>& file);
+
+// The book's blocks, as they follow a reader of bookStart bytes: the header
+// block, the chapter table, the packed texts, the dictionary and the font.
+// Capacities the manifest could not see (packed sizes) are checked here.
+std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart);
+
+// The stamp: the marker, then the book start offset (uint32) at this offset.
+inline constexpr size_t kStampOffsetField = 16;
+
+// A reader to bind to: its bytes and where its one stamp lies.
+struct ReaderImage {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  size_t stampAt = 0;
+};
+
+// The stamp's marker in any file: every place it starts.
+std::vector<size_t> FindStampMarkers(const std::vector<uint8_t>& bytes);
+
+// The stamp's offset field at a marker found by FindStampMarkers, when the
+// whole stamp lies in the bytes.
+std::optional<uint32_t> StampOffsetAt(const std::vector<uint8_t>& bytes, size_t markerAt);
+
+// Refused (BindError): no marker, more than one, a reader that already holds
+// a book, or one too large for the book's 32-bit offsets.
+ReaderImage ReaderFromBytes(std::vector<uint8_t> bytes, const std::string& name);
+ReaderImage LoadReader(const std::string& path);
+
+// The whole bound file, ready to write.
+std::vector<uint8_t> BindBook(const ReaderImage& reader, const BookSource& book);
+
+// Writes the file through a temporary file beside it, renamed into place,
+// mode 0755; on any failure nothing is left at the path (BindError).
+void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace quire::bind

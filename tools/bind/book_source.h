@@ -1,0 +1,48 @@
+// A book as its author gave it, checked and converted: the BookHeader, the
+// chapters with their settings and code page 437 lines, the dictionary and
+// the font. The manifest loader fills it; the layout packs it into a book.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/records.h"
+#include "tools/bind/text_source.h"
+
+namespace quire::bind {
+
+struct TextSource {
+  TextOrigin origin;               // for messages; line n of the text is origin.line + n - 1
+  std::vector<std::string> lines;  // code page 437 bytes, none holding 234
+};
+
+struct ChapterSource {
+  ChapterRecord record;  // Title, flags and colours; the rest is filled by the layout
+  TextSource text;
+};
+
+struct EntrySource {
+  std::string word;  // code page 437
+  TextSource definition;
+  std::optional<uint8_t> lineCount;  // derived from the definition when not given
+  std::optional<uint8_t> width;
+  TextOrigin origin;  // the entry in the manifest
+};
+
+struct DictionarySource {
+  uint8_t WindowFg = 0;
+  uint8_t WindowBg = 0;
+  std::vector<EntrySource> entries;
+};
+
+struct BookSource {
+  BookHeader header;  // stored for books of two or more chapters only
+  std::vector<ChapterSource> chapters;
+  std::optional<DictionarySource> dictionary;
+  std::optional<std::vector<uint8_t>> font;  // the 4096-byte block
+  std::vector<std::string> warnings;        // told to the author; binding goes on
+};
+
+}  // namespace quire::bind
