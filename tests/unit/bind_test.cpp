@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Lines(20, "d"), "a.txt:20: line 20 is one too many: a definition holds at most 19 lines"},
         Refusal{"DefinitionLineOf79",
                 ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"w\"\nfile = \"a.txt\"\n",
-                std::string(79, 'd'), "a.txt:1:79: line of 79 characters: a line of a definition holds at most 78"},
+                std::string(79, 'd'), "a.txt:1:79: line of 79 characters: the definition window shows at most 78"},
         Refusal{"WordOf31", ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"" +
                                 std::string(31, 'w') + "\"\ntext = \"d\"\n",
                 "", "book.toml:6:9: a dictionary word of 31 characters: at most 30"},
@@ -314,12 +314,15 @@ TEST_F(BindTest, ExtractThenBindGivesTheSameFile) {
       "opening_command = \"echo hi\"\nfont = \"font.psf\"\n[chapter_defaults]\nprint_enabled = false\n"
       "[[chapter]]\ntitle = \"Every byte\"\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"Empty\"\ntext = \"\"\n"
       "status_bg = 3\n[dictionary]\nwindow_fg = 2\n[[dictionary.entry]]\nword = \"w\"\ntext = \"one\\ntwo\"\n"
-      "line_count = 7\n[[dictionary.entry]]\nword = \"W2\"\ntext = \"\"\nwidth = 40\n",
+      "line_count = 7\n[[dictionary.entry]]\nword = \"W2\"\ntext = \"\"\nwidth = 40\n"
+      // A command definition: never shown, so its lines may pass 78.
+      "[[dictionary.entry]]\nword = \"run\"\ntext = \" # echo " + std::string(73, 'c') + "\"\n",
       // One chapter, no dictionary, no font.
       kOneFile,
   };
   for (const std::string& toml : books) {
-    ASSERT_EQ(Bind(Manifest(toml)).code, 0);
+    const ToolRun bound = Bind(Manifest(toml));
+    ASSERT_EQ(bound.code, 0) << bound.err;
     const std::vector<uint8_t> original = ReadFileBytes(Out());
     const std::string source = dir_.File("source");
     std::filesystem::remove_all(source);
