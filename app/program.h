@@ -8,6 +8,7 @@
 #include "book/open_book.h"
 #include "external/swap_executor_state.h"
 #include "external/command_hooks.h"
+#include "hypertext/dictionary_state.h"
 #include "nav/chapter_state.h"
 #include "nav/pick_list_settings.h"
 #include "platform/arena.h"
@@ -19,6 +20,10 @@
 namespace quire {
 
 struct Program {
+  Program() = default;
+  // A reader with an arena of its own size (tests of the memory check).
+  explicit Program(size_t arenaSize) : arena(arenaSize) {}
+
   Arena arena;
   Toolkit tk;
   ExitChain exits;
@@ -30,6 +35,7 @@ struct Program {
   SwapState swap;
   CommandHooks hooks;
   FontState font;
+  DictionaryState dictionary;
 };
 
 }  // namespace quire

@@ -1,39 +1,118 @@
 // Runs a book's command line through the command interpreter with the
-// terminal handed to it, and comes back to the reader's own directory.
-// Called by start-up (opening and closing commands), by chapter opening for
-// command chapters and by the definition window for its command lines.
+// terminal handed to it, swapping the reader's memory out when a medium can
+// be prepared, and comes back to the reader's own directory. Called by
+// start-up (opening and closing commands), by chapter opening for command
+// chapters and by the definition window for its command lines. Nothing is
+// ever shown: a command that fails simply has no effect.
 #include "external/command_runner.h"
 
 #include "app/program.h"
+#include "external/swap_executor.h"
+#include "platform/console.h"
 #include "platform/process.h"
+#include "platform/swap_dir.h"
 
 namespace quire {
 
 namespace {
 
-// The longest command tail the interpreter is handed.
+// The picture-show program, and the switch it is started with from a book.
+constexpr char kPictureShow[] = "VORPIX";
+constexpr char kPictureShowSwitch[] = " /VX";
+// The longest command tail the interpreter is handed, and the longest path
+// it is started by when the reader stays in memory.
 constexpr size_t kMaxCommandTail = 126;
+constexpr size_t kMaxInterpreterPath = 79;
+// Swap files are "~vxtemp.00N" with N from 1 to 9.
+constexpr char kSwapFileStem[] = "~vxtemp.00";
+constexpr int kSwapFileNames = 9;
+
+// Hands the terminal to a program for the length of a scope.
+class TerminalHandOver {
+ public:
+  explicit TerminalHandOver(Toolkit& tk) : terminal_(tk.terminal) {
+    if (terminal_ != nullptr) terminal_->Suspend();
+  }
+  ~TerminalHandOver() {
+    if (terminal_ != nullptr) terminal_->Resume();
+  }
+  TerminalHandOver(const TerminalHandOver&) = delete;
+  TerminalHandOver& operator=(const TerminalHandOver&) = delete;
+
+ private:
+  Terminal* terminal_;
+};
+
+// The first free swap-file name in the private swap directory; empty when
+// there is no usable directory (expanded memory may still serve). False
+// when all nine names are taken.
+bool ChooseSwapFileName(std::string& name) {
+  name.clear();
+  const std::string directory = SwapDirectory();
+  if (directory.empty()) return true;
+  for (int n = 1; n <= kSwapFileNames; ++n) {
+    std::string candidate = directory + "/" + kSwapFileStem + static_cast<char>('0' + n);
+    if (!FileExists(candidate)) {
+      name = std::move(candidate);
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
-void ApplyProgramSwitch(std::string& /*command*/) {}
+void ApplyProgramSwitch(std::string& command) {
+  const size_t blank = command.find(' ');
+  if (blank == std::string::npos) return;
+  const std::string first = command.substr(0, blank);
+  if (UpperCase(FileNamePart(first)) != kPictureShow) return;
+  command = first + kPictureShowSwitch + " " + command.substr(blank);
+}
 
 void RunCommand(Program& p, const std::string& command) {
   std::string line = command;
   ApplyProgramSwitch(line);
-  RunDirect(p, line);
+  // The whole directory is kept, however long: a cut path could not be
+  // entered again.
+  const std::string saved = CurrentDirectory();
+  const uint8_t consoleAttr = p.tk.consoleAttr;
+
+  std::string swapFileName;
+  if (!ChooseSwapFileName(swapFileName)) return;
+
+  const bool prepared = p.hooks.prepare && p.hooks.prepare(p.arena.TopInUse(), swapFileName);
+  if (prepared) {
+    {
+      TerminalHandOver handOver(p.tk);
+      if (p.hooks.run) p.hooks.run(CommandInterpreter(), "/c" + line);
+    }
+    if (p.hooks.release) p.hooks.release();
+  } else {
+    RunDirect(p, line);
+  }
+
+  ChangeDirectory(saved);
+  p.tk.consoleAttr = consoleAttr;
 }
 
 void RunDirect(Program& p, const std::string& command) {
   const std::string saved = CurrentDirectory();
-  const uint8_t consoleAttr = p.tk.consoleAttr;
+  // The free part of the arena above its top in use goes to the program.
+  p.arena.ReleasePagesFrom(p.arena.TopInUse());
   std::string tail = " /c " + command;
   if (tail.size() > kMaxCommandTail) tail.resize(kMaxCommandTail);
-  if (p.tk.terminal != nullptr) p.tk.terminal->Suspend();
-  RunProgram(CommandInterpreter(), CommandTailArguments(tail));
-  if (p.tk.terminal != nullptr) p.tk.terminal->Resume();
+  {
+    TerminalHandOver handOver(p.tk);
+    RunProgram(CommandInterpreter().substr(0, kMaxInterpreterPath), CommandTailArguments(tail));
+  }
   ChangeDirectory(saved);
-  p.tk.consoleAttr = consoleAttr;
+}
+
+void ConnectSwapHooks(Program& p) {
+  p.hooks.prepare = [&p](size_t heapTop, const std::string& name) { return PrepareSwap(p, heapTop, name); };
+  p.hooks.run = [&p](const std::string& path, const std::string& tail) { return RunSwapped(p, path, tail); };
+  p.hooks.release = [&p]() { ReleaseSwap(p); };
 }
 
 }  // namespace quire

@@ -1,8 +1,10 @@
 // A terminal for tests: input comes from a script of key strokes and mouse
-// events queued in advance, the clock advances only when the program sleeps
-// or polls, and the screen is whatever the toolkit last presented. When the
-// script runs dry while the program waits for input, it throws
-// ScriptExhausted so that a test never hangs.
+// events queued in advance, delivered one per Pump; the clock advances only
+// by Wait events, by Sleep and by the time an idle Pump would have waited
+// (1 ms for a Pump(0)), and the screen is whatever the toolkit last
+// presented. When the script runs dry while the program blocks for input,
+// or the program keeps polling an empty script, it throws ScriptExhausted
+// so that a test never hangs.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +29,16 @@ class HeadlessTerminal : public Terminal {
   void Type(std::string_view text);            // ordinary characters, one stroke each
   void Key(uint8_t ch);                        // one ordinary character
   void Extended(uint8_t scan);                 // character 0 + scan code
-  void Code(uint8_t keyCode);                  // a ReadKey code: < 128 ordinary,
-                                               // 128+s extended (s in the mapped ranges)
+  void Code(uint8_t keyCode);                  // the stroke ReadKey turns into keyCode: 134..146
+                                               // the scan code keyCode-6; 128+s with s in the
+                                               // mapped ranges the scan code s; any other the
+                                               // character itself (as Alt+keypad would type it)
   void MouseMove(int dColumns, int dRows);     // pointer moved from where it is
   void MouseButtons(unsigned buttons);         // button state from now on (bit0 L, bit1 R, bit2 M)
   void Click(unsigned button);                 // press then release of one button (0 L, 1 R)
   void Wait(int ms);                           // the clock moves on by ms before the next event
   void CtrlBreak();                            // Ctrl-C, as its signal handler reports it
+                                               // (a pending one is forgotten by ClearPendingSignals)
 
   // The screen as last presented.
   const Screen& screen() const { return shown_; }

@@ -1,7 +1,11 @@
 // The printer device: opened once at start-up and kept for the run, and its
 // status read the way the printer service reports it (0 ready .. 4 I/O error).
+// The device is QUIRE_PRINTER (a device or file path, or "|command" for a
+// spooler fed through a pipe), else /dev/lp0. Printing and saving call it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace quire {
@@ -10,7 +14,25 @@ struct PrinterState {
   int port = 0;        // the first parallel port
   int fd = -1;         // the open device, file or pipe; -1 when none
   bool isPipe = false;
+  int spoolerPid = -1; // the command reading the pipe
   std::string target;  // QUIRE_PRINTER, or /dev/lp0
 };
+
+// The device named by QUIRE_PRINTER, else /dev/lp0.
+std::string PrinterTarget();
+// Opens `target` for the run: "|command" starts the command through
+// /bin/sh with a pipe to its input; any other target is opened for writing
+// (a file that is not there is made, except for the default device).
+// A target that cannot be opened leaves fd at -1: no printer.
+void OpenPrinterDevice(PrinterState& printer, const std::string& target);
+// The status byte as the printer service gives it: bit 7 not busy, bit 5
+// out of paper, bit 4 selected, bit 3 I/O error. From the parallel-port
+// driver where the device is a parallel port; a file, another device or a
+// pipe whose reader is there is ready (144); no printer reads as 0.
+uint8_t PrinterStatusByte(const PrinterState& printer);
+// Writes every byte, or throws IoError.
+void WritePrinter(PrinterState& printer, const void* data, size_t count);
+// Closes the device and waits for a spooler to take the rest.
+void ClosePrinterDevice(PrinterState& printer);
 
 }  // namespace quire

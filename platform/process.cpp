@@ -124,4 +124,6 @@ int RunProgram(const std::string& path, const std::vector<std::string>& argument
   return 0;
 }
 
+void EndProcessAtOnce(int code) { ::_exit(code); }
+
 }  // namespace quire

@@ -37,4 +37,8 @@ std::vector<std::string> CommandTailArguments(std::string_view tail);
 // denied, 8 no memory, ...).
 int RunProgram(const std::string& path, const std::vector<std::string>& arguments);
 
+// Ends the process at once with `code`: no exit procedure runs, nothing is
+// flushed or shown. For the reader that cannot take its memory back.
+[[noreturn]] void EndProcessAtOnce(int code);
+
 }  // namespace quire

@@ -53,6 +53,24 @@ void WriteAll(int fd, const void* data, size_t size, const std::string& path) {
   }
 }
 
+// The fallback for a file that may be written in a place where no new file
+// may be made: rewritten in place, as it always was.
+void RewriteInPlace(const std::string& target, const void* data, size_t size, const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowErrno("create", path);
+  try {
+    WriteAll(fd, data, size, path);
+    if (::fsync(fd) != 0 && errno != EINVAL) ThrowErrno("write", path);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0 && errno != EINTR) ThrowErrno("close", path);
+}
+
 void SyncDirectoryOf(const std::string& target) {
   const size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
@@ -92,6 +110,10 @@ void ReplaceFileContents(const std::string& path, const void* data, size_t size)
     if (fd >= 0) break;
     if (errno == EINTR) continue;
     if (errno == EEXIST && ++attempt < kTempAttempts) continue;
+    if (exists && (errno == EACCES || errno == EPERM)) {
+      RewriteInPlace(target, data, size, path);
+      return;
+    }
     ThrowErrno("create", path);
   }
 

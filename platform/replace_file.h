@@ -14,7 +14,8 @@ namespace quire {
 // not be written keeps its contents and the call fails as rewriting it in
 // place would (IoError 5 for a read-only file, 150 on a read-only file
 // system); every other failure throws IoError with its code as well. The
-// new file keeps an existing file's permission bits.
+// new file keeps an existing file's permission bits. A file that may be
+// written in a directory where no file may be made is rewritten in place.
 void ReplaceFileContents(const std::string& path, const void* data, size_t size);
 
 }  // namespace quire

@@ -1,6 +1,6 @@
 // Signal handlers of the reader; see signals.h. The handlers touch nothing
-// but the flags below (and, on a second termination signal, the terminal
-// settings through async-signal-safe calls), which is why these few values
+// but the flags below (and, on Ctrl-Z or a second termination signal, the
+// terminal through async-signal-safe calls), which is why these few values
 // are the only mutable globals of the reader.
 #include "platform/signals.h"
 
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/exit_chain.h"
@@ -20,10 +21,13 @@ volatile sig_atomic_t gBreakPending = 0;
 volatile sig_atomic_t gTermination = 0;
 
 bool gInstalled = false;
-struct sigaction gFound[3];
-constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = 4;
+struct sigaction gFound[kSignalCount];
+constexpr int kSignals[kSignalCount] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
 
 volatile sig_atomic_t gHaveTerminal = 0;
+volatile sig_atomic_t gHeld = 0;
+volatile sig_atomic_t gContinued = 0;
 int gTerminalFd = -1;
 struct termios gTerminalFound;
 char gResetSequence[256];
@@ -31,30 +35,44 @@ size_t gResetLength = 0;
 
 void OnInterrupt(int) { gBreakPending = 1; }
 
+// Gives the terminal back from a handler: async-signal-safe calls only.
+void GiveTerminalBack() {
+  if (!gHaveTerminal || !gHeld) return;
+  if (gResetLength > 0) {
+    ssize_t ignored = ::write(gTerminalFd, gResetSequence, gResetLength);
+    (void)ignored;
+  }
+  ::tcsetattr(gTerminalFd, TCSADRAIN, &gTerminalFound);
+}
+
 void OnTermination(int signalNumber) {
   if (gTermination != 0) {
     // The first signal is still being handled and another came: give the
     // terminal back here and end at once.
-    if (gHaveTerminal) {
-      if (gResetLength > 0) {
-        ssize_t ignored = ::write(gTerminalFd, gResetSequence, gResetLength);
-        (void)ignored;
-      }
-      ::tcsetattr(gTerminalFd, TCSANOW, &gTerminalFound);
-    }
+    GiveTerminalBack();
     ::_exit(128 + signalNumber);
   }
   gTermination = signalNumber;
+}
+
+void OnStop(int) {
+  const int savedErrno = errno;
+  const bool gaveBack = gHaveTerminal && gHeld;
+  GiveTerminalBack();
+  ::kill(::getpid(), SIGSTOP);
+  // Here the program goes on again.
+  if (gaveBack) gContinued = 1;
+  errno = savedErrno;
 }
 
 }  // namespace
 
 void InstallSignals() {
   if (gInstalled) return;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kSignalCount; ++i) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
-    action.sa_handler = kSignals[i] == SIGINT ? OnInterrupt : OnTermination;
+    action.sa_handler = kSignals[i] == SIGINT ? OnInterrupt : kSignals[i] == SIGTSTP ? OnStop : OnTermination;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocking wait must wake up
     ::sigaction(kSignals[i], &action, &gFound[i]);
@@ -64,7 +82,7 @@ void InstallSignals() {
 
 void RemoveSignals() {
   if (!gInstalled) return;
-  for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &gFound[i], nullptr);
+  for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &gFound[i], nullptr);
   gInstalled = false;
 }
 
@@ -87,18 +105,37 @@ void ClearPendingSignals() {
   gTermination = 0;
 }
 
-void RememberTerminalState(int fd, const char* resetSequence) {
+void RememberTerminalState(int fd) {
   gHaveTerminal = 0;
+  gResetLength = 0;
   if (::tcgetattr(fd, &gTerminalFound) != 0) return;
   gTerminalFd = fd;
-  gResetLength = 0;
-  if (resetSequence != nullptr) {
-    gResetLength = std::min(std::strlen(resetSequence), sizeof gResetSequence);
-    std::memcpy(gResetSequence, resetSequence, gResetLength);
-  }
   gHaveTerminal = 1;
 }
 
-void ForgetTerminalState() { gHaveTerminal = 0; }
+void RememberTerminalReset(const char* resetSequence) {
+  const sig_atomic_t had = gHaveTerminal;
+  gHaveTerminal = 0;  // the handler must not see a half-copied sequence
+  gResetLength = 0;
+  if (resetSequence != nullptr) {
+    const size_t length = std::min(std::strlen(resetSequence), sizeof gResetSequence);
+    std::memcpy(gResetSequence, resetSequence, length);
+    gResetLength = length;
+  }
+  gHaveTerminal = had;
+}
+
+void ForgetTerminalState() {
+  gHaveTerminal = 0;
+  gHeld = 0;
+}
+
+void SetTerminalHeld(bool held) { gHeld = held ? 1 : 0; }
+
+bool TakeContinuedAfterStop() {
+  if (gContinued == 0) return false;
+  gContinued = 0;
+  return true;
+}
 
 }  // namespace quire

@@ -3,14 +3,16 @@
 // ends the run with exit code 255, which the exit report shows as "BREAK Key
 // pressed.". SIGTERM and SIGHUP end the run the same way with exit code
 // 128 + the signal, the exit report staying silent and the terminal given
-// back. The entry installs the handlers; the toolkit's waits check the flags.
+// back. Ctrl-Z gives the terminal back before the program stops and has it
+// taken over again when the program goes on. The curses terminal installs
+// the handlers; the toolkit's waits check the flags.
 #pragma once
 
 namespace quire {
 
-// Takes over SIGINT, SIGTERM and SIGHUP (idempotent).
+// Takes over SIGINT, SIGTERM, SIGHUP and SIGTSTP (idempotent).
 void InstallSignals();
-// Gives the three signals back the dispositions found by InstallSignals.
+// Gives the four signals back the dispositions found by InstallSignals.
 void RemoveSignals();
 
 // What SIGINT does: marks a Ctrl-Break as pending.
@@ -29,11 +31,19 @@ int PendingTermination();
 // Forgets pending Ctrl-Breaks and terminations (a fresh run in a test).
 void ClearPendingSignals();
 
-// The terminal back-end registers the terminal settings found at start and
-// the bytes that undo its modes, so that a second termination signal,
-// arriving while the first is still being handled, can give the terminal
-// back from the handler itself before the process ends.
-void RememberTerminalState(int fd, const char* resetSequence);
+// The terminal back-end registers the terminal settings found at start
+// (before it changes them) and the bytes that undo its modes, so that a
+// second termination signal, arriving while the first is still being
+// handled, can give the terminal back from the handler itself before the
+// process ends.
+void RememberTerminalState(int fd);
+void RememberTerminalReset(const char* resetSequence);
 void ForgetTerminalState();
+// Whether the program holds the terminal now (false while a child program
+// has it): only then do the handlers give it back themselves.
+void SetTerminalHeld(bool held);
+// True once after the program went on from a Ctrl-Z stop in which the
+// handler gave the terminal back: the back-end must take it over again.
+bool TakeContinuedAfterStop();
 
 }  // namespace quire

@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
+#include "viewer/line_text.h"
 #include "viewer/pager_state.h"
 
 namespace quire {
@@ -31,20 +32,6 @@ constexpr int kFoundBg = 4;
 constexpr int kMaxBarDistance = 30;
 
 constexpr int kColumns = 80;
-
-// The stored text of a line; a length byte beyond the record's room counts
-// as the room.
-std::string LineText(const LineRecord& record) {
-  const size_t length = std::min<size_t>(record.length, kMaxLineLength);
-  return std::string(reinterpret_cast<const char*>(record.text), length);
-}
-
-// Writes text from a column but never past column 80.
-void WriteClipped(Toolkit& tk, int column, int row, int fg, int bg, const std::string& text) {
-  if (column < 1 || column > kColumns) return;
-  const size_t room = static_cast<size_t>(kColumns - column + 1);
-  WriteAt(tk, column, row, fg, bg, std::string_view(text).substr(0, room));
-}
 
 int CountBackQuotes(const std::string& text, size_t throughPosition) {
   const size_t end = std::min(throughPosition, text.size());
@@ -110,14 +97,12 @@ void DrawLine(Program& p, int lineNumber, PagerState& state) {
 
   // The hit of the last search stays on top of every line drawn after it.
   if (state.foundColumn != 0) {
-    const int foundRow = state.searchLine - state.topLine + 1;
-    if (foundRow >= 1 && foundRow <= tk.ScreenRows) {
-      WriteClipped(tk, state.foundColumn, foundRow, kFoundFg, kFoundBg, state.matchedText);
-    }
+    WriteAt(tk, state.foundColumn, state.searchLine - state.topLine + 1, kFoundFg, kFoundBg,
+            state.matchedText);
   }
 
   if (hasWord) {
-    WriteClipped(tk, wordColumn, row, cs.HyperFg, cs.HyperBg, " " + state.currentWord + " ");
+    WriteAt(tk, wordColumn, row, cs.HyperFg, cs.HyperBg, " " + state.currentWord + " ");
   }
 }
 

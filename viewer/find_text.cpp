@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
+#include "viewer/line_text.h"
 #include "viewer/pager_state.h"
 
 namespace quire {
@@ -29,11 +30,6 @@ constexpr size_t kMaxTyped = 255;
 
 constexpr std::string_view kFindPrompt = "Find : ";
 constexpr std::string_view kGoToPrompt = "Line # ";
-
-std::string LineText(const LineRecord& record) {
-  const size_t length = std::min<size_t>(record.length, kMaxLineLength);
-  return std::string(reinterpret_cast<const char*>(record.text), length);
-}
 
 // Asks on row 25 in the status colours and returns the typed line.
 std::string Prompt(Program& p, int windowRight, std::string_view prompt) {

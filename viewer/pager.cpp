@@ -61,12 +61,14 @@ std::string LineNumberText(int topLine, int lineCount) {
   return text;
 }
 
-// The H key: the lookup works on a copy of the screen in slot 9 and the
-// pager puts it back afterwards, so the page is not drawn again.
+// The H key: the lookup works over a copy of the screen in slot 9, which
+// the pager puts back afterwards, so the page is not drawn again. The
+// lookup leaves its entry table allocated for the pager to give back.
 void HypertextKey(Program& p, PagerState& state) {
   if (p.book.DictionaryOffset == 0 || state.wordCount == 0) return;
   SaveScreenSlot(p.tk, 9);
   LookupHypertext(p, state);
+  ReleaseEntryTable(p);
   RestoreScreenSlot(p.tk, 9);
   DisposeScreenSlot(p.tk, 9);
 }

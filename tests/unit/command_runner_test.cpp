@@ -1,40 +1,24 @@
 // The command runner: the program switch, the swap-file name, the return to
-// the reader's directory and the interpreter it runs through.
+// the reader's directory, the interpreter it runs through and the terminal
+// handed over, with the reader swapped out and without.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/program.h"
 #include "external/command_runner.h"
+#include "external/swap_executor.h"
 #include "platform/terminal.h"
 
 namespace quire {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A scratch directory that is the current directory for the test's length.
-class InScratchDir {
- public:
-  InScratchDir() : saved_(fs::current_path()) {
-    char pattern[] = "/tmp/quire-runner-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    fs::current_path(dir_);
-  }
-  ~InScratchDir() {
-    fs::current_path(saved_);
-    fs::remove_all(dir_);
-  }
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path saved_;
-  fs::path dir_;
-};
 
 // Counts the hand-overs of the terminal.
 class HandOverTerminal : public Terminal {
@@ -56,27 +40,160 @@ std::string Slurp(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(RunCommand, ReturnsToTheReadersDirectoryWithoutCOMSPEC) {
-  InScratchDir scratch;
-  fs::create_directory(scratch.dir() / "sub");
-  ::unsetenv("COMSPEC");
-  Program p;
-  RunCommand(p, "cd sub && pwd > where.txt");
-  EXPECT_EQ(fs::current_path(), scratch.dir());
-  EXPECT_EQ(Slurp(scratch.dir() / "sub" / "where.txt"), (scratch.dir() / "sub").string() + "\n");
+// How a command runs: swapped out to expanded memory, to the swap file, or
+// directly (hooks not connected).
+enum class Way { Expanded, SwapFile, Direct };
+constexpr Way kAllWays[] = {Way::Expanded, Way::SwapFile, Way::Direct};
+
+// A scratch directory that is the current directory for one test, with a
+// private swap directory inside it and COMSPEC unset.
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    char pattern[] = "/tmp/quire-runner-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    swapDir_ = dir_ / "swap";
+    fs::create_directory(swapDir_);
+    fs::permissions(swapDir_, fs::perms::owner_all);
+    ::setenv("QUIRE_SWAP_DIR", swapDir_.c_str(), 1);
+    if (const char* c = std::getenv("COMSPEC")) comspec_ = c;
+    ::unsetenv("COMSPEC");
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    ::unsetenv("QUIRE_SWAP_DIR");
+    if (comspec_) ::setenv("COMSPEC", comspec_->c_str(), 1);
+    fs::remove_all(dir_);
+  }
+
+  // A Program on the counting terminal, made to run commands one way; the
+  // block returned is the reader's memory in use, the image to swap out.
+  [[nodiscard]] ArenaBlock Prepare(Program& p, Way way) {
+    p.tk.terminal = &terminal_;
+    p.swap.ems.Configure(way == Way::Expanded, 64);
+    if (way != Way::Direct) ConnectSwapHooks(p);
+    return ArenaBlock(p.arena, 40000);
+  }
+  // A shell script in the scratch directory.
+  fs::path Script(const std::string& name, const std::string& body) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+
+  fs::path saved_, dir_, swapDir_;
+  std::optional<std::string> comspec_;
+  HandOverTerminal terminal_;
+};
+
+TEST(ApplyProgramSwitch, OnlyThePictureShowProgramGetsTheSwitch) {
+  struct Case {
+    std::string command, expected;
+  };
+  const Case cases[] = {
+      {"C:\\PICS\\VorPix.Exe one.pcx two.pcx", "C:\\PICS\\VorPix.Exe /VX  one.pcx two.pcx"},
+      {"/opt/show/vorpix.sh a.pcx", "/opt/show/vorpix.sh /VX  a.pcx"},
+      {"VORPIX", "VORPIX"},
+      {"VORPIXX.EXE a.pcx", "VORPIXX.EXE a.pcx"},
+      {"SHOW VORPIX a.pcx", "SHOW VORPIX a.pcx"},
+  };
+  for (const Case& c : cases) {
+    std::string command = c.command;
+    ApplyProgramSwitch(command);
+    EXPECT_EQ(command, c.expected);
+  }
 }
 
-TEST(RunCommand, AFailingCommandShowsNothingAndTheReaderGoesOn) {
-  InScratchDir scratch;
-  HandOverTerminal terminal;
+TEST_F(RunnerTest, TheSwitchIsAddedOnceWhicheverWayTheCommandRuns) {
+  const fs::path out = dir_ / "args";
+  Script("vorpix", "printf '%s|' \"$@\" > " + out.string());
+  for (Way way : kAllWays) {
+    Program p;
+    ArenaBlock inUse = Prepare(p, way);
+    RunCommand(p, "./vorpix a.pcx b.pcx");
+    EXPECT_EQ(Slurp(out), "/VX|a.pcx|b.pcx|");
+    fs::remove(out);
+  }
+}
+
+TEST_F(RunnerTest, EachWayHoldsItsOwnMediumWhileTheCommandRuns) {
+  const fs::path out = dir_ / "medium";
+  const fs::path look = Script("look",
+                               "m=none; for f in /proc/$PPID/fd/*; do case $(readlink $f) in *quire-ems*) m=ems;; esac; done\n"
+                               "[ -e " + (swapDir_ / "~vxtemp.001").string() + " ] && m=file\n"
+                               "echo $m > " + out.string());
+  const std::pair<Way, const char*> cases[] = {{Way::Expanded, "ems\n"}, {Way::SwapFile, "file\n"}, {Way::Direct, "none\n"}};
+  for (const auto& [way, medium] : cases) {
+    Program p;
+    ArenaBlock inUse = Prepare(p, way);
+    RunCommand(p, ". " + look.string());
+    EXPECT_EQ(Slurp(out), medium);
+  }
+}
+
+TEST_F(RunnerTest, TheFirstFreeSwapFileNameIsTaken) {
+  for (int n = 1; n <= 3; ++n) std::ofstream(swapDir_ / ("~vxtemp.00" + std::to_string(n)));
   Program p;
-  p.tk.terminal = &terminal;
-  const Screen before = p.tk.screen;
-  RunCommand(p, "no-such-program-anywhere 2>/dev/null; exit 3");
-  EXPECT_EQ(p.tk.screen, before);
-  EXPECT_EQ(fs::current_path(), scratch.dir());
-  EXPECT_EQ(terminal.suspends, 1);
-  EXPECT_EQ(terminal.resumes, 1);
+  ArenaBlock inUse = Prepare(p, Way::SwapFile);
+  RunCommand(p, "ls -a " + swapDir_.string() + " > " + (dir_ / "seen").string());
+  EXPECT_EQ(Slurp(dir_ / "seen"), ".\n..\n~vxtemp.001\n~vxtemp.002\n~vxtemp.003\n~vxtemp.004\n");
+  EXPECT_FALSE(fs::exists(swapDir_ / "~vxtemp.004"));
+}
+
+TEST_F(RunnerTest, AllNineNamesTakenSkipsTheCommand) {
+  for (int n = 1; n <= 9; ++n) std::ofstream(swapDir_ / ("~vxtemp.00" + std::to_string(n)));
+  Program p;
+  ArenaBlock inUse = Prepare(p, Way::Expanded);
+  RunCommand(p, "touch ran");
+  EXPECT_FALSE(fs::exists(dir_ / "ran"));
+  EXPECT_EQ(terminal_.suspends, 0);
+}
+
+TEST_F(RunnerTest, TheReaderComesBackToItsOwnDirectoryHoweverLong) {
+  fs::path deep = dir_;
+  while (deep.string().size() <= 200) deep /= "a-rather-long-directory-name";
+  fs::create_directories(deep);
+  fs::create_directory(dir_ / "elsewhere");
+  for (Way way : kAllWays) {
+    fs::current_path(deep);
+    Program p;
+    ArenaBlock inUse = Prepare(p, way);
+    RunCommand(p, "cd " + (dir_ / "elsewhere").string() + " && pwd > where");
+    EXPECT_EQ(fs::current_path(), deep);
+    EXPECT_EQ(Slurp(dir_ / "elsewhere" / "where"), (dir_ / "elsewhere").string() + "\n");
+  }
+}
+
+TEST_F(RunnerTest, TheCommandRunsThroughCOMSPECOrTheShell) {
+  const fs::path out = dir_ / "interpreter";
+  const fs::path shell = Script("myshell", "{ printf myshell; printf ' %s|' \"$@\"; } > " + out.string());
+  for (bool set : {false, true}) {
+    for (Way way : kAllWays) {
+      if (set) ::setenv("COMSPEC", shell.c_str(), 1); else ::unsetenv("COMSPEC");
+      Program p;
+      ArenaBlock inUse = Prepare(p, way);
+      RunCommand(p, "echo hello > " + out.string());
+      EXPECT_EQ(Slurp(out), set ? "myshell -c| echo hello > " + out.string() + "|" : "hello\n");
+    }
+  }
+}
+
+TEST_F(RunnerTest, AFailingCommandShowsNothingAndTheTerminalComesBack) {
+  for (Way way : kAllWays) {
+    terminal_.suspends = terminal_.resumes = 0;
+    Program p;
+    ArenaBlock inUse = Prepare(p, way);
+    const Screen before = p.tk.screen;
+    RunCommand(p, "no-such-program-anywhere 2>/dev/null; exit 3");
+    EXPECT_EQ(p.tk.screen, before);
+    EXPECT_EQ(fs::current_path(), dir_);
+    EXPECT_EQ(terminal_.suspends, 1);
+    EXPECT_EQ(terminal_.resumes, 1);
+    EXPECT_FALSE(p.swap.expandedInUse || p.swap.swapFileInUse);
+  }
 }
 
 }  // namespace

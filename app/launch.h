@@ -1,0 +1,39 @@
+// What the entry does with its command line. A bound book (its book start
+// offset stamped into it) reads its own file and passes the whole command
+// line to the reader, whose first argument is a chapter number. The unbound
+// reader (offset 0) reads a book held by another file, `quire BOOKFILE
+// [chapter]`, which then stands for the program's own file everywhere; with
+// no argument or --help it prints its usage, with --version its version.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quire {
+
+struct Launch {
+  enum class Action { Read, Usage, Version, Refuse };
+  Action action = Action::Read;
+  std::string programPath;               // the file that holds the book
+  int64_t bookStart = 0;
+  std::vector<std::string> readerArgs;   // the reader's own command line
+  std::string text;                      // usage, version or refusal text
+  int exitCode = 0;                      // for every action but Read
+};
+
+// Finds the book start offset in another file, or nothing when it holds no
+// book; may throw IoError when the file cannot be read.
+using BookStartFinder = std::function<std::optional<int64_t>(const std::string& path)>;
+
+// args: the command line without the program name. boundOffset: the
+// reader's own book start offset (0 when unbound). selfPath: the real path
+// of the running program.
+Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset,
+                  const std::string& selfPath, const BookStartFinder& findBookStart);
+
+std::string UsageText();
+
+}  // namespace quire

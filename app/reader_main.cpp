@@ -1,0 +1,182 @@
+// The reader's fixed order of work from the first module brought up to the
+// screen given back; see reader_main.h. The entry calls RunReader.
+#include "app/reader_main.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "app/number_argument.h"
+#include "app/program.h"
+#include "book/open_book.h"
+#include "external/command_runner.h"
+#include "external/swap_executor.h"
+#include "nav/chapter_menu.h"
+#include "nav/pick_list.h"
+#include "platform/console.h"
+#include "platform/exit_chain.h"
+#include "platform/exit_report.h"
+#include "platform/font_loader.h"
+#include "platform/io_error.h"
+#include "platform/toolkit.h"
+#include "platform/verify_self.h"
+#include "viewer/print_save.h"
+#include "viewer/reading_positions.h"
+
+namespace quire {
+
+namespace {
+
+constexpr size_t kBookmarkTableSize = 500;   // 250 chapters, two bytes each
+constexpr size_t kBookmarkNameCapacity = 20;
+constexpr const char* kBookmarkExtension = ".BMK";
+constexpr const char* kInsufficientMemory = "Insufficient Memory to Execute";
+
+// Gives the terminal back however the run ends.
+class TerminalGiveBack {
+ public:
+  explicit TerminalGiveBack(Terminal& terminal) : terminal_(terminal) {}
+  ~TerminalGiveBack() { terminal_.Shutdown(); }
+  TerminalGiveBack(const TerminalGiveBack&) = delete;
+  TerminalGiveBack& operator=(const TerminalGiveBack&) = delete;
+
+ private:
+  Terminal& terminal_;
+};
+
+// The modules in their order of start-up, before ReaderMain.
+void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
+                 int64_t bookStart) {
+  InitToolkit(p.tk, terminal);
+  p.printer.port = 0;  // the printer status check takes the first parallel port
+  InstallExitReport(p.exits, p.tk);
+  OpenPrinter(p);
+  InitPickList(p);
+  InstallSwapExitHook(p);
+  p.hooks.prepare = [&p](size_t heapTop, const std::string& swapFileName) {
+    return PrepareSwap(p, heapTop, swapFileName);
+  };
+  p.hooks.run = [&p](const std::string& program, const std::string& commandTail) {
+    return RunSwapped(p, program, commandTail);
+  };
+  p.hooks.release = [&p] { ReleaseSwap(p); };
+  p.book.programPath = programPath;
+  p.book.bookStart = bookStart;
+}
+
+bool HasFirstArgument(const Program& p) { return !p.reader.args.empty() && !p.reader.args[0].empty(); }
+
+// The reading positions: the table taken zero-filled, its file read when
+// there is one in the current directory.
+void LoadBookmarks(Program& p) {
+  p.reader.bookmarkBlock = ArenaBlock(p.arena, kBookmarkTableSize);
+  p.reader.bookmarkFileName = ReadingPositionFileName(p.book.programPath);
+  if (FileExists(p.reader.bookmarkFileName)) LoadReadingPositions(p);
+}
+
+// The one chapter of a one-chapter book: the record OpenBook read becomes
+// the current chapter record, the help window takes its status colours.
+void MakeSingleChapterCurrent(Program& p) {
+  p.chapter.recordBlock = std::move(p.book.singleRecordBlock);
+  CopyChapterSettings(p, p.book.singleRecord);
+  p.book.header.HelpFg = p.chapter.settings.StatusFg;
+  p.book.header.HelpBg = p.chapter.settings.StatusBg;
+  ReadPackedText(p);
+}
+
+// A first argument naming a chapter of the book opens it directly.
+void ReadStartChapter(Program& p) {
+  p.reader.openDirectly = false;
+  const std::optional<int32_t> number = ConvertNumber(p.reader.args[0]);
+  if (number && *number >= 1 && *number <= p.book.ChapterCount) {
+    p.reader.StartChapter = static_cast<uint8_t>(*number);
+    p.reader.openDirectly = true;
+  }
+}
+
+}  // namespace
+
+std::string ReadingPositionFileName(const std::string& programPath) {
+  // The name is held in 20 characters; the extension is never the part cut.
+  std::string name = FileNamePart(programPath);
+  const size_t room = kBookmarkNameCapacity - std::string_view(kBookmarkExtension).size();
+  if (name.size() > room) name.resize(room);
+  return name + kBookmarkExtension;
+}
+
+void ReaderMain(Program& p) {
+  HideCursor(p.tk);
+  VerifySelf(p.tk, p.book.programPath, true);
+
+  if (p.arena.LargestFree() < kMinimumFreeMemory) {
+    MessageBar(p.tk, kInsufficientMemory);
+    ShowCursor(p.tk);
+    ClearScreen(p.tk);
+    Halt(0);
+  }
+
+  p.reader.fontLoaded = false;
+  LoadBookmarks(p);
+  OpenBook(p.book, p.arena, p.book.programPath, p.book.bookStart);
+
+  const int chapterCount = p.book.ChapterCount;
+  if (chapterCount == 1) MakeSingleChapterCurrent(p);
+
+  if (!p.book.header.OpeningCommand.empty() && !HasFirstArgument(p)) {
+    RunCommand(p, p.book.header.OpeningCommand);
+  }
+  if (p.book.FontOffset != 0) LoadScreenFont(p);
+
+  p.reader.StartChapter = 0;
+  if (chapterCount == 1) {
+    p.chapter.number = 1;
+    ShowChapterText(p);
+    p.chapter.recordBlock.Reset();
+  } else {
+    if (HasFirstArgument(p)) ReadStartChapter(p);
+    ChapterMenu(p);
+  }
+
+  p.book.file.Close();
+  p.reader.bookmarkBlock.Reset();
+  if (p.reader.fontLoaded) p.font.buffer.Reset();
+
+  if (!p.book.header.ClosingCommand.empty()) RunCommand(p, p.book.header.ClosingCommand);
+
+  RestoreStartColours(p.tk);
+  ClearScreen(p.tk);
+  ShowCursor(p.tk);
+  RestoreScreenMode(p.tk);
+}
+
+int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args,
+              const std::string& programPath, int64_t bookStart) {
+  TerminalGiveBack giveBack(terminal);
+  p.reader.args = std::move(args);
+  ExitState state;
+  try {
+    InitModules(p, terminal, programPath, bookStart);
+    ReaderMain(p);
+  } catch (const ProgramHalt& halt) {
+    state.exitCode = static_cast<uint16_t>(halt.code);
+  } catch (const RunError& error) {
+    state.exitCode = static_cast<uint16_t>(error.code);
+    state.errorAddressSet = true;
+  }
+  state.processExitCode = state.exitCode;
+  try {
+    p.exits.Run(state);
+  } catch (const ProgramHalt&) {
+    // An exit procedure that was itself cut short (Ctrl-C in the exit
+    // report's message bar) leaves an abnormal end.
+    state.processExitCode = 1;
+  } catch (const RunError&) {
+    state.processExitCode = 1;
+  }
+  // The printer device goes last, as the run time closed its files; a
+  // spooler then gets the rest of its input.
+  ClosePrinter(p);
+  return state.processExitCode;
+}
+
+}  // namespace quire

@@ -1,0 +1,112 @@
+// Reads a dictionary entry's packed definition, unpacks it into at most 19
+// lines, and shows it in a centred window or runs the command lines it
+// holds. Called by the hypertext lookup for the entry it found.
+#include "hypertext/definition_window.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/program.h"
+#include "external/command_runner.h"
+#include "platform/console.h"
+#include "platform/toolkit.h"
+
+namespace quire {
+namespace {
+
+// The line block has the reader's fixed size, which holds the 19 lines a
+// definition may have.
+constexpr size_t kLineBlockSize = 1560;
+static_assert(static_cast<size_t>(kMaxDefinitionLines) * sizeof(LineRecord) <= kLineBlockSize);
+
+// The widest definition text the 80-column screen holds inside a frame.
+constexpr int kMaxDefinitionWidth = 78;
+// The screen slot that holds the screen while a definition's commands run.
+constexpr int kCommandSlot = 12;
+constexpr int kWindowFrame = 2;
+
+std::string_view LineText(const LineRecord& line) {
+  return {reinterpret_cast<const char*>(line.text), std::min<size_t>(line.length, kMaxLineLength)};
+}
+
+bool IsCommandLine(const LineRecord& line) { return line.length >= 2 && line.text[1] == '#'; }
+
+bool IsOneBlank(const LineRecord& line) { return line.length == 1 && line.text[0] == ' '; }
+
+}  // namespace
+
+void ShowDefinition(Program& p, int entryNumber) {
+  const DictionaryState& d = p.dictionary;
+  if (entryNumber < 1 || entryNumber > d.entryCount) return;
+  const DictionaryEntry entry = ParseDictionaryEntry(
+      d.entryTable.data() + static_cast<size_t>(entryNumber - 1) * kDictionaryEntrySize);
+
+  ArenaBlock lineBlock(p.arena, kLineBlockSize);
+  ArenaBlock packedBlock(p.arena, kMaxPackedDefinition);
+  // A damaged entry asking for more than the block holds reads what fits.
+  const auto size = static_cast<uint16_t>(std::min<int>(entry.PackedSize, kMaxPackedDefinition));
+  p.book.file.Seek(static_cast<int64_t>(p.book.DictionaryOffset) + entry.DefinitionOffset);
+  p.book.file.ReadExact(packedBlock.data(), size);
+
+  auto* lines = reinterpret_cast<LineRecord*>(lineBlock.data());
+  uint16_t unpacked = 0;  // LineCount decides how many lines count, not the unpacker
+  UnpackText(lines, kMaxDefinitionLines, unpacked, packedBlock.data(), size, d.header.CodeTable);
+  packedBlock.Reset();
+
+  DispatchDefinition(p, lines, std::min<int>(entry.LineCount, kMaxDefinitionLines),
+                     std::min<int>(entry.Width, kMaxDefinitionWidth), d.header.WindowFg,
+                     d.header.WindowBg);
+}
+
+void DispatchDefinition(Program& p, const LineRecord* lines, int lineCount, int width, int fg,
+                        int bg) {
+  const bool commands = std::any_of(lines, lines + lineCount, IsCommandLine);
+  if (!commands) {
+    ShowDefinitionWindow(p, lines, lineCount, width, fg, bg);
+    return;
+  }
+  // The commands may draw anything; the screen comes back as it was.
+  SaveScreenSlot(p.tk, kCommandSlot);
+  for (int i = 0; i < lineCount; ++i) {
+    if (IsCommandLine(lines[i])) RunDefinitionCommand(p, LineText(lines[i]).substr(1));
+  }
+  RestoreScreenSlot(p.tk, kCommandSlot);
+  DisposeScreenSlot(p.tk, kCommandSlot);
+}
+
+void RunDefinitionCommand(Program& p, std::string_view text) {
+  std::string command(text.substr(std::min<size_t>(2, text.size())));
+  const size_t comma = command.find(',');
+  if (comma == std::string::npos) {
+    RunCommand(p, command);
+  } else {
+    // "program,argument" is the program run with its argument after a blank;
+    // such a command also puts the console colours back to those of the start.
+    command = command.substr(0, comma) + " " + command.substr(comma + 1);
+    RunCommand(p, command);
+    RestoreStartColours(p.tk);
+  }
+  HideCursor(p.tk);
+}
+
+void ShowDefinitionWindow(Program& p, const LineRecord* lines, int lineCount, int width, int fg,
+                          int bg) {
+  // Trailing lines of one blank are not shown; empty lines count as text.
+  int last = 0;
+  for (int i = 1; i <= lineCount; ++i) {
+    if (!IsOneBlank(lines[i - 1])) last = i;
+  }
+  // Centred on the 80 columns with a blank column on either side of the
+  // text, and on the 24 rows above the status line. A definition with no
+  // text to show gets an empty frame on rows 12 and 13.
+  const int left = std::max(1, (80 - (width + 2)) / 2);
+  const int right = std::min(80, left + width + 3);
+  const int top = (24 - last) / 2;
+  const int bottom = top + last + 1;
+  OpenWindow(p.tk, left, top, right, bottom, fg, bg, kWindowFrame);
+  for (int i = 1; i <= last; ++i) WriteAt(p.tk, left + 2, top + i, fg, bg, LineText(lines[i - 1]));
+  WaitKey(p.tk);
+  CloseWindow(p.tk);
+}
+
+}  // namespace quire

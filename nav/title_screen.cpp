@@ -1,0 +1,132 @@
+// The title screen behind the chapter menu: the whole screen filled with the
+// book's fill character, up to three title lines in a box at the top, placed,
+// aligned and shadowed as the book's header says, and the key line at the
+// bottom. The chapter menu draws it once and keeps it in screen slot 1.
+#include "nav/title_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/toolkit.h"
+
+namespace quire {
+
+namespace {
+
+constexpr char kArrowUp = 24;
+constexpr char kArrowDown = 25;
+constexpr uint8_t kShadowChar = 219;  // the full block
+constexpr size_t kMaxTitle = 70;      // a title line is a String[70]
+
+enum Align { kCentred = 0, kLeft = 1, kRight = 2 };
+enum Position { kCentre = 0, kAtLeft = 1, kAtRight = 2, kFullWidth = 3 };
+
+std::string BottomLine() {
+  std::string text = " ";
+  text += kArrowUp;
+  text += kArrowDown;
+  text += " to scroll.  Enter to Choose.  Esc to Quit. ";
+  return text;
+}
+
+// A display line for a field of width w: centred in w + 2, or framed by one
+// blank on each side of a w-wide left or right justification. An alignment
+// outside 0..2 is drawn centred.
+std::string DisplayLine(const std::string& title, int align, int centredWidth, int sideWidth) {
+  switch (align) {
+    case kLeft:
+      return " " + JustifyLeft(title, sideWidth, ' ') + " ";
+    case kRight:
+      return " " + JustifyRight(title, sideWidth, ' ') + " ";
+    default:
+      return JustifyCentre(title, centredWidth, ' ');
+  }
+}
+
+void DrawTitleShadow(Program& p, int left, int widest, int lineCount) {
+  const BookHeader& h = p.book.header;
+  const std::string block(1, static_cast<char>(kShadowChar));
+  for (int row = 2; row <= lineCount + 2; ++row) {
+    WriteAt(p.tk, left + widest + 4, row, h.ShadowFg, h.FillBg, block);
+  }
+  for (int column = left + 1; column <= left + widest + 4; ++column) {
+    WriteAt(p.tk, column, lineCount + 3, h.ShadowFg, h.FillBg, block);
+  }
+}
+
+}  // namespace
+
+void DrawTitleScreen(Program& p) {
+  const BookHeader& h = p.book.header;
+
+  SetColours(p.tk, p.tk.consoleAttr & 0x0F, h.FillBg);
+  ClearScreen(p.tk);
+  FillArea(p.tk, 1, 1, 80, 25, h.FillFg, h.FillBg, h.FillChar);
+
+  // Title lines beyond the field's 70 characters are cut to it, which keeps
+  // every box on the screen.
+  std::array<std::string, 3> titles;
+  int lineCount = 0;
+  int widest = 0;
+  for (int i = 0; i < 3; ++i) {
+    titles[i] = h.TitleLines[i].substr(0, kMaxTitle);
+    if (!titles[i].empty()) {
+      lineCount = i + 1;
+      widest = std::max(widest, static_cast<int>(titles[i].size()));
+    }
+  }
+
+  if (lineCount > 0) {
+    const int align = h.TitleAlign;
+    // A box position outside 0..3 is drawn centred.
+    const int position = h.BoxPosition <= kFullWidth ? int{h.BoxPosition} : int{kCentre};
+    const bool shadow = h.BoxStyle >= 5;
+    const int frameStyle = shadow ? h.BoxStyle - 5 : h.BoxStyle;
+
+    std::array<std::string, 3> lines;
+    for (int i = 0; i < lineCount; ++i) lines[i] = DisplayLine(titles[i], align, widest + 2, widest);
+
+    int left = 0;
+    int right = 0;
+    if (!shadow) {
+      switch (position) {
+        case kAtLeft: left = 2; break;
+        case kAtRight: left = 80 - (widest + 4); break;
+        case kFullWidth: left = 1; break;
+        default: left = (80 - (widest + 4)) / 2; break;
+      }
+      right = left + widest + 3;
+      if (position == kFullWidth) {
+        right = 80;
+        for (int i = 0; i < lineCount; ++i) lines[i] = DisplayLine(titles[i], align, 78, 76);
+      }
+      DrawFilledBox(p.tk, left, 1, right, lineCount + 2, h.BoxFg, h.BoxBg, frameStyle);
+    } else {
+      switch (position) {
+        case kAtLeft: left = 2; break;
+        case kAtRight: left = 80 - (widest + 5); break;
+        case kFullWidth: left = 1; break;
+        default: left = (80 - (widest + 3)) / 2; break;
+      }
+      right = left + widest + 3;
+      if (position == kFullWidth) {
+        right = 78;
+        // Centred lines are 74 wide, which leaves the box's last two inside
+        // columns in the box colours; the others fill its 76.
+        for (int i = 0; i < lineCount; ++i) lines[i] = DisplayLine(titles[i], align, 74, 74);
+        widest = 74;
+      }
+      DrawFilledBox(p.tk, left, 1, right, lineCount + 2, h.BoxFg, h.BoxBg, frameStyle);
+      DrawTitleShadow(p, left, widest, lineCount);
+    }
+
+    for (int i = 0; i < lineCount; ++i) WriteAt(p.tk, left + 1, i + 2, h.TitleFg, h.TitleBg, lines[i]);
+  }
+
+  WriteCentred(p.tk, 1, 80, 25, h.BottomLineFg, h.BottomLineBg, BottomLine());
+}
+
+}  // namespace quire

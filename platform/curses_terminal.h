@@ -1,0 +1,47 @@
+// The terminal back-end for a real terminal, on ncursesw. It draws the 80x25
+// Screen centred in the terminal (a notice while the terminal is smaller),
+// the code page 437 bytes as their Unicode glyphs, the PC's colours mapped to
+// the terminal's, and the hardware cursor; it turns keys, mouse reports and
+// resizes into the keyboard buffer and mouse driver the toolkit reads, and
+// gives the terminal back exactly as it found it. The entry creates one for
+// the run; the benchmarks create one on a pseudo-terminal.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "platform/terminal.h"
+
+namespace quire {
+
+class CursesTerminal : public Terminal {
+ public:
+  // Takes over the process's own terminal (standard input and output).
+  // Installs the signal handlers first (see signals.h), so that curses
+  // leaves Ctrl-C, SIGTERM and SIGHUP to them. Throws std::runtime_error
+  // when the terminal cannot be used.
+  CursesTerminal();
+  // Takes over a terminal reached through the given streams, of the given
+  // type (nullptr: $TERM). Signal handlers are left as they are.
+  CursesTerminal(std::FILE* out, std::FILE* in, const char* type);
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void Present(const Screen& screen) override;
+  void Pump(int timeoutMs) override;
+  uint32_t Ticks() override;
+  void Sleep(int ms) override;
+  bool ColourDisplay() const override;
+  void Suspend() override;
+  void Resume() override;
+  void Shutdown() override;
+  void DiscardTypeAhead() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace quire

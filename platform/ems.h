@@ -1,0 +1,68 @@
+// The expanded memory the swap-out executor saves the reader's image to: an
+// emulated driver whose 16,384-byte pages live in an anonymous memory file
+// per handle and are seen one at a time through a 16 KiB page frame. It is
+// absent when QUIRE_NO_EMS is set; QUIRE_EMS_PAGES limits how many pages it
+// hands out in all. Only the swap-out executor uses it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quire {
+
+class ExpandedMemory {
+ public:
+  static constexpr size_t kPageSize = 16384;
+  static constexpr int kDefaultPageLimit = 2048;  // 32 MiB, the most a driver ever offered
+
+  ExpandedMemory() = default;
+  ~ExpandedMemory();
+  ExpandedMemory(const ExpandedMemory&) = delete;
+  ExpandedMemory& operator=(const ExpandedMemory&) = delete;
+
+  // Fixes presence and page limit; without a call the settings decide the
+  // first time the driver is asked.
+  void Configure(bool present, int pageLimit);
+
+  // Whether a driver is there to be used.
+  bool Present();
+  // Pages not yet handed out.
+  int FreePages();
+  // Allocates `pages` pages under a new handle; false when fewer are free
+  // or the memory file cannot be made.
+  bool Allocate(int pages, int& handle);
+  // The page frame's address; false when there is none.
+  bool PageFrame(uint8_t*& frame);
+  // Shows logical page `page` of `handle` in the frame; false for a handle
+  // or page that is not allocated, or pages the memory file no longer holds.
+  bool Map(int handle, int page);
+  // Keeps and brings back which page the frame shows, for one handle.
+  bool SavePageMap(int handle);
+  bool RestorePageMap(int handle);
+  // Gives a handle's pages back.
+  bool Free(int handle);
+
+ private:
+  struct Handle {
+    int fd = -1;
+    int pages = 0;
+    bool mapSaved = false;
+    int savedHandle = -1;  // what the frame showed when the map was saved
+    int savedPage = -1;
+  };
+  void ReadSettings();
+  bool Valid(int handle) const;
+  bool ShowInFrame(int handle, int page);
+
+  bool configured_ = false;
+  bool present_ = false;
+  int pageLimit_ = 0;
+  int pagesInUse_ = 0;
+  uint8_t* frame_ = nullptr;
+  int frameHandle_ = -1;  // what the frame shows now; -1 nothing
+  int framePage_ = -1;
+  std::vector<Handle> handles_;
+};
+
+}  // namespace quire

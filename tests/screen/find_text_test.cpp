@@ -1,0 +1,238 @@
+// Find, find next and go to line through the pager's keys: the page a
+// search or a typed line number leads to, the hit in yellow on red, the
+// letter case the search ignores, and the prompts on the status row.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/chapter_fixture.h"
+#include "viewer/find_text.h"
+#include "viewer/pager_state.h"
+
+namespace quire {
+namespace {
+
+using test::ChapterFixture;
+using test::Codes;
+using test::TypeLine;
+
+constexpr uint8_t kFound = 4 * 16 + 14;
+
+// 100 lines reading "Line N"; lines 40 and 90 also hold the word "Needle".
+void NeedleChapter(ChapterFixture& f) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 100; ++i) lines.push_back("Line " + std::to_string(i));
+  lines[39] = "Line 40 has a Needle in it";
+  lines[89] = "Line 90 `has` a Needle too";
+  f.SetLines(lines);
+}
+
+// The columns of a row in the found-text colours, as a string of '^' and
+// ' ' (80 long).
+std::string FoundCells(const ChapterFixture& f, int row) {
+  std::string cells;
+  for (int column = 1; column <= 80; ++column) cells.push_back(f.Attr(column, row) == kFound ? '^' : ' ');
+  return cells;
+}
+
+std::string Marks(int from, int count) {
+  std::string cells(80, ' ');
+  cells.replace(static_cast<size_t>(from - 1), static_cast<size_t>(count), static_cast<size_t>(count), '^');
+  return cells;
+}
+
+struct FindCase {
+  const char* name;
+  std::function<void(HeadlessTerminal&)> script;
+  int topLine;   // line on row 1
+  int hitRow;    // row of the highlight, 0 for none on the page
+  int hitColumn;
+};
+
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
+class FindSequence : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindSequence, ShowsThePageAndTheHit) {
+  const FindCase& c = GetParam();
+  ChapterFixture f;
+  NeedleChapter(f);
+  c.script(f.term);
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.LineOnRow(1), c.topLine);
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(FoundCells(f, row), row == c.hitRow ? Marks(c.hitColumn, 6) : std::string(80, ' '))
+        << "row " << row;
+  }
+  if (c.hitRow != 0) EXPECT_EQ(f.Row(c.hitRow).substr(static_cast<size_t>(c.hitColumn - 1), 6), "Needle");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FindSequence,
+    ::testing::Values(
+        FindCase{"FindShowsLine40", [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); }, 40, 1, 15},
+        FindCase{"NextShowsLastPage",
+                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N'}); }, 77, 14, 15},
+        FindCase{"NextFindsNothing",
+                 [](HeadlessTerminal& t) { Codes(t, {'f'}); TypeLine(t, "needle"); Codes(t, {'n', 'n'}); }, 77, 0, 0},
+        FindCase{"NextStartsAfterTheTopLine",
+                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N', 'N', 'N'}); },
+                 77, 14, 15},
+        FindCase{"HighlightShownOnce",
+                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "NEEDLE"); Codes(t, {208}); }, 41, 0, 0},
+        // A key that cannot move the page draws nothing, so the hit stays.
+        FindCase{"LastPageKeysDrawNothing",
+                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N', 209, 208}); },
+                 77, 14, 15},
+        FindCase{"FindSearchesFromLineOne",
+                 [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "60"); Codes(t, {'F'}); TypeLine(t, "needle"); },
+                 40, 1, 15},
+        FindCase{"NextBeforeFindAsks", [](HeadlessTerminal& t) { Codes(t, {'N'}); TypeLine(t, "Needle"); }, 40, 1, 15},
+        FindCase{"NextAfterScrolling",
+                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {209, 209, 'N'}); },
+                 77, 14, 15}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindPrompt, AsksOnTheStatusRowInTheStatusColours) {
+  ChapterFixture f;
+  NeedleChapter(f);
+  Codes(f.term, {'F'});
+  f.term.Type("nee");
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.Row(25).substr(0, 10), "Find : nee");
+  EXPECT_EQ(f.Row(25).substr(40), std::string(" Top= 1/100  \x18 \x19 PgDn PgUp -Scroll <H>yperT <Q>uit <F>ind <N>ext <G>oto F1-Help ").substr(40));
+  EXPECT_EQ(f.Attr(1, 25), ChapterFixture::kStatusBg * 16 + ChapterFixture::kStatusFg);
+  EXPECT_EQ(f.Attr(40, 25), ChapterFixture::kStatusBg * 16 + ChapterFixture::kStatusFg);
+}
+
+TEST(FindPrompt, EnterAloneFindsNothingAndNextAsksAgain) {
+  ChapterFixture f;
+  NeedleChapter(f);
+  Codes(f.term, {'F'});
+  TypeLine(f.term, "");
+  Codes(f.term, {'N'});
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.Row(25).substr(0, 7), "Find : ");
+  EXPECT_EQ(f.LineOnRow(1), 1);
+}
+
+struct MatchCase {
+  const char* name;
+  std::string line;
+  std::string text;
+  int foundColumn;  // 0: not found
+  std::string matched;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
+class FindMatching : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(FindMatching, FoldsOnlyPlainLettersAndCountsBackQuotesOff) {
+  const MatchCase& c = GetParam();
+  ChapterFixture f;
+  f.SetLines({"first line", c.line, "last line"});
+  PagerState state;
+  state.topLine = 1;
+  state.searchLine = 1;
+  state.searchText = c.text;
+  FindNext(f.p, state);
+  EXPECT_EQ(state.foundColumn, c.foundColumn);
+  if (c.foundColumn != 0) {
+    EXPECT_EQ(state.topLine, 2);
+    EXPECT_EQ(state.searchLine, 2);
+    EXPECT_EQ(state.matchedText, c.matched);
+  } else {
+    EXPECT_EQ(state.topLine, 1);
+    EXPECT_EQ(state.searchLine, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, FindMatching,
+    ::testing::Values(MatchCase{"LowerFindsUpper", "The QUICK fox", "quick", 5, "QUICK"},
+                      MatchCase{"UpperFindsLower", "the quick fox", "QuIcK", 5, "quick"},
+                      // Accented letters of the character set keep their case.
+                      MatchCase{"AccentedKeepsCase", "caf\x90 noir", "caf\x82", 0, ""},
+                      MatchCase{"AccentedSameCase", "caf\x82 noir", "CAF\x82", 1, "caf\x82"},
+                      MatchCase{"BracketIsNotBrace", "a [x] b", "{x}", 0, ""},
+                      MatchCase{"BackQuoteInsideWord", "a wo`rd here", "word", 0, ""},
+                      MatchCase{"TwoBackQuotesBeforeHit", "`a` target", "target", 3, "target"},
+                      MatchCase{"BarsAreSearched", "see |link| now", "|link|", 5, "|link|"},
+                      MatchCase{"EmptyTextNeverFound", "anything", "", 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindMatching, SearchPastTheLastLineChangesNothing) {
+  ChapterFixture f;
+  f.SetLines({"needle", "needle"});
+  PagerState state;
+  state.topLine = 2;
+  state.searchLine = 3;
+  state.searchText = "needle";
+  FindNext(f.p, state);
+  EXPECT_EQ(state.topLine, 2);
+  EXPECT_EQ(state.searchLine, 3);
+  EXPECT_EQ(state.foundColumn, 0);
+}
+
+TEST(FindMatching, SearchAskedBeforeLineOneStartsOnIt) {
+  ChapterFixture f;
+  f.SetLines({"needle here", "x"});
+  PagerState state;
+  state.searchLine = -4;
+  state.searchText = "needle";
+  FindNext(f.p, state);
+  EXPECT_EQ(state.topLine, 1);
+  EXPECT_EQ(state.foundColumn, 1);
+}
+
+struct GoToCase {
+  const char* name;
+  std::string typed;
+  int topLine;  // line on row 1 afterwards
+};
+
+void PrintTo(const GoToCase& c, std::ostream* os) { *os << c.name; }
+
+class GoToLineTyped : public ::testing::TestWithParam<GoToCase> {};
+
+TEST_P(GoToLineTyped, MovesThePageOrLeavesIt) {
+  const GoToCase& c = GetParam();
+  ChapterFixture f;
+  f.NumberedLines(100);
+  Codes(f.term, {209});  // start on lines 25..48
+  Codes(f.term, {'G'});
+  TypeLine(f.term, c.typed);
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.LineOnRow(1), c.topLine);
+  EXPECT_EQ(f.LineOnRow(24), c.topLine + 23);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, GoToLineTyped,
+                         ::testing::Values(GoToCase{"Fifty", "50", 50}, GoToCase{"Zero", "0", 1},
+                                           GoToCase{"Negative", "-5", 1}, GoToCase{"Letters", "abc", 25},
+                                           GoToCase{"Empty", "", 25}, GoToCase{"OnLastPage", "90", 77},
+                                           GoToCase{"LeadingBlanksAndPlus", "  +60", 60},
+                                           GoToCase{"Hexadecimal", "$32", 50},
+                                           GoToCase{"TrailingBlank", "50 ", 25},
+                                           GoToCase{"LowSixteenBits", "65586", 50},
+                                           GoToCase{"Largest", "32767", 77},
+                                           GoToCase{"Smallest", "-32768", 1},
+                                           GoToCase{"BeyondThirtyTwoBits", "4294967346", 25}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GoToLinePrompt, AsksOnTheStatusRow) {
+  ChapterFixture f;
+  f.NumberedLines(100);
+  Codes(f.term, {'g'});
+  f.term.Type("12");
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.Row(25).substr(0, 9), "Line # 12");
+  EXPECT_EQ(f.Row(25).substr(12, 8), " \x18 \x19 PgD");
+}
+
+}  // namespace
+}  // namespace quire

@@ -1,0 +1,313 @@
+// Reading positions: the top line stored on leaving a chapter and the file
+// written with it, the resume question and the page it leads to, the file
+// of the current directory, files of the wrong length, a read-only file, and
+// a save killed half way that must never leave a short file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "platform/io_error.h"
+#include "support/chapter_fixture.h"
+#include "viewer/reading_positions.h"
+
+namespace quire {
+namespace {
+
+using test::ChapterFixture;
+using test::Codes;
+using test::ReadFileBytes;
+using test::ScratchDir;
+using test::TypeLine;
+using test::WriteFileBytes;
+
+constexpr char kFile[] = "READER.BMK";
+constexpr char kQuestion[] = "You have already started this Chapter. Resume (y/n) ?";
+
+// A table of 250 entries, entry n holding value(n), low byte first.
+std::string TableBytes(const std::function<int(int)>& value, size_t size = 500) {
+  std::string bytes(size, '\0');
+  for (int n = 1; n <= 250; ++n) {
+    const auto v = static_cast<uint16_t>(value(n));
+    bytes[static_cast<size_t>((n - 1) * 2)] = static_cast<char>(v & 0xFF);
+    bytes[static_cast<size_t>((n - 1) * 2 + 1)] = static_cast<char>(v >> 8);
+  }
+  return bytes;
+}
+
+struct LeaveCase {
+  const char* name;
+  bool positionsEnabled;
+  std::function<void(HeadlessTerminal&)> script;  // ends with a leave key
+  int stored;  // entry of chapter 3 in the file; -1: no file written
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class LeavingAChapter : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LeavingAChapter, StoresTheTopLineAndWritesTheFile) {
+  const LeaveCase& c = GetParam();
+  ScratchDir dir;
+  ChapterFixture f;
+  f.NumberedLines(100, 3);
+  f.p.chapter.settings.PositionsEnabled = c.positionsEnabled ? 1 : 0;
+  c.script(f.term);
+  ASSERT_TRUE(f.RunPagerOnScript());
+  const std::string bytes = ReadFileBytes(kFile);
+  if (c.stored < 0) {
+    EXPECT_FALSE(std::filesystem::exists(kFile));
+    EXPECT_EQ(f.p.reader.Bookmark(3), 0);
+    return;
+  }
+  EXPECT_EQ(f.p.reader.Bookmark(3), c.stored);
+  EXPECT_EQ(bytes, TableBytes([&](int n) { return n == 3 ? c.stored : 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leave, LeavingAChapter,
+    ::testing::Values(
+        LeaveCase{"AtLine57", true, [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "57"); Codes(t, {27}); }, 57},
+        LeaveCase{"AtOnce", true, [](HeadlessTerminal& t) { Codes(t, {'q'}); }, 1},
+        LeaveCase{"OnTheLastPage", true, [](HeadlessTerminal& t) { Codes(t, {207, 208, 132}); }, 77},
+        LeaveCase{"PositionsDisabled", false,
+                  [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "57"); Codes(t, {27}); }, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LeavingAChapter, LineFiftySevenLiesAtOffsetsFourAndFive) {
+  ScratchDir dir;
+  ChapterFixture f;
+  f.NumberedLines(100, 3);
+  f.p.chapter.settings.PositionsEnabled = 1;
+  Codes(f.term, {'G'});
+  TypeLine(f.term, "57");
+  Codes(f.term, {27});
+  ASSERT_TRUE(f.RunPagerOnScript());
+  const std::string bytes = ReadFileBytes(kFile);
+  ASSERT_EQ(bytes.size(), 500u);
+  EXPECT_EQ(bytes[4], 57);
+  EXPECT_EQ(bytes[5], 0);
+}
+
+struct ResumeCase {
+  const char* name;
+  int stored;
+  int lineCount;
+  std::function<void(HeadlessTerminal&)> answer;
+  int topLine;  // line on row 1 of the page opened
+};
+
+void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.name; }
+
+class ResumeQuestion : public ::testing::TestWithParam<ResumeCase> {};
+
+TEST_P(ResumeQuestion, OpensThePageTheAnswerChooses) {
+  const ResumeCase& c = GetParam();
+  ChapterFixture f;
+  f.NumberedLines(c.lineCount, 3);
+  f.p.reader.SetBookmark(3, static_cast<int16_t>(c.stored));
+  c.answer(f.term);
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.LineOnRow(1), c.topLine);
+  EXPECT_EQ(f.Row(11).find(kQuestion), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answer, ResumeQuestion,
+    ::testing::Values(
+        ResumeCase{"Yes", 57, 100, [](HeadlessTerminal& t) { Codes(t, {'Y'}); }, 57},
+        ResumeCase{"LowerYes", 57, 100, [](HeadlessTerminal& t) { Codes(t, {'y'}); }, 57},
+        ResumeCase{"No", 57, 100, [](HeadlessTerminal& t) { Codes(t, {'N'}); }, 1},
+        ResumeCase{"OtherCodesIgnored", 57, 100,
+                   [](HeadlessTerminal& t) { Codes(t, {'x', 13, 27, 129, 132, 133, 'n'}); }, 1},
+        ResumeCase{"BeyondTheLastPage", 500, 100, [](HeadlessTerminal& t) { Codes(t, {'y'}); }, 77},
+        ResumeCase{"StoredOneAsksNothing", 1, 100, [](HeadlessTerminal&) {}, 1},
+        ResumeCase{"StoredZeroAsksNothing", 0, 100, [](HeadlessTerminal&) {}, 1},
+        ResumeCase{"NegativeAsksNothing", -3, 100, [](HeadlessTerminal&) {}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResumeQuestion, AsksInAYellowOnBlueWindow) {
+  ChapterFixture f;
+  f.NumberedLines(100, 3);
+  f.p.reader.SetBookmark(3, 57);
+  Codes(f.term, {'x'});
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.Row(11).substr(13, sizeof kQuestion - 1), kQuestion);
+  EXPECT_EQ(f.Row(10).substr(11, 58), "\xC9" + std::string(56, '\xCD') + "\xBB");
+  EXPECT_EQ(f.Row(12).substr(11, 58), "\xC8" + std::string(56, '\xCD') + "\xBC");
+  EXPECT_EQ(f.Attr(14, 11), 1 * 16 + 14);
+  EXPECT_EQ(f.Attr(12, 10), 1 * 16 + 14);
+}
+
+TEST(ResumeQuestion, NoThenLeavingStoresOneAndTheNextVisitAsksNothing) {
+  ScratchDir dir;
+  ChapterFixture f;
+  f.NumberedLines(100, 3);
+  f.p.chapter.settings.PositionsEnabled = 1;
+  f.p.reader.SetBookmark(3, 57);
+  Codes(f.term, {'n', 27});
+  ASSERT_TRUE(f.RunPagerOnScript());
+  EXPECT_EQ(f.p.reader.Bookmark(3), 1);
+  Codes(f.term, {209});
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.LineOnRow(1), 25);
+}
+
+TEST(ReadingPositionsFile, UsesTheFileOfTheCurrentDirectory) {
+  ScratchDir first;
+  WriteFileBytes(kFile, TableBytes([](int n) { return n == 3 ? 57 : 0; }));
+  const std::string firstDir = first.path();
+  ScratchDir second;
+  WriteFileBytes(kFile, TableBytes([](int n) { return n == 3 ? 12 : 0; }));
+
+  ChapterFixture f;
+  LoadReadingPositions(f.p);
+  EXPECT_EQ(f.p.reader.Bookmark(3), 12);
+  f.p.reader.SetBookmark(4, 99);
+  SaveReadingPositions(f.p);
+  EXPECT_EQ(ReadFileBytes(kFile), TableBytes([](int n) { return n == 3 ? 12 : n == 4 ? 99 : 0; }));
+  EXPECT_EQ(ReadFileBytes(firstDir + "/" + kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
+}
+
+TEST(ReadingPositionsFile, ALongerFileIsReadAndRewrittenAsFiveHundredBytes) {
+  ScratchDir dir;
+  std::string bytes = TableBytes([](int n) { return n * 3; });
+  bytes += std::string(100, '\x7F');
+  WriteFileBytes(kFile, bytes);
+  ChapterFixture f;
+  LoadReadingPositions(f.p);
+  EXPECT_EQ(f.p.reader.Bookmark(1), 3);
+  EXPECT_EQ(f.p.reader.Bookmark(250), 750);
+  f.p.reader.SetBookmark(2, 40);
+  SaveReadingPositions(f.p);
+  EXPECT_EQ(ReadFileBytes(kFile), TableBytes([](int n) { return n == 2 ? 40 : n * 3; }));
+}
+
+TEST(ReadingPositionsFile, AShortFileFailsWithCode100) {
+  ScratchDir dir;
+  WriteFileBytes(kFile, std::string(10, '\x05'));
+  ChapterFixture f;
+  try {
+    LoadReadingPositions(f.p);
+    FAIL() << "a 10-byte file was read";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code, 100);
+  }
+}
+
+// Runs fn as an ordinary user (it must not bypass file permissions) and
+// returns the IoError code it throws, 0 when it throws none.
+int IoErrorCodeAsOrdinaryUser(const std::function<void()>& fn) {
+  auto codeOf = [&] {
+    try {
+      fn();
+    } catch (const IoError& e) {
+      return e.code;
+    }
+    return 0;
+  };
+  if (::geteuid() != 0) return codeOf();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+    ::_exit(codeOf());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ReadingPositionsFile, AReadOnlyFileFailsWithCode5AndKeepsItsBytes) {
+  ScratchDir dir;
+  ::chmod(dir.path().c_str(), 0777);  // the place may be written; the file may not
+  const std::string old = TableBytes([](int n) { return n; });
+  WriteFileBytes(kFile, old);
+  ::chmod(kFile, 0444);
+  ChapterFixture f;
+  f.p.reader.SetBookmark(3, 57);
+  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 5);
+  EXPECT_EQ(ReadFileBytes(kFile), old);
+}
+
+TEST(ReadingPositionsFile, AWritableFileInAClosedDirectoryIsStillSaved) {
+  ScratchDir dir;
+  WriteFileBytes(kFile, TableBytes([](int) { return 0; }));
+  ::chmod(kFile, 0666);
+  ::chmod(dir.path().c_str(), 0555);  // no new file may be made here
+  ChapterFixture f;
+  f.p.reader.SetBookmark(3, 57);
+  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 0);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(ReadFileBytes(kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
+}
+
+TEST(ReadingPositionsFile, NoFileMayBeMadeInAClosedDirectory) {
+  ScratchDir dir;
+  ::chmod(dir.path().c_str(), 0555);
+  ChapterFixture f;
+  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 5);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_FALSE(std::filesystem::exists(kFile));
+}
+
+// Every entry of a table holds the same value; a file mixing two saves, or
+// a short one, would not.
+int UniformValue(const std::string& bytes) {
+  if (bytes.size() != 500) return -1;
+  const std::string first = bytes.substr(0, 2);
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    if (bytes.compare(i, 2, first) != 0) return -1;
+  }
+  return static_cast<uint8_t>(first[0]) | static_cast<uint8_t>(first[1]) << 8;
+}
+
+TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
+  ScratchDir dir;
+  ChapterFixture f;
+  for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, 1);
+  SaveReadingPositions(f.p);
+
+  constexpr int kKills = 20;
+  for (int round = 0; round < kKills; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (int16_t value = 2;; value = static_cast<int16_t>(value == 30000 ? 2 : value + 1)) {
+          for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, value);
+          SaveReadingPositions(f.p);
+        }
+      } catch (...) {
+        ::_exit(1);
+      }
+    }
+    // Read the file while the child saves, and kill it once it has saved
+    // a few times, at whatever point of a save it has reached.
+    int changes = 0;
+    int last = UniformValue(ReadFileBytes(kFile));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (changes < 3 + round % 5 && std::chrono::steady_clock::now() < deadline) {
+      const int now = UniformValue(ReadFileBytes(kFile));
+      ASSERT_GE(now, 1) << "a reader found a torn or short file";
+      if (now != last) ++changes;
+      last = now;
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
+    EXPECT_GE(UniformValue(ReadFileBytes(kFile)), 1) << "round " << round;
+  }
+  LoadReadingPositions(f.p);
+  EXPECT_GE(f.p.reader.Bookmark(250), 1);
+}
+
+}  // namespace
+}  // namespace quire

@@ -1,0 +1,93 @@
+// Books for tests: a book file written from chapter texts (and, when asked,
+// a dictionary and a font) behind filler bytes that stand for the reader's
+// own program, with a trailing sum that passes the self-verification. The
+// layout is the format's own (records through book/records.h); the texts are
+// packed with a small fixed code table that uses both the table codes and the
+// escape. Tests of start-up, the menu, the pager and hypertext read them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/records.h"
+
+namespace quire::test {
+
+struct TestChapter {
+  std::string title;
+  std::vector<std::string> lines;       // code page 437 bytes, without line ends
+  ChapterRecord record = DefaultRecord();  // flags and colours; the writer fills
+                                        // Title, CodeTable, TextOffset, PackedSize
+  // For damaged books: packed bytes written as they are instead of `lines`,
+  // and a PackedSize or TextOffset stored in place of the true one.
+  std::optional<std::vector<uint8_t>> rawPacked;
+  std::optional<uint16_t> packedSizeOverride;
+  std::optional<int32_t> textOffsetOverride;
+
+  static ChapterRecord DefaultRecord();
+};
+
+struct TestDefinition {
+  std::string word;
+  std::vector<std::string> lines;
+  std::optional<uint8_t> lineCount;  // default: the number of lines
+  std::optional<uint8_t> width;      // default: the longest line
+};
+
+struct TestBook {
+  BookHeader header;                     // not stored for a one-chapter book
+  std::vector<TestChapter> chapters;
+  std::vector<TestDefinition> dictionary;  // empty: no dictionary
+  uint8_t windowFg = 0, windowBg = 7;     // the definition window's colours
+  std::vector<uint8_t> font;             // empty or 4096 bytes
+  size_t programSize = 1024;             // filler bytes before the book
+  bool mzHeader = false;                 // filler opens with an "MZ" header
+                                         // whose load image ends at the book
+  std::optional<uint8_t> chapterCountOverride;  // stored in place of the true count;
+                                                // 0 or 1 store the one-record layout
+};
+
+struct WrittenBook {
+  std::string path;
+  int64_t bookStart = 0;
+  int64_t dictionaryOffset = 0;
+  int64_t fontOffset = 0;
+};
+
+// Writes the book to path (replacing any file there) and tells where it is.
+WrittenBook WriteTestBook(const std::string& path, const TestBook& book);
+
+// The packing the writer uses, for tests that build packed bytes themselves.
+extern const CodeTable kTestCodeTable;
+std::vector<uint8_t> PackTestLines(const std::vector<std::string>& lines);
+
+// A header with visible, distinct colours, for tests that look at colours.
+BookHeader TestHeader();
+// "Line 1" .. "Line n", or prefix + number.
+std::vector<std::string> NumberedLines(int count, const std::string& prefix = "Line ");
+// A book of chapters with the given titles; chapter i holds `linesPerChapter`
+// lines "Chapter i line k".
+TestBook BookOfChapters(const std::vector<std::string>& titles, int linesPerChapter = 30);
+
+// A fresh temporary directory made the current one for the life of the
+// object, then removed; the previous current directory comes back.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// The contents of a file, empty when it cannot be read.
+std::string FileText(const std::string& path);
+
+}  // namespace quire::test
