@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/number_argument.h"
+#include "platform/number_conversion.h"
 #include "app/program.h"
 #include "book/open_book.h"
 #include "external/command_runner.h"

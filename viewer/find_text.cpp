@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "platform/console.h"
+#include "platform/number_conversion.h"
 #include "platform/toolkit.h"
 #include "viewer/line_text.h"
 #include "viewer/pager_state.h"
@@ -46,40 +47,6 @@ std::string Prompt(Program& p, int windowRight, std::string_view prompt) {
   return typed;
 }
 
-bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A whole number read as the run time's number conversion reads it:
-// leading blanks, an optional sign, then decimal digits or "$" and
-// hexadecimal digits, nothing after them, within the signed 32-bit range.
-std::optional<int32_t> ParseWholeNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const bool hex = i < text.size() && text[i] == '$';
-  if (hex) ++i;
-  if (i == text.size()) return std::nullopt;
-  const int64_t limit = negative ? INT64_C(2147483648) : INT64_C(2147483647);
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const int digit = hex ? HexValue(text[i]) : (IsDecimal(text[i]) ? text[i] - '0' : -1);
-    if (digit < 0) return std::nullopt;
-    value = value * (hex ? 16 : 10) + digit;
-    if (value > limit) return std::nullopt;
-  }
-  return static_cast<int32_t>(negative ? -value : value);
-}
-
 }  // namespace
 
 void FindText(Program& p, PagerState& state) {
@@ -109,7 +76,7 @@ void FindNext(Program& p, PagerState& state) {
 
 void GoToLine(Program& p, PagerState& state) {
   const std::string typed = Prompt(p, kGoToWindowRight, kGoToPrompt);
-  if (const std::optional<int32_t> number = ParseWholeNumber(typed)) {
+  if (const std::optional<int32_t> number = ConvertNumber(typed)) {
     state.topLine = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(*number) & 0xFFFFu));
   }
   state.redrawRequested = true;

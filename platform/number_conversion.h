@@ -1,7 +1,7 @@
-// The chapter number on the command line, read the way the run time's number
-// conversion reads a whole number: leading blanks, an optional sign, then
-// decimal digits or "$" and hexadecimal digits, within the signed 32-bit
-// range. Start-up uses it for its first argument.
+// The run time's whole-number conversion: leading blanks, an optional sign,
+// then decimal digits or "$" and hexadecimal digits, within the signed 32-bit
+// range. Start-up reads its chapter argument with it, go to line the typed
+// line number.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
-// The run time's whole-number conversion for the command line; see
-// number_argument.h.
-#include "app/number_argument.h"
+// The run time's whole-number conversion; see number_conversion.h.
+#include "platform/number_conversion.h"
 
 namespace quire {
 

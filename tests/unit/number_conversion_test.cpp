@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/number_argument.h"
+#include "platform/number_conversion.h"
 
 namespace quire {
 namespace {
