@@ -197,13 +197,17 @@ TEST_F(SwapDirFixture, TheProgramIsStartedWithThePathAndTailAsCut) {
   ReleaseSwap(p);
 }
 
-// Reads VmRSS, in kB, from /proc/<pid>/status text.
-long RssKb(const std::string& status) {
-  const size_t at = status.find("VmRSS:");
-  return at == std::string::npos ? -1 : std::strtol(status.c_str() + at + 6, nullptr, 10);
+// Reads a count in kB (VmRSS, RssAnon) from /proc/<pid>/status text.
+long StatusKb(const std::string& status, const std::string& field) {
+  const size_t at = status.find("\n" + field + ":");
+  return at == std::string::npos ? -1 : std::strtol(status.c_str() + at + field.size() + 2, nullptr, 10);
 }
 
 TEST_F(SwapDirFixture, WhileTheProgramRunsTheImageIsOutOfMemory) {
+  const fs::path out = dir_ / "seen";
+  const fs::path script = dir_ / "look";
+  std::ofstream(script) << "{ stat -c %s '" << swapName_ << "' 2>/dev/null || echo none\n"
+                        << "cat /proc/$PPID/status; } > '" << out.string() << "'\n";
   for (bool ems : {false, true}) {
     SCOPED_TRACE(ems ? "expanded memory" : "swap file");
     Program p;
@@ -211,19 +215,22 @@ TEST_F(SwapDirFixture, WhileTheProgramRunsTheImageIsOutOfMemory) {
     ArenaBlock block;
     const size_t bytes = Arena::kDefaultSize - 4096;
     FillArena(p, block, bytes);
-    const long before = RssKb(Slurp("/proc/self/status"));
     ASSERT_TRUE(PrepareSwap(p, p.arena.TopInUse(), swapName_));
-    const fs::path out = dir_ / "seen";
-    const fs::path script = dir_ / "look";
-    std::ofstream(script) << "{ stat -c %s '" << swapName_ << "' 2>/dev/null || echo none\n"
-                          << "cat /proc/$PPID/status; } > '" << out.string() << "'\n";
+    // Read twice: the first read may itself take memory.
+    Slurp("/proc/self/status");
+    const std::string before = Slurp("/proc/self/status");
     ASSERT_EQ(RunSwapped(p, "/bin/sh", "/c . " + script.string()), 0);
     const std::string seen = Slurp(out);
     const size_t line = seen.find('\n');
     EXPECT_EQ(seen.substr(0, line), ems ? "none" : std::to_string(p.arena.TopInUse()));
-    const long during = RssKb(seen.substr(line + 1));
-    // The kernel's resident-page counts may lag by up to 64 pages.
-    EXPECT_LE(during, before - static_cast<long>(bytes / 1024) + 256) << "before " << before << " kB";
+    const std::string during = seen.substr(line);
+    // The reader's resident memory falls by the image; the kernel's counts
+    // may lag by up to 64 pages, and pages of program text read in while
+    // the program starts count as resident too, which the anonymous
+    // memory alone does not.
+    const long image = static_cast<long>(bytes / 1024);
+    EXPECT_LE(StatusKb(during, "RssAnon"), StatusKb(before, "RssAnon") - image + 256);
+    EXPECT_LT(StatusKb(during, "VmRSS"), StatusKb(before, "VmRSS") - image / 2);
     ReleaseSwap(p);
   }
 }
