@@ -316,7 +316,7 @@ struct PagerReader : HypertextReader {
   }
 };
 
-TEST(PagerHypertextKey, ShowsTheWordsDefinitionAndGivesThePageBack) {
+TEST(HypertextInPager, ShowsTheWordsDefinitionAndGivesThePageBack) {
   DictionaryFile file(Defining({"alpha", "beta"}));
   PagerReader r({"The |alpha| word", "and the |beta| word", "and |alpha| again"});
   file.OpenAsBook(r.p.book);
@@ -337,7 +337,7 @@ TEST(PagerHypertextKey, ShowsTheWordsDefinitionAndGivesThePageBack) {
   EXPECT_FALSE(r.p.tk.slots[9].used);
 }
 
-TEST(PagerHypertextKey, DoesNothingWithoutADictionaryOrWords) {
+TEST(HypertextInPager, DoesNothingWithoutADictionaryOrWords) {
   struct Case {
     const char* name;
     bool dictionary;
