@@ -53,13 +53,7 @@ void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
   OpenPrinter(p);
   InitPickList(p);
   InstallSwapExitHook(p);
-  p.hooks.prepare = [&p](size_t heapTop, const std::string& swapFileName) {
-    return PrepareSwap(p, heapTop, swapFileName);
-  };
-  p.hooks.run = [&p](const std::string& program, const std::string& commandTail) {
-    return RunSwapped(p, program, commandTail);
-  };
-  p.hooks.release = [&p] { ReleaseSwap(p); };
+  ConnectSwapHooks(p);
   p.book.programPath = programPath;
   p.book.bookStart = bookStart;
 }

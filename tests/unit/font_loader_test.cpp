@@ -10,9 +10,12 @@
 #include <string>
 
 #include "app/program.h"
+#include "book/open_book.h"
 #include "platform/console_font.h"
 #include "platform/font_loader.h"
 #include "platform/io_error.h"
+#include "support/test_book.h"
+#include "tools/bind/psf_font.h"
 
 namespace quire {
 namespace {
@@ -188,6 +191,36 @@ TEST(ConsoleFontLayout, PatternsGoOutAsAnEightBySixteenFontAndComeBack) {
   ConsoleFont other = font;
   other.height = 14;
   EXPECT_FALSE(PatternsFromFont(other, back.data()));
+}
+
+// A PSF (version 2) font of 256 glyphs of 8x16, with a glyph table after it.
+std::vector<uint8_t> Psf2Font() {
+  std::vector<uint8_t> file = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
+                               0,    1,    0,    0,    16, 0, 0, 0, 16, 0, 0, 0, 8, 0, 0, 0};
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    for (int row = 0; row < 16; ++row) file.push_back(static_cast<uint8_t>(glyph * 3 + row * 17));
+  }
+  for (int glyph = 0; glyph < 256; ++glyph) file.insert(file.end(), {static_cast<uint8_t>(glyph), 0xFF});
+  return file;
+}
+
+TEST(ScreenFont, APsfFontGoesToTheConsoleAndComesBackTheSame) {
+  test::TempDir dir;
+  const std::vector<uint8_t> psf = Psf2Font();
+  test::TestBook source = test::BookOfChapters({"One", "Two"}, 3);
+  source.font = bind::FontFromPsf(psf, "font.psf");
+  const test::WrittenBook written = test::WriteTestBook(dir.File("book"), source);
+  Program p;
+  OpenBook(p.book, p.arena, written.path, written.bookStart);
+  FakeConsole& console = GiveConsole(p);
+  LoadScreenFont(p);
+  ASSERT_TRUE(p.reader.fontLoaded);
+  // Glyph 'A' on the console is the PSF's glyph 'A', row for row.
+  EXPECT_TRUE(std::equal(psf.begin() + 32 + 65 * 16, psf.begin() + 32 + 66 * 16, console.font.data.begin() + 65 * 32));
+  std::vector<uint8_t> block(4096);
+  ASSERT_TRUE(PatternsFromFont(console.font, block.data()));
+  EXPECT_EQ(block, source.font);
+  EXPECT_EQ(bind::FontFromPsf(bind::PsfFromFont(block), "back.psf"), source.font);
 }
 
 TEST(ConsoleFontLayout, TheUnicodeMapFollowsTheGlyphsTheTerminalWrites) {

@@ -34,8 +34,15 @@ std::string DefaultReader() {
 int Bind(const std::string& manifest, const std::string& output, const std::string& readerPath,
          std::ostream& out, std::ostream& err) {
   const BookSource book = LoadManifest(manifest);
-  for (const std::string& warning : book.warnings) err << warning << " (warning)\n";
-  const ReaderImage reader = LoadReader(readerPath.empty() ? DefaultReader() : readerPath);
+  for (const std::string& warning : book.warnings) err << warning << "\n";
+  std::string from = readerPath;
+  if (from.empty()) {
+    from = DefaultReader();
+    if (!std::filesystem::exists(from)) {
+      throw BindError(from + ": no reader here, beside quire-bind: build quire, or give --reader PATH");
+    }
+  }
+  const ReaderImage reader = LoadReader(from);
   const std::vector<uint8_t> file = BindBook(reader, book);
   WriteBoundFile(output, file);
   out << "bound " << book.chapters.size() << " chapter" << (book.chapters.size() == 1 ? "" : "s") << " to "
@@ -80,8 +87,8 @@ int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostre
       const ExtractResult result = ExtractBook(book, extractDir);
       out << "wrote " << result.manifestPath << " and " << result.filesWritten - 1 << " more files\n";
       if (!result.rebindsIdentically) {
-        err << extractFile << ": binding the extracted source does not give this file back byte for byte"
-            << " (it was not bound by this quire-bind, or not to this reader) (warning)\n";
+        err << extractFile << ": warning: binding the extracted source does not give this file back byte for"
+            << " byte (it was not bound by this quire-bind)\n";
       }
       return 0;
     }

@@ -15,6 +15,7 @@
 
 #include "book/pack_text.h"
 #include "platform/os_file.h"
+#include "tools/bind/manifest_fields.h"
 #include "tools/bind/bind_error.h"
 
 namespace quire::bind {
@@ -66,6 +67,22 @@ std::vector<uint8_t> PackChecked(const TextSource& text, const CodeTable& table,
 }
 
 }  // namespace
+
+bool IsCommandDefinition(const EntrySource& entry) {
+  const std::vector<std::string>& lines = entry.definition.lines;
+  const size_t considered = std::min<size_t>(lines.size(), entry.lineCount.value_or(static_cast<uint8_t>(lines.size())));
+  for (size_t i = 0; i < considered; ++i) {
+    if (lines[i].size() >= 2 && lines[i][1] == '#') return true;
+  }
+  return false;
+}
+
+uint8_t DefinitionWidth(const EntrySource& entry) {
+  if (entry.width) return *entry.width;
+  size_t width = 0;
+  for (const std::string& line : entry.definition.lines) width = std::max(width, line.size());
+  return static_cast<uint8_t>(std::min<size_t>(width, kMaxDefinitionWidth));
+}
 
 uint32_t SelfCheckSum(const std::vector<uint8_t>& file) {
   const size_t size = file.size();
@@ -131,10 +148,8 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
       entry.Word = e.word;
       entry.DefinitionOffset = Offset(static_cast<int64_t>(dictionary.size()));
       entry.PackedSize = static_cast<uint16_t>(packed.size());
-      size_t width = 0;
-      for (const std::string& line : e.definition.lines) width = std::max(width, line.size());
       entry.LineCount = e.lineCount.value_or(static_cast<uint8_t>(e.definition.lines.size()));
-      entry.Width = e.width.value_or(static_cast<uint8_t>(width));
+      entry.Width = DefinitionWidth(e);
       WriteDictionaryEntry(entry, dictionary.data() + kDictionaryHeaderSize + k * kDictionaryEntrySize);
       dictionary.insert(dictionary.end(), packed.begin(), packed.end());
     }

@@ -31,6 +31,15 @@ struct EntrySource {
   TextOrigin origin;  // the entry in the manifest
 };
 
+// Whether a definition runs commands instead of being shown: one of the
+// lines the window would consider (LineCount of them) has '#' as its
+// second character.
+bool IsCommandDefinition(const EntrySource& entry);
+
+// The Width stored for a definition: as given, else its longest line (for a
+// command definition, which is never shown, at most the window's 78).
+uint8_t DefinitionWidth(const EntrySource& entry);
+
 struct DictionarySource {
   uint8_t WindowFg = 0;
   uint8_t WindowBg = 0;

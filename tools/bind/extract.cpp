@@ -97,10 +97,14 @@ std::string ManifestText(const BoundBook& book) {
       out << "\n[[dictionary.entry]]\n";
       out << "word = " << Cp437Toml(e.entry.Word) << "\n";
       out << "file = \"" << Numbered("definitions", k + 1, 4) << "\"\n";
-      size_t width = 0;
-      for (const std::string& line : e.lines) width = std::max(width, line.size());
-      if (e.entry.LineCount != e.lines.size()) out << "line_count = " << int{e.entry.LineCount} << "\n";
-      if (e.entry.Width != width) out << "width = " << int{e.entry.Width} << "\n";
+      // Only what binding would not derive from the definition by itself.
+      EntrySource derived;
+      derived.definition.lines = e.lines;
+      if (e.entry.LineCount != e.lines.size()) {
+        out << "line_count = " << int{e.entry.LineCount} << "\n";
+        derived.lineCount = e.entry.LineCount;
+      }
+      if (e.entry.Width != DefinitionWidth(derived)) out << "width = " << int{e.entry.Width} << "\n";
     }
   }
   return out.str();

@@ -18,7 +18,7 @@ namespace quire::bind {
 namespace {
 
 constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter"};
-constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxDefinitionWidth, "a definition"};
+constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition"};
 
 class ManifestReader {
  public:
@@ -40,7 +40,8 @@ class ManifestReader {
   }
   void Warn(const toml::node& node, const std::string& message) {
     const auto& at = node.source().begin;
-    warnings_.push_back(Place(path_, static_cast<long>(at.line), static_cast<long>(at.column)) + ": " + message);
+    warnings_.push_back(Place(path_, static_cast<long>(at.line), static_cast<long>(at.column)) + ": warning: " +
+                        message);
   }
 
   uint8_t ByteValue(const toml::node& node, const std::string& key, FieldKind kind, uint8_t maxValue) const;
@@ -54,6 +55,7 @@ class ManifestReader {
   ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired,
                         const ChapterRecord& defaults) const;
   DictionarySource Dictionary(const toml::table& table);
+  void CheckShownWidth(const EntrySource& entry) const;
   std::string Resolve(const std::string& relative) const { return (folder_ / relative).lexically_normal().string(); }
 
   std::string path_;
@@ -95,7 +97,7 @@ void CheckHypertextWords(BookSource& book) {
       const auto word = LineWord(text.lines[i]);
       if (!word || defined.count(UpperCase(*word)) > 0) continue;
       book.warnings.push_back(Place(text.origin.name, text.origin.line + static_cast<long>(i), 0) +
-                              ": hypertext word '" + Cp437BytesToUtf8(*word) +
+                              ": warning: hypertext word '" + Cp437BytesToUtf8(*word) +
                               (book.dictionary ? "' is not in the dictionary" : "' but the book has no dictionary"));
     }
   }
@@ -162,11 +164,20 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
   for (auto&& [key, node] : top) {
     const std::string name(key.str());
     if (name == "chapter" || name == "chapter_defaults" || name == "dictionary" || name == "font") continue;
+    const HeaderField* field = nullptr;
+    for (const HeaderField& f : kHeaderFields) {
+      if (name == f.key) field = &f;
+    }
+    if (field == nullptr && name != "title_lines" && name != "opening_command" && name != "closing_command") {
+      FailAt(key.source(), "unknown key '" + name + "'");
+    }
     if (!storesHeader) {
       FailAt(key.source(), "a book of one chapter stores no book header, so '" + name +
                                "' cannot be set (the title screen, menu and commands need two or more chapters)");
     }
-    if (name == "title_lines") {
+    if (field != nullptr) {
+      header.*field->field = ByteValue(node, name, field->kind, field->maxValue);
+    } else if (name == "title_lines") {
       const toml::array* lines = node.as_array();
       if (lines == nullptr) FailAt(node, "'title_lines' must be a list of up to 3 strings");
       if (lines->size() > header.TitleLines.size()) FailAt(node, "'title_lines' holds at most 3 lines");
@@ -176,15 +187,8 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
       }
     } else if (name == "opening_command") {
       header.OpeningCommand = Cp437Value(node, name, kMaxTitleLine, "the opening command", true);
-    } else if (name == "closing_command") {
-      header.ClosingCommand = Cp437Value(node, name, kMaxTitleLine, "the closing command", true);
     } else {
-      const HeaderField* field = nullptr;
-      for (const HeaderField& f : kHeaderFields) {
-        if (name == f.key) field = &f;
-      }
-      if (field == nullptr) FailAt(key.source(), "unknown key '" + name + "'");
-      header.*field->field = ByteValue(node, name, field->kind, field->maxValue);
+      header.ClosingCommand = Cp437Value(node, name, kMaxTitleLine, "the closing command", true);
     }
   }
 }
@@ -214,6 +218,18 @@ ChapterSource ManifestReader::Chapter(const toml::table& table, size_t number, b
   ChapterFields(table, chapter.record);
   chapter.text = Text(table, table, what + " text", kChapterLimits);
   return chapter;
+}
+
+// A definition that is shown must fit the window inside the screen; one
+// that runs commands is never shown, and its lines may be longer.
+void ManifestReader::CheckShownWidth(const EntrySource& entry) const {
+  const std::vector<std::string>& lines = entry.definition.lines;
+  if (IsCommandDefinition(entry)) return;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() <= static_cast<size_t>(kMaxDefinitionWidth)) continue;
+    Fail(entry.definition.origin.name, entry.definition.origin.line + static_cast<long>(i), kMaxDefinitionWidth + 1,
+         "line of " + std::to_string(lines[i].size()) + " characters: the definition window shows at most 78");
+  }
 }
 
 DictionarySource ManifestReader::Dictionary(const toml::table& table) {
@@ -263,6 +279,7 @@ DictionarySource ManifestReader::Dictionary(const toml::table& table) {
       entry.width = ByteValue(*w, "width", FieldKind::Choice, kMaxDefinitionWidth);
     }
     entry.definition = Text(t, node, "definition of '" + Cp437BytesToUtf8(entry.word) + "'", kDefinitionLimits);
+    CheckShownWidth(entry);
     if (!seen.insert(UpperCase(entry.word)).second) {
       Warn(*word, "'" + Cp437BytesToUtf8(entry.word) +
                       "' is in the dictionary twice: the reader finds the last of them");

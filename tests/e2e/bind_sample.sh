@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The sample handbook bound to the real reader: the reader holds its stamp
+# exactly once, the bound book's sum holds, extract then bind gives the same
+# file byte for byte, and a refused manifest leaves no output behind.
+# Usage: bind_sample.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+count=$(grep -c -a -o "QUIRE:BOOKSTART:" "$build/quire" || true)
+[ "$count" = 1 ] || fail "the reader holds the stamp's marker $count times"
+
+"$build/quire-bind" "$source/samples/handbook/book.toml" -o "$work/handbook" >/dev/null
+[ -x "$work/handbook" ] || fail "the bound book is not executable"
+"$build/quire-bind" inspect "$work/handbook" > "$work/inspect.txt" || fail "inspect: $(cat "$work/inspect.txt")"
+grep -q "holds$" "$work/inspect.txt" || fail "the sum does not hold"
+grep -q "^chapter 9: \"Binding a book\"" "$work/inspect.txt" || fail "inspect does not list the chapters"
+
+"$build/quire-bind" extract "$work/handbook" -d "$work/source" 2> "$work/extract.err" >/dev/null
+[ ! -s "$work/extract.err" ] || fail "extract warned: $(cat "$work/extract.err")"
+"$build/quire-bind" "$work/source/book.toml" -o "$work/again" >/dev/null
+cmp "$work/handbook" "$work/again" || fail "extract then bind gives another file"
+
+"$build/quire-bind" "$source/samples/note/book.toml" -o "$work/note" >/dev/null
+"$build/quire-bind" inspect "$work/note" | grep -q "1 chapter," || fail "the note is not a one-chapter book"
+
+printf '[[chapter]]\ntitle = "x"\ntext = "%s"\n' "$(printf 'y%.0s' $(seq 82))" > "$work/bad.toml"
+if "$build/quire-bind" "$work/bad.toml" -o "$work/bad" 2> "$work/bad.err"; then fail "a line of 82 was bound"; fi
+grep -q "bad.toml (chapter 1 text):1:82: line of 82 characters" "$work/bad.err" || fail "message: $(cat "$work/bad.err")"
+[ ! -e "$work/bad" ] || fail "a refused book left a file"
+echo "ok"

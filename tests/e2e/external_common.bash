@@ -1,0 +1,114 @@
+# Shared by the external-program end-to-end tests: a small book bound to the
+# reader whose first chapter's command starts a picture-show stand-in and
+# whose word "show" has a definition that runs a program; a tmux server to
+# run it in. Sourced with BUILD_DIR as $1.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+[ -x "$build/quire" ] && [ -x "$build/quire-bind" ] || { echo "FAIL: quire or quire-bind missing in $build"; exit 1; }
+
+work=$(mktemp -d)
+sock=quire-e2e-$$-$RANDOM
+tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  local socket
+  socket=$(tm display-message -p '#{socket_path}' 2>/dev/null || true)
+  tm kill-server >/dev/null 2>&1 || true
+  [ -n "$socket" ] && rm -f "$socket"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
+
+terminal_type=screen-256color
+infocmp tmux-256color >/dev/null 2>&1 && terminal_type=tmux-256color
+printf 'set -g default-terminal %s\nset -g status off\n' "$terminal_type" > "$work/tmux.conf"
+
+cat > "$work/book.toml" <<'TOML'
+title_lines = ["External programs", "", ""]
+
+[[chapter]]
+title = "Show pictures"
+text = "# ./vorpix one.pcx two.pcx"
+
+[[chapter]]
+title = "Words"
+text = "Press H for the|show|word."
+
+[[dictionary.entry]]
+word = "show"
+text = " # ./define.sh"
+TOML
+"$build/quire-bind" "$work/book.toml" -o "$work/book" --reader "$build/quire" > /dev/null 2> "$work/bind.err" ||
+  fail "the book did not bind"
+
+# The programs the book runs. Each notes what it was started with and what
+# it finds of the reader (the swap directory's files, the expanded-memory
+# file the reader holds open), then waits for Enter on the terminal it was
+# handed.
+cat > "$work/observe.sh" <<'SH'
+# observe OUT: the reader is the nearest ancestor running the book.
+observe() {
+  p=$PPID
+  while [ "$p" -gt 1 ] && [ "$(readlink /proc/$p/exe)" != "$BOOK" ]; do
+    p=$(awk '/^PPid:/ { print $2 }' /proc/$p/status)
+  done
+  {
+    echo "args: $*"
+    for f in "$QUIRE_SWAP_DIR"/* ; do [ -e "$f" ] && stat -c 'swap: %n %s %a' "$f"; done
+    for f in /proc/$p/fd/*; do case $(readlink "$f") in *quire-ems*) echo "expanded memory held";; esac; done
+  } > "$OUT"
+}
+SH
+cat > "$work/vorpix" <<'SH'
+#!/bin/sh
+. ./observe.sh
+OUT=vorpix.out observe "$@"
+echo "Picture show running: press Enter"
+read answer
+SH
+cat > "$work/define.sh" <<'SH'
+#!/bin/sh
+. ./observe.sh
+OUT=define.out observe "$@"
+echo "Definition program running: press Enter"
+read answer
+SH
+chmod +x "$work/vorpix" "$work/define.sh"
+
+# start NAME [ENV...]: runs the book in a session of 80x25 in the work
+# directory with a private swap directory; the exit code is kept.
+start() {
+  local name=$1
+  shift
+  mkdir -m 700 "$work/swap-$name"
+  tm new-session -d -s "$name" -x 80 -y 25 -c "$work" \
+    "env BOOK=$work/book QUIRE_SWAP_DIR=$work/swap-$name LANG=C.UTF-8 $* $work/book 2>$work/$name.err; echo \$? > $work/$name.rc; sleep 300"
+  wait_for "$name" "Show pictures"
+}
+
+# wait_for NAME TEXT: until the pane shows the text (5 seconds at most).
+wait_for() {
+  for _ in $(seq 1 50); do
+    tm capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  tm capture-pane -p -t "$1"
+  fail "$1: \"$2\" did not appear"
+}
+
+# finish NAME: the book ended with exit code 0 and left no swap file.
+finish() {
+  for _ in $(seq 1 50); do
+    [ -s "$work/$1.rc" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/$1.rc" ] || fail "$1: the book did not end"
+  [ "$(cat "$work/$1.rc")" = 0 ] || fail "$1: exit code $(cat "$work/$1.rc")"
+  [ -z "$(ls -A "$work/swap-$1")" ] || fail "$1: swap files left: $(ls -A "$work/swap-$1")"
+}
+
+# expect_file FILE LINE: the file holds exactly this line (a pattern for grep -x).
+expect_file() {
+  grep -qx -- "$2" "$work/$1" || { cat "$work/$1"; fail "$1 lacks \"$2\""; }
+}

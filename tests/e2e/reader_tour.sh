@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# A reader's tour of the bound sample handbook in a real terminal under tmux:
+# the title screen and the menu, a chapter opened, paged, searched, left with
+# the bar back on it, the program ended; a second run that asks whether to
+# resume and opens the page that was left; the unbound reader opening a
+# chapter of the same book directly, printing its usage and refusing a file
+# without a book. After every run the terminal settings are as before.
+# Usage: reader_tour.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+source_dir=$(cd "${2:-$(dirname "$0")/../..}" && pwd)
+quire=$build/quire
+bind=$build/quire-bind
+for program in "$quire" "$bind"; do
+  [ -x "$program" ] || { echo "FAIL: $program is missing"; exit 1; }
+done
+
+work=$(mktemp -d)
+sock=quire-$$
+tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  local socket
+  socket=$(tm display-message -p '#{socket_path}' 2>/dev/null || true)
+  tm kill-server >/dev/null 2>&1 || true
+  [ -n "$socket" ] && rm -f "$socket"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
+  exit 1
+}
+
+terminal_type=screen-256color
+infocmp tmux-256color >/dev/null 2>&1 && terminal_type=tmux-256color
+printf 'set -g default-terminal %s\nset -g status off\n' "$terminal_type" > "$work/tmux.conf"
+
+# A fresh home and current directory: the reading positions go there.
+mkdir -p "$work/home" "$work/run"
+export HOME=$work/home
+book=$work/handbook
+"$bind" "$source_dir/samples/handbook/book.toml" -o "$book" > "$work/bind.out" 2> "$work/bind.err" ||
+  fail "quire-bind could not bind the handbook"
+
+# What the second chapter ("Reading keys") looks like in the pager.
+text=$source_dir/samples/handbook/texts/02-reading.txt
+lines=$(wc -l < "$text")
+clamp() { local top=$1 last=$((lines - 23)); [ "$top" -gt "$last" ] && top=$last; echo "$top"; }
+first_hit=$(grep -n -i -m1 'mouse' "$text" | cut -d: -f1)
+second_hit=$(grep -n -i 'mouse' "$text" | sed -n 2p | cut -d: -f1)
+[ -n "$first_hit" ] && [ -n "$second_hit" ] || fail "the sample chapter no longer mentions the mouse twice"
+
+# start NAME COMMAND...: runs the command in a session of 80x25 in the run
+# directory, with the terminal settings taken before and after it.
+start() {
+  local name=$1
+  shift
+  tm new-session -d -s "$name" -x 80 -y 25 \
+    "cd $work/run; stty -g > $work/$name.before; LANG=C.UTF-8 $* 2>$work/$name.err; echo \$? > $work/$name.rc; stty -g > $work/$name.after; sleep 300"
+}
+
+screen() { tm capture-pane -p -t "$1"; }
+
+# wait_for NAME TEXT: until the pane shows the text (5 seconds at most).
+wait_for() {
+  for _ in $(seq 1 50); do
+    screen "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  screen "$1"
+  fail "$1: \"$2\" did not appear"
+}
+
+# expect_row NAME ROW TEXT: pane row ROW (1-based) contains TEXT.
+expect_row() {
+  local line
+  line=$(screen "$1" | sed -n "$2p")
+  [[ "$line" == *"$3"* ]] || fail "$1: row $2 is \"$line\", expected \"$3\""
+}
+
+keys() { local name=$1; shift; tm send-keys -t "$name" "$@"; }
+
+# finish NAME: the program ended with exit code 0 and the terminal settings
+# of the start.
+finish() {
+  for _ in $(seq 1 50); do
+    [ -s "$work/$1.after" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/$1.after" ] || { screen "$1"; fail "$1: the reader did not end"; }
+  local rc
+  rc=$(cat "$work/$1.rc")
+  [ "$rc" = 0 ] || fail "$1: exit code $rc"
+  cmp -s "$work/$1.before" "$work/$1.after" ||
+    fail "$1: stty -g before $(cat "$work/$1.before"), after $(cat "$work/$1.after")"
+  echo "ok: $1 (exit code 0, terminal given back)"
+}
+
+# The first run: title screen, menu, a chapter read and searched.
+start first "$book"
+wait_for first "Enter to Choose."
+expect_row first 3 "The Handbook"
+expect_row first 25 "to scroll.  Enter to Choose.  Esc to Quit."
+expect_row first 10 "Welcome"
+keys first Down
+wait_for first "►  Reading keys"
+keys first Enter
+wait_for first "Top= 1/$lines "
+expect_row first 2 "Reading keys"
+keys first PgDn
+wait_for first "Top= 25/$lines "
+keys first f
+wait_for first "Find : "
+keys first mouse Enter
+top=$(clamp "$first_hit")
+wait_for first "Top= $top/$lines "
+expect_row first $((first_hit - top + 1)) "mouse"
+keys first n
+top=$(clamp "$second_hit")
+wait_for first "Top= $top/$lines "
+expect_row first $((second_hit - top + 1)) "mouse"
+keys first Escape
+wait_for first "►  Reading keys"
+keys first Escape
+finish first
+
+# The position of chapter 2 was kept in the current directory.
+[ "$(stat -c %s "$work/run/handbook.BMK")" = 500 ] || fail "handbook.BMK is not 500 bytes"
+stored=$(od -An -tu2 -j2 -N2 "$work/run/handbook.BMK" | tr -d ' ')
+[ "$stored" = "$top" ] || fail "chapter 2 kept line $stored, expected $top"
+
+# The second run asks whether to resume and opens the page that was left.
+start second "$book"
+wait_for second "Enter to Choose."
+keys second Down Enter
+wait_for second "You have already started this Chapter. Resume (y/n) ?"
+keys second y
+wait_for second "Top= $top/$lines "
+keys second q
+wait_for second "►  Reading keys"
+keys second Escape
+finish second
+
+# The unbound reader opens the same book's chapter 3 directly; leaving it
+# ends the run.
+start unbound "$quire" "$book" 3
+wait_for unbound "Top= 1/"
+expect_row unbound 2 "Finding text"
+keys unbound q
+finish unbound
+
+# Its usage, its version and a file without a book, outside the terminal.
+"$quire" --help | grep -q "Usage: quire BOOKFILE" || fail "--help prints no usage"
+"$quire" --version | grep -qx "quire [0-9.]*" || fail "--version prints no version"
+set +e
+"$quire" "$text" 2> "$work/refusal.txt"
+rc=$?
+set -e
+[ "$rc" = 2 ] || fail "a file without a book gave exit code $rc"
+grep -q "holds no Quire book" "$work/refusal.txt" || fail "no message for a file without a book"
+echo "ok: unbound usage, version and refusal"

@@ -1,0 +1,352 @@
+// quire-bind through its command line: refusals (each with its place in the
+// message, exit code 1 and no output file), bound files checked byte by byte
+// (the reader's bytes, the stamp, the trailing sum computed here on its own),
+// inspect, and extract giving back a source that binds to the same file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/stamp.h"
+#include "book/records.h"
+#include "support/scratch_dir.h"
+#include "tools/bind/bind_error.h"
+#include "tools/bind/bind_tool.h"
+#include "tools/bind/psf_font.h"
+#include "tools/bind/text_source.h"
+
+namespace quire {
+namespace {
+
+using testing_support::PathExists;
+using testing_support::ReadFileBytes;
+using testing_support::ScratchDir;
+using testing_support::WriteFileBytes;
+using testing_support::WriteFileText;
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(std::vector<std::string> args) {
+  args.insert(args.begin(), "quire-bind");
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  const int code = bind::RunBindTool(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {code, out.str(), err.str()};
+}
+
+// A stand-in reader: `size` bytes of varied filler holding one unbound stamp.
+std::vector<uint8_t> FakeReader(size_t size, size_t stampAt) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  const auto marker = StampMarker();
+  std::copy(marker.begin(), marker.end(), bytes.begin() + static_cast<long>(stampAt));
+  std::fill(bytes.begin() + static_cast<long>(stampAt + 16), bytes.begin() + static_cast<long>(stampAt + 24), 0);
+  return bytes;
+}
+
+// The self-check's sum, computed here from its definition: the first 512
+// bytes and the 512 bytes from 517 before the end; overlaps count twice.
+uint32_t IndependentSum(const std::vector<uint8_t>& file) {
+  uint64_t total = 0;
+  for (size_t i = 0; i < 512; ++i) total += file.at(i);
+  for (size_t i = 0; i < 512; ++i) total += file.at(file.size() - 517 + i);
+  return static_cast<uint32_t>(total);
+}
+
+uint32_t StoredSum(const std::vector<uint8_t>& file) { return ReadU32(file.data() + file.size() - 4); }
+
+class BindTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteFileBytes(Reader(), FakeReader(5000, 1234)); }
+  std::string Reader() const { return dir_.File("reader"); }
+  std::string Out() const { return dir_.File("out"); }
+  std::string Manifest(const std::string& toml) const {
+    const std::string path = dir_.File("book.toml");
+    WriteFileText(path, toml);
+    return path;
+  }
+  ToolRun Bind(const std::string& manifest) { return RunTool({manifest, "-o", Out(), "--reader", Reader()}); }
+  ScratchDir dir_;
+};
+
+std::string Lines(size_t count, const std::string& line) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += line + "\n";
+  return text;
+}
+
+std::string ManyChapters(size_t count) {
+  std::string toml;
+  for (size_t i = 0; i < count; ++i) toml += "[[chapter]]\ntitle = \"C" + std::to_string(i) + "\"\ntext = \"x\"\n";
+  return toml;
+}
+
+// 790 lines of 81 bytes spread over almost every byte: most need an escape.
+std::vector<std::string> UnpackableLines() {
+  std::mt19937 rng(1);
+  std::vector<std::string> lines;
+  for (int n = 0; n < 790; ++n) {
+    std::string line;
+    for (int i = 0; i < 81; ++i) {
+      uint8_t b;
+      do b = static_cast<uint8_t>(rng() % 224 + 32); while (b == 234 || b == 127 || b == 124);
+      line.push_back(static_cast<char>(b));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string UnpackableText() {
+  std::string text;
+  for (const std::string& line : UnpackableLines()) text += bind::Cp437BytesToUtf8(line) + "\n";
+  return text;
+}
+
+struct Refusal {
+  const char* name;
+  std::string manifest;
+  std::string textFile;  // written as a.txt when not empty
+  std::string expected;  // a part of the message, its place included
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class BindRefusalTest : public BindTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(BindRefusalTest, RefusesAndWritesNothing) {
+  const Refusal& r = GetParam();
+  if (!r.textFile.empty()) WriteFileText(dir_.File("a.txt"), r.textFile);
+  const std::string manifest = Manifest(r.manifest);
+  const ToolRun run = Bind(manifest);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find(r.expected), std::string::npos) << run.err;
+  EXPECT_FALSE(PathExists(Out()));
+  // Nothing else was left behind either (no temporary file).
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.path())) ++files;
+  EXPECT_EQ(files, r.textFile.empty() ? 2u : 3u);
+}
+
+const std::string kOneFile = "[[chapter]]\ntitle = \"A\"\nfile = \"a.txt\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BindRefusalTest,
+    ::testing::Values(
+        Refusal{"LineEndCharacter", kOneFile, "fine\nbad \xCE\xA9 here\n",
+                "a.txt:2:5: character '\xCE\xA9' (U+03A9) is byte 234"},
+        Refusal{"NoCodePageForm", kOneFile, "ok\nthe \xE2\x82\xAC sign\n",
+                "a.txt:2:5: character '\xE2\x82\xAC' (U+20AC) has no code page 437 form"},
+        Refusal{"IllFormedUtf8", kOneFile, "ab\xFF\n", "a.txt:1:3: not valid UTF-8"},
+        Refusal{"LineOf82", kOneFile, "short\n" + std::string(82, 'x') + "\n", "a.txt:2:82: line of 82 characters"},
+        Refusal{"Lines791", kOneFile, Lines(791, "line"), "a.txt:791: line 791 is one too many"},
+        Refusal{"PacksOver50000", kOneFile, UnpackableText(), "a.txt:"},
+        Refusal{"Chapters251", ManyChapters(251), "", "251 chapters: a book holds at most 250"},
+        Refusal{"TitleLineOf71", "title_lines = [\"ok\", \"" + std::string(71, 't') + "\"]\n" + ManyChapters(2), "",
+                "book.toml:1:23: title line 2 of 71 characters: at most 70"},
+        Refusal{"ChapterTitleOf51", "[[chapter]]\ntitle = \"" + std::string(51, 'c') + "\"\ntext = \"\"\n", "",
+                "book.toml:2:10: a chapter title of 51 characters: at most 50"},
+        Refusal{"HeaderKeyInOneChapterBook", "box_style = 2\n" + ManyChapters(1), "",
+                "book.toml:1:1: a book of one chapter stores no book header, so 'box_style' cannot be set"},
+        Refusal{"ColourOutOfRange", "[[chapter]]\ntext = \"\"\ntext_bg = 8\n", "",
+                "book.toml:3:11: 'text_bg' is 8: it must be a background colour, 0 to 7"},
+        Refusal{"UnknownKey", "box_styel = 2\n" + ManyChapters(2), "", "book.toml:1:1: unknown key 'box_styel'"},
+        Refusal{"NoChapter", "title_lines = [\"x\"]\n", "", "a book needs at least one [[chapter]]"},
+        Refusal{"TextAndFile", "[[chapter]]\ntext = \"\"\nfile = \"a.txt\"\n", "", "needs exactly one of 'file'"},
+        Refusal{"MissingTextFile", "[[chapter]]\nfile = \"absent.txt\"\n", "", "absent.txt: cannot be read"},
+        Refusal{"DefinitionOf20Lines",
+                ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"w\"\nfile = \"a.txt\"\n",
+                Lines(20, "d"), "a.txt:20: line 20 is one too many: a definition holds at most 19 lines"},
+        Refusal{"DefinitionLineOf79",
+                ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"w\"\nfile = \"a.txt\"\n",
+                std::string(79, 'd'), "a.txt:1:79: line of 79 characters: the definition window shows at most 78"},
+        Refusal{"WordOf31", ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"" +
+                                std::string(31, 'w') + "\"\ntext = \"d\"\n",
+                "", "book.toml:6:9: a dictionary word of 31 characters: at most 30"},
+        Refusal{"BadToml", "[[chapter]\n", "", "book.toml:1:"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST_F(BindTest, PackingOverTheLimitNamesTheLine) {
+  WriteFileText(dir_.File("a.txt"), UnpackableText());
+  const ToolRun run = Bind(Manifest(kOneFile));
+  ASSERT_EQ(run.code, 1);
+  // The line where the packed size first passes 50,000 bytes, worked out
+  // here: the 15 most frequent bytes (the smaller byte first on a tie) take
+  // one nibble, the others three.
+  const std::vector<std::string> lines = UnpackableLines();
+  std::vector<uint64_t> counts(256, 0);
+  for (const std::string& l : lines) {
+    for (const char c : l) ++counts[static_cast<uint8_t>(c)];
+    ++counts[234];
+  }
+  std::vector<int> order(256);
+  for (int b = 0; b < 256; ++b) order[static_cast<size_t>(b)] = b;
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    return counts[static_cast<size_t>(a)] != counts[static_cast<size_t>(b)] ? counts[static_cast<size_t>(a)] > counts[static_cast<size_t>(b)] : a < b;
+  });
+  std::vector<bool> inTable(256, false);
+  for (size_t i = 0; i < 15; ++i) inTable[static_cast<size_t>(order[i])] = true;
+  uint64_t nibbles = 0;
+  long expectedLine = 0;
+  for (size_t n = 0; n < lines.size() && expectedLine == 0; ++n) {
+    for (const char c : lines[n]) nibbles += inTable[static_cast<uint8_t>(c)] ? 1 : 3;
+    nibbles += inTable[234] ? 1 : 3;
+    if ((nibbles + 1) / 2 > 50000) expectedLine = static_cast<long>(n + 1);
+  }
+  ASSERT_GT(expectedLine, 0);
+  EXPECT_NE(run.err.find("/a.txt:" + std::to_string(expectedLine) + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("chapter 1 packs to"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("over the 50,000"), std::string::npos) << run.err;
+}
+
+TEST_F(BindTest, ReadersThatCannotBeBound) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* expected;
+  };
+  std::vector<uint8_t> twice = FakeReader(5000, 100);
+  const std::vector<uint8_t> second = FakeReader(200, 50);
+  std::copy(second.begin() + 50, second.begin() + 74, twice.begin() + 3000);
+  std::vector<uint8_t> bound = FakeReader(5000, 100);
+  PutU32(bound.data() + 116, 4000);
+  const std::vector<Case> cases = {{std::vector<uint8_t>(5000, 1), "holds no Quire stamp"},
+                                   {twice, "occurs 2 times"},
+                                   {bound, "already holds a book"}};
+  const std::string manifest = Manifest(ManyChapters(1));
+  for (const Case& c : cases) {
+    WriteFileBytes(Reader(), c.bytes);
+    const ToolRun run = Bind(manifest);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+    EXPECT_FALSE(PathExists(Out()));
+  }
+}
+
+TEST_F(BindTest, BoundFileIsTheReaderTheBookAndTheSum) {
+  // Reader sizes around the self-check's ranges: a file shorter than 517
+  // bytes is padded, one under 1,029 has overlapping ranges.
+  for (const size_t readerSize : {size_t{40}, size_t{300}, size_t{700}, size_t{5000}}) {
+    const std::vector<uint8_t> reader = FakeReader(readerSize, 10);
+    WriteFileBytes(Reader(), reader);
+    const ToolRun run = Bind(Manifest(ManyChapters(2)));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<uint8_t> file = ReadFileBytes(Out());
+    ASSERT_GE(file.size(), 517u);
+    EXPECT_EQ(StoredSum(file), IndependentSum(file)) << "reader of " << readerSize;
+    // The reader's bytes are unchanged but for the stamp's offset field.
+    std::vector<uint8_t> head(file.begin(), file.begin() + static_cast<long>(readerSize));
+    EXPECT_EQ(ReadU32(head.data() + 26), readerSize);
+    PutU32(head.data() + 26, 0);
+    EXPECT_EQ(head, reader);
+    EXPECT_EQ(file[readerSize], 2);  // ChapterCount at the book start
+    struct stat st {};
+    ASSERT_EQ(::stat(Out().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+    const ToolRun inspect = RunTool({"inspect", Out()});
+    EXPECT_EQ(inspect.code, 0) << inspect.out;
+    EXPECT_NE(inspect.out.find("holds"), std::string::npos);
+  }
+}
+
+TEST_F(BindTest, InspectSeesADamagedSum) {
+  ASSERT_EQ(Bind(Manifest(ManyChapters(3))).code, 0);
+  std::vector<uint8_t> file = ReadFileBytes(Out());
+  file[600] ^= 0x40;  // between the two summed ranges: the sum cannot see it
+  WriteFileBytes(Out(), file);
+  EXPECT_EQ(RunTool({"inspect", Out()}).code, 0);
+  file[511] ^= 0x01;
+  WriteFileBytes(Out(), file);
+  const ToolRun run = RunTool({"inspect", Out()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.out.find("DOES NOT HOLD"), std::string::npos) << run.out;
+}
+
+// A PSF2 font of 256 8x16 glyphs with a Unicode table behind them.
+std::vector<uint8_t> Psf2Font() {
+  std::vector<uint8_t> file(32 + 4096 + 10, 0xFF);
+  const uint32_t header[8] = {0x864AB572, 0, 32, 1, 256, 16, 16, 8};
+  for (int i = 0; i < 8; ++i) PutU32(file.data() + 4 * i, header[i]);
+  for (size_t i = 0; i < 4096; ++i) file[32 + i] = static_cast<uint8_t>(i * 13);
+  return file;
+}
+
+TEST_F(BindTest, FontFromPsfFiles) {
+  const std::vector<uint8_t> psf2 = Psf2Font();
+  const std::vector<uint8_t> block(psf2.begin() + 32, psf2.begin() + 32 + 4096);
+  EXPECT_EQ(bind::FontFromPsf(psf2, "f"), block);
+  EXPECT_EQ(bind::FontFromPsf(bind::PsfFromFont(block), "f"), block);
+  std::vector<uint8_t> wide = psf2;
+  PutU32(wide.data() + 28, 9);
+  EXPECT_THROW(bind::FontFromPsf(wide, "f"), bind::BindError);
+  std::vector<uint8_t> many = psf2;
+  PutU32(many.data() + 16, 512);
+  EXPECT_THROW(bind::FontFromPsf(many, "f"), bind::BindError);
+  EXPECT_THROW(bind::FontFromPsf(std::vector<uint8_t>(psf2.begin(), psf2.begin() + 2000), "f"), bind::BindError);
+  EXPECT_THROW(bind::FontFromPsf({1, 2, 3, 4}, "f"), bind::BindError);
+}
+
+TEST_F(BindTest, ExtractThenBindGivesTheSameFile) {
+  WriteFileBytes(dir_.File("font.psf"), Psf2Font());
+  // Every byte but the line end, in one text and in stored strings.
+  std::string every;
+  for (int b = 0; b < 256; ++b) {
+    if (b != 234) every.push_back(static_cast<char>(b));
+  }
+  std::string text;
+  for (size_t i = 0; i < every.size(); i += 60) text += bind::Cp437BytesToUtf8(every.substr(i, 60)) + "\r\n";
+  WriteFileText(dir_.File("a.txt"), "\xEF\xBB\xBF" + text + "last line without a line feed");
+  const std::string books[] = {
+      // Several chapters, a header, a dictionary and a font.
+      "title_lines = [\"T\\u0001\\\"q\\\"\", \"\", \"\xE2\x95\x94\xE2\x95\x90\"]\nbox_style = 12\nfill_char = 234\n"
+      "opening_command = \"echo hi\"\nfont = \"font.psf\"\n[chapter_defaults]\nprint_enabled = false\n"
+      "[[chapter]]\ntitle = \"Every byte\"\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"Empty\"\ntext = \"\"\n"
+      "status_bg = 3\n[dictionary]\nwindow_fg = 2\n[[dictionary.entry]]\nword = \"w\"\ntext = \"one\\ntwo\"\n"
+      "line_count = 7\n[[dictionary.entry]]\nword = \"W2\"\ntext = \"\"\nwidth = 40\n"
+      // A command definition: never shown, so its lines may pass 78.
+      "[[dictionary.entry]]\nword = \"run\"\ntext = \" # echo " + std::string(73, 'c') + "\"\n",
+      // One chapter, no dictionary, no font.
+      kOneFile,
+  };
+  for (const std::string& toml : books) {
+    const ToolRun bound = Bind(Manifest(toml));
+    ASSERT_EQ(bound.code, 0) << bound.err;
+    const std::vector<uint8_t> original = ReadFileBytes(Out());
+    const std::string source = dir_.File("source");
+    std::filesystem::remove_all(source);
+    const ToolRun extract = RunTool({"extract", Out(), "-d", source});
+    ASSERT_EQ(extract.code, 0) << extract.err;
+    EXPECT_EQ(extract.err, "");  // no warning: it rebinds byte for byte
+    std::filesystem::remove(Out());
+    const ToolRun again = RunTool({source + "/book.toml", "-o", Out(), "--reader", Reader()});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(ReadFileBytes(Out()), original);
+  }
+}
+
+TEST_F(BindTest, UsageMistakes) {
+  EXPECT_EQ(RunTool({}).code, 2);
+  EXPECT_EQ(RunTool({"book.toml"}).code, 2);
+  EXPECT_EQ(RunTool({"inspect"}).code, 2);
+  EXPECT_EQ(RunTool({"--help"}).code, 0);
+  const ToolRun missing = RunTool({"inspect", dir_.File("absent")});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("cannot be read"), std::string::npos);
+  WriteFileBytes(Out(), std::vector<uint8_t>(2000, 7));
+  EXPECT_NE(RunTool({"inspect", Out()}).err.find("no book"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quire
