@@ -335,6 +335,7 @@ TEST(HypertextInPager, ShowsTheWordsDefinitionAndGivesThePageBack) {
   EXPECT_TRUE(Shows(r.term.frames[3], "beta means something"));
   EXPECT_EQ(r.term.frames[5], r.term.frames[0]);
   EXPECT_FALSE(r.p.tk.slots[9].used);
+  EXPECT_FALSE(r.p.dictionary.entryTable);
 }
 
 TEST(HypertextInPager, DoesNothingWithoutADictionaryOrWords) {
