@@ -99,7 +99,9 @@ TEST(DefinitionWindow, IsCentredOnItsVisibleLines) {
       for (int column = 1; column <= 80; ++column) {
         const bool inside = column >= c.window.left && column <= c.window.right &&
                             row >= c.window.top && row <= c.window.bottom;
-        if (!inside) ASSERT_EQ(shown.at(column, row), before.at(column, row)) << c.name;
+        if (!inside) {
+          ASSERT_EQ(shown.at(column, row), before.at(column, row)) << c.name;
+        }
       }
     }
     EXPECT_EQ(r.p.tk.screen, before) << c.name;

@@ -316,7 +316,7 @@ struct PagerReader : HypertextReader {
   }
 };
 
-TEST(PagerHypertextKey, ShowsTheWordsDefinitionAndGivesThePageBack) {
+TEST(HypertextInPager, ShowsTheWordsDefinitionAndGivesThePageBack) {
   DictionaryFile file(Defining({"alpha", "beta"}));
   PagerReader r({"The |alpha| word", "and the |beta| word", "and |alpha| again"});
   file.OpenAsBook(r.p.book);
@@ -335,9 +335,10 @@ TEST(PagerHypertextKey, ShowsTheWordsDefinitionAndGivesThePageBack) {
   EXPECT_TRUE(Shows(r.term.frames[3], "beta means something"));
   EXPECT_EQ(r.term.frames[5], r.term.frames[0]);
   EXPECT_FALSE(r.p.tk.slots[9].used);
+  EXPECT_FALSE(r.p.dictionary.entryTable);
 }
 
-TEST(PagerHypertextKey, DoesNothingWithoutADictionaryOrWords) {
+TEST(HypertextInPager, DoesNothingWithoutADictionaryOrWords) {
   struct Case {
     const char* name;
     bool dictionary;

@@ -28,11 +28,14 @@ namespace quire::test_support {
 
 struct TestEntry {
   std::string word;
-  std::vector<std::string> lines;          // the definition's lines
-  std::optional<int> lineCount;            // LineCount; the number of lines when absent
-  std::optional<int> width;                // Width; the longest line when absent
-  std::optional<uint16_t> packedSize;      // PackedSize; the packed length when absent
-  std::optional<int32_t> definitionOffset; // relative to the base; where it was written when absent
+  std::vector<std::string> lines;  // the definition's lines
+  // LineCount, Width, PackedSize and DefinitionOffset (relative to the base)
+  // as stored; when absent, the number of lines, the longest line, the packed
+  // length and where the definition was written.
+  std::optional<int> lineCount = std::nullopt;
+  std::optional<int> width = std::nullopt;
+  std::optional<uint16_t> packedSize = std::nullopt;
+  std::optional<int32_t> definitionOffset = std::nullopt;
 };
 
 struct TestDictionary {
