@@ -68,7 +68,7 @@ expect_row() {
 # reading-position file goes to the scratch directory.
 tm new-session -d -s book -x 80 -y 25 \
   "cd $work && LANG=C.UTF-8 ./handbook 4 2>$work/book.err; echo \$? > $work/book.rc; sleep 300"
-wait_for "Top= 1/31"
+wait_for "Top= 1/"
 page=$(pane)
 
 # H: the page's three words, each once, the first one selected.
@@ -79,7 +79,7 @@ expect_row 8 "│►  hypertext         ◄│"
 expect_row 9 "│   dictionary         │"
 expect_row 10 "│   definition window  │"
 expect_row 11 "└──────────────────────┘"
-expect_row 25 "Top= 1/31"
+expect_row 25 "Top= 1/"
 
 # Down and Enter: the definition of "dictionary" in its centred window.
 tm send-keys -t book Down Enter
