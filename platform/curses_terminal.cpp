@@ -430,15 +430,23 @@ struct CursesTerminal::Impl {
 
   void ApplyMouseReport() {
     if (mouseQueue.empty()) return;
-    const MouseReport report = mouseQueue.front();
-    mouseQueue.pop_front();
     MouseDriver& m = owner.mouse;
+    const MouseReport report = mouseQueue.front();
     const int x = report.x - originX;
     const int y = report.y - originY;
     if (havePointer) {
-      m.column = std::clamp(m.column + x - pointerX, 1, kColumns);
-      m.row = std::clamp(m.row + y - pointerY, 1, kRows);
+      // A fast movement is reported as a jump over several cells; it is
+      // applied one cell per pump, so that every cell is one mouse step,
+      // and the report's button change comes with its last cell.
+      const int stepX = std::clamp(x - pointerX, -1, 1);
+      const int stepY = std::clamp(y - pointerY, -1, 1);
+      m.column = std::clamp(m.column + stepX, 1, kColumns);
+      m.row = std::clamp(m.row + stepY, 1, kRows);
+      pointerX += stepX;
+      pointerY += stepY;
+      if (pointerX != x || pointerY != y) return;
     }
+    mouseQueue.pop_front();
     havePointer = true;
     pointerX = x;
     pointerY = y;

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/curses_terminal.h"
@@ -91,6 +92,23 @@ TEST(CursesTerminal, MouseReportsMoveThePointerAndTheButtons) {
   EXPECT_EQ(s.term.mouse.releaseCount[0], 2u);
   EXPECT_EQ(s.term.mouse.pressCount[1], 1u);
   EXPECT_EQ(s.term.mouse.releaseCount[1], 1u);
+}
+
+TEST(CursesTerminal, AJumpOverSeveralCellsIsOneStepPerCell) {
+  Session s;
+  s.term.SetPointer(40, 13);
+  s.Feed("\x1b[<35;51;16M");
+  // Three cells down in one report, then a press where it ended.
+  s.pty.Type("\x1b[<35;51;19M\x1b[<0;51;19M");
+  std::vector<std::pair<int, unsigned>> seen;
+  for (int i = 0; i < 40 && seen.size() < 4; ++i) {
+    s.term.Pump(20);
+    const std::pair<int, unsigned> now{s.term.mouse.row, s.term.mouse.buttons};
+    if (seen.empty() ? now != std::pair<int, unsigned>{13, 0u} : now != seen.back()) seen.push_back(now);
+  }
+  const std::vector<std::pair<int, unsigned>> expected{{14, 0u}, {15, 0u}, {16, 0u}, {16, 1u}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(s.term.mouse.column, 40);
 }
 
 TEST(CursesTerminal, AClickIsSeenByOnePollBeforeItsRelease) {
