@@ -59,6 +59,13 @@ std::array<uint8_t, kStampMarkerSize> StampMarker() {
 std::optional<int64_t> FindBookStart(const std::string& path) {
   const auto marker = StampMarker();
   OsFile file(path, OsFile::Mode::Read);
+  const int64_t fileSize = file.Size();
+  // A start at or past the end of the file has no book behind it: a reader
+  // or a DOS program with nothing appended.
+  const auto bookBehind = [fileSize](std::optional<int64_t> start) -> std::optional<int64_t> {
+    if (start && *start < fileSize) return start;
+    return std::nullopt;
+  };
 
   // Read in chunks, keeping the last stamp-size bytes of each in front of
   // the next so that a stamp across a chunk boundary is found too.
@@ -81,7 +88,7 @@ std::optional<int64_t> FindBookStart(const std::string& path) {
       const auto at = static_cast<size_t>(hit - window.begin());
       if (at + kStampSize <= window.size()) {
         const uint32_t offset = ReadU32(window.data() + at + kStampOffsetAt);
-        if (offset != 0) return offset;
+        if (offset != 0) return bookBehind(offset);
         break;  // an unbound reader's stamp: no book behind it
       }
       if (n == 0) break;  // a marker cut off by the end of the file
@@ -91,7 +98,7 @@ std::optional<int64_t> FindBookStart(const std::string& path) {
     window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(keep));
   }
   file.Close();
-  if (dosHeaderBytes == kDosHeaderSize) return DosLoadImageEnd(dosHeader);
+  if (dosHeaderBytes == kDosHeaderSize) return bookBehind(DosLoadImageEnd(dosHeader));
   return std::nullopt;
 }
 

@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"StampCutByTheEnd", CutStamp(), std::nullopt},
                       FindCase{"DosHeader", DosHeader(100, 3, 2000), 2 * 512 + 100},
                       FindCase{"DosHeaderFullLastPage", DosHeader(0, 4, 3000), 4 * 512},
+                      FindCase{"StampPastTheEnd", WithStamp(3000, 100, 3000), std::nullopt},
+                      FindCase{"DosHeaderWithNothingAppended", DosHeader(0, 4, 2048), std::nullopt},
                       FindCase{"DosHeaderNoPages", DosHeader(0, 0, 3000), std::nullopt},
                       FindCase{"StampBeforeDosHeader", DosWithStamp(), 777},
                       FindCase{"NeitherStampNorHeader", std::vector<uint8_t>(3000, 0x4D), std::nullopt},
