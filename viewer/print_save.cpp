@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/file_probe.h"
 #include "platform/os_file.h"
+#include "platform/toolkit.h"
 
 namespace quire {
 
@@ -99,6 +100,9 @@ void SaveChapter(Program& p) {
   OpenWindow(p.tk, 1, 20, 25, 20, s.StatusFg, s.StatusBg, 0);
   WriteAt(p.tk, 1, 20, s.StatusFg, s.StatusBg, "Filename : ");
   PlaceCursor(p.tk, 11, 20);
+  // The cursor shows where typing goes, as at the find prompt; closing the
+  // window hides it again.
+  ShowCursor(p.tk);
   SetColours(p.tk, s.StatusFg, s.StatusBg);
   std::string name = ReadTypedLine(p.tk);
   if (name.size() > kMaxFileName) name.resize(kMaxFileName);

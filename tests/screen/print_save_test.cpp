@@ -162,6 +162,14 @@ TEST_F(PrintSaveTest, SavingTakesTheFirstSixteenCharactersAndOverwrites) {
   Pager([](HeadlessTerminal& t) { t.Code(key::kAltD); t.Type("abcdefghijklmnopqrst"); t.Key(key::kEnter); });
   // The typing starts on the prompt's trailing blank.
   EXPECT_TRUE(term_.Showed("Filename :abcdefghijklmnopqrst", 1, 20));
+  // The cursor waits visible on the prompt's trailing blank and is hidden
+  // again once the prompt has closed.
+  bool cursorAtPrompt = false;
+  for (const Screen& s : term_.shown) {
+    if (s.cursor.visible && s.cursor.column == 11 && s.cursor.row == 20) cursorAtPrompt = true;
+  }
+  EXPECT_TRUE(cursorAtPrompt);
+  EXPECT_FALSE(term_.shown.back().cursor.visible);
   EXPECT_EQ(Slurp(dir_ / "abcdefghijklmnop"), "one two\r\nthree\r\n~four\r\n");
   EXPECT_FALSE(fs::exists(dir_ / "abcdefghijklmnopqrst"));
 }
