@@ -128,14 +128,6 @@ KeyStroke TakeKeyStroke(Toolkit& tk) {
   return stroke;
 }
 
-// Moves everything below the top row up by one row, as the console does
-// when its output runs off the bottom.
-void ScrollUp(Toolkit& tk) {
-  Screen& s = tk.screen;
-  std::copy(s.cells.begin() + Screen::kColumns, s.cells.end(), s.cells.begin());
-  for (int column = 1; column <= Screen::kColumns; ++column) s.at(column, s.rows) = Cell{32, tk.consoleAttr};
-}
-
 }  // namespace
 
 FrameChars FrameStyleChars(int style) {
@@ -319,37 +311,48 @@ std::string ReadTypedLine(Toolkit& tk) {
   Terminal& terminal = *tk.terminal;
   std::string line;
   CursorState& cursor = tk.screen.cursor;
+  // The echo stays on the cursor's row and, when the prompt sits in an open
+  // window, inside the window's rectangle: closing the window then gives
+  // back every cell the typing touched. Characters past the edge are kept in
+  // the line without being shown.
+  int lastColumn = Screen::kColumns;
+  if (!tk.windows.empty()) {
+    const SavedWindow& w = tk.windows.back();
+    if (cursor.row >= w.y1 && cursor.row <= w.y2 && cursor.column >= w.x1 && cursor.column <= w.x2) {
+      lastColumn = std::min(w.x2, Screen::kColumns);
+    }
+  }
+  const int firstColumn = cursor.column;
+  const auto echoed = [&] { return std::min<int>(static_cast<int>(line.size()), lastColumn - firstColumn + 1); };
   for (;;) {
     terminal.Present(tk.screen);
     const KeyStroke stroke = TakeKeyStroke(tk);
     if (stroke.ch == key::kEnter) break;
     if (stroke.ch == key::kBackspace) {
       if (line.empty()) continue;
+      const int shownBefore = echoed();
       line.pop_back();
-      if (cursor.column > 1) {
-        --cursor.column;
-      } else if (cursor.row > 1) {
-        cursor.column = Screen::kColumns;
-        --cursor.row;
+      if (echoed() < shownBefore) {
+        cursor.column = firstColumn + echoed();
+        SetCell(tk, cursor.column, cursor.row, 32, tk.consoleAttr);
       }
-      SetCell(tk, cursor.column, cursor.row, 32, tk.consoleAttr);
       continue;
     }
     // Extended keys and the other control characters do not edit the line.
     if (stroke.ch < 32 || line.size() >= kTypedLineLimit) continue;
+    const int shownBefore = echoed();
     line.push_back(static_cast<char>(stroke.ch));
-    SetCell(tk, cursor.column, cursor.row, stroke.ch, tk.consoleAttr);
-    if (++cursor.column > Screen::kColumns) {
-      cursor.column = 1;
-      if (cursor.row < tk.screen.rows) ++cursor.row;
-      else ScrollUp(tk);
+    if (echoed() > shownBefore) {
+      SetCell(tk, cursor.column, cursor.row, stroke.ch, tk.consoleAttr);
+      if (cursor.column < lastColumn) ++cursor.column;
+      else cursor.column = lastColumn + 1 > Screen::kColumns ? Screen::kColumns : lastColumn + 1;
     }
   }
-  // Enter ends the line as the console does: the cursor goes to the start
-  // of the next row.
+  // Enter ends the line: the cursor goes to the start of the next row. On
+  // the bottom row it stays there: scrolling would shift the page the
+  // prompt was typed over.
   cursor.column = 1;
   if (cursor.row < tk.screen.rows) ++cursor.row;
-  else ScrollUp(tk);
   return line;
 }
 

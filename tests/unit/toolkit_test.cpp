@@ -322,8 +322,27 @@ TEST(Toolkit, TypedLineEchoesEditsAndKeepsAtMost255) {
   PlaceCursor(g.tk, 1, 1);
   g.term.Type(std::string(300, 'w') + "\r");
   EXPECT_EQ(ReadTypedLine(g.tk), std::string(255, 'w'));
-  EXPECT_EQ(g.Row(4).substr(0, 15), std::string(15, 'w'));  // 255 = 3 rows of 80 + 15
-  EXPECT_EQ(g.tk.screen.at(16, 4).ch, ' ');
+  // The echo keeps to its row: what runs past column 80 is kept unshown.
+  EXPECT_EQ(g.Row(1), std::string(80, 'w'));
+  EXPECT_EQ(g.Row(2), std::string(80, ' '));
+}
+
+TEST(Toolkit, TypedLineEchoKeepsInsideItsWindowAndEnterDoesNotScroll) {
+  Fixture f;
+  Scribble(f.tk);
+  const Screen before = f.tk.screen;
+  OpenWindow(f.tk, 1, 25, 12, 25, 0, 7, 0);
+  PlaceCursor(f.tk, 8, 25);
+  f.term.Type("123456789");
+  f.term.Key(8);
+  f.term.Key(8);
+  f.term.Key(8);
+  f.term.Type("x\r");
+  EXPECT_EQ(ReadTypedLine(f.tk), "123456x");
+  EXPECT_EQ(f.Row(25).substr(7, 5), "12345");  // columns 8..12 only
+  CloseWindow(f.tk);
+  // Nothing outside the window changed and the bottom row did not scroll.
+  EXPECT_EQ(f.tk.screen.cells, before.cells);
 }
 
 TEST(Toolkit, ClearScreenUsesTheConsoleColours) {
