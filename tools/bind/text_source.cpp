@@ -22,15 +22,26 @@ std::string CodePointName(char32_t c) {
   return name + "(" + hex + ")";
 }
 
+// Tab stops of a text line: every 8 characters.
+constexpr size_t kTabWidth = 8;
+
 // Converts one line's characters, checking each; column counts characters.
+// In the lines of a text a tab becomes blanks up to the next tab stop, as an
+// editor shows it (the byte 9 itself would show as its PC glyph).
 std::string ConvertLine(std::string_view utf8, const TextOrigin& origin, long line, long firstColumn,
-                        bool allowLineEnd) {
+                        bool allowLineEnd, bool expandTabs = false) {
   std::string bytes;
   size_t pos = 0;
   long column = firstColumn;
   while (pos < utf8.size()) {
     const auto c = DecodeUtf8(utf8, pos);
     if (!c) Fail(origin.name, line, column, "not valid UTF-8");
+    if (*c == U'\t' && expandTabs) {
+      do bytes.push_back(' ');
+      while (bytes.size() % kTabWidth != 0);
+      ++column;
+      continue;
+    }
     std::optional<uint8_t> byte = *c == 0 ? std::optional<uint8_t>(0) : UnicodeToCp437(*c);
     if (!byte) Fail(origin.name, line, column, "character " + CodePointName(*c) + " has no code page 437 form");
     if (*byte == kLineEnd && !allowLineEnd) {
@@ -74,7 +85,7 @@ std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& or
            "line " + std::to_string(lines.size() + 1) + " is one too many: " + limits.what + " holds at most " +
                std::to_string(limits.maxLines) + " lines");
     }
-    std::string bytes = ConvertLine(text, origin, line, column, false);
+    std::string bytes = ConvertLine(text, origin, line, column, false, true);
     if (bytes.size() > limits.maxLineLength) {
       Fail(origin.name, line, column + static_cast<long>(limits.maxLineLength),
            "line of " + std::to_string(bytes.size()) + " characters: a line of " + limits.what +

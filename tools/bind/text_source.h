@@ -27,7 +27,8 @@ struct TextLimits {
 
 // Splits a UTF-8 text into lines (at line feeds; a carriage return just
 // before one belongs to the line end; a last line needs no line feed; a
-// leading byte-order mark is skipped) and converts each to code page 437.
+// leading byte-order mark is skipped) and converts each to code page 437;
+// a tab becomes blanks up to the next stop of every 8 characters.
 // Refused, with the place: ill-formed UTF-8, a character without a code
 // page 437 form, the character whose byte is 234, and the limits.
 std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& origin, const TextLimits& limits);
