@@ -241,12 +241,15 @@ TEST_F(SwapDirFixture, AnImageThatCannotComeBackEndsTheRunAtOnce) {
   const std::string dropFile = "/c : > " + swapName_;
   const std::string dropPages =
       "/c for f in /proc/$PPID/fd/*; do case $(readlink $f) in *quire-ems*) : > $f;; esac; done";
+  // Or it leaves the reader no room to open its memory again.
+  const std::string dropRoom =
+      "/c prlimit --pid $PPID --data=$(( ($(awk '/^VmData:/ { print $2 }' /proc/$PPID/status) + 64) * 1024 ))";
   struct Case {
     bool ems;
     std::string command;
     int code;
   };
-  const Case cases[] = {{false, dropFile, 254}, {true, dropPages, 253}};
+  const Case cases[] = {{false, dropFile, 254}, {true, dropPages, 253}, {false, dropRoom, 255}, {true, dropRoom, 255}};
   for (const Case& c : cases) {
     EXPECT_EXIT(
         {
