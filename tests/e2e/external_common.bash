@@ -4,25 +4,9 @@
 # run it in. Sourced with BUILD_DIR as $1.
 set -euo pipefail
 
-build=$(cd "$1" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.bash" "$1"
 [ -x "$build/quire" ] && [ -x "$build/quire-bind" ] || { echo "FAIL: quire or quire-bind missing in $build"; exit 1; }
 
-work=$(mktemp -d)
-sock=quire-e2e-$$-$RANDOM
-tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  local socket
-  socket=$(tm display-message -p '#{socket_path}' 2>/dev/null || true)
-  tm kill-server >/dev/null 2>&1 || true
-  [ -n "$socket" ] && rm -f "$socket"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
-
-terminal_type=screen-256color
-infocmp tmux-256color >/dev/null 2>&1 && terminal_type=tmux-256color
-printf 'set -g default-terminal %s\nset -g status off\n' "$terminal_type" > "$work/tmux.conf"
 
 cat > "$work/book.toml" <<'TOML'
 title_lines = ["External programs", "", ""]
@@ -87,15 +71,6 @@ start() {
   wait_for "$name" "Show pictures"
 }
 
-# wait_for NAME TEXT: until the pane shows the text (5 seconds at most).
-wait_for() {
-  for _ in $(seq 1 50); do
-    tm capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  tm capture-pane -p -t "$1"
-  fail "$1: \"$2\" did not appear"
-}
 
 # finish NAME: the book ended with exit code 0 and left no swap file.
 finish() {

@@ -8,7 +8,7 @@
 # Usage: reader_tour.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
-build=$(cd "$1" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.bash" "$1"
 source_dir=$(cd "${2:-$(dirname "$0")/../..}" && pwd)
 quire=$build/quire
 bind=$build/quire-bind
@@ -16,26 +16,6 @@ for program in "$quire" "$bind"; do
   [ -x "$program" ] || { echo "FAIL: $program is missing"; exit 1; }
 done
 
-work=$(mktemp -d)
-sock=quire-$$
-tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  local socket
-  socket=$(tm display-message -p '#{socket_path}' 2>/dev/null || true)
-  tm kill-server >/dev/null 2>&1 || true
-  [ -n "$socket" ] && rm -f "$socket"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
-  exit 1
-}
-
-terminal_type=screen-256color
-infocmp tmux-256color >/dev/null 2>&1 && terminal_type=tmux-256color
-printf 'set -g default-terminal %s\nset -g status off\n' "$terminal_type" > "$work/tmux.conf"
 
 # A fresh home and current directory: the reading positions go there.
 mkdir -p "$work/home" "$work/run"
@@ -63,22 +43,6 @@ start() {
 
 screen() { tm capture-pane -p -t "$1"; }
 
-# wait_for NAME TEXT: until the pane shows the text (5 seconds at most).
-wait_for() {
-  for _ in $(seq 1 50); do
-    screen "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  screen "$1"
-  fail "$1: \"$2\" did not appear"
-}
-
-# expect_row NAME ROW TEXT: pane row ROW (1-based) contains TEXT.
-expect_row() {
-  local line
-  line=$(screen "$1" | sed -n "$2p")
-  [[ "$line" == *"$3"* ]] || fail "$1: row $2 is \"$line\", expected \"$3\""
-}
 
 keys() { local name=$1; shift; tm send-keys -t "$name" "$@"; }
 

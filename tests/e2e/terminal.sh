@@ -8,26 +8,10 @@
 # Usage: terminal.sh BUILD_DIR [SOURCE_DIR]
 set -euo pipefail
 
-build=$(cd "$1" && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.bash" "$1"
 demo=$build/tests/quire-terminal-demo
 [ -x "$demo" ] || { echo "FAIL: $demo is missing"; exit 1; }
 
-work=$(mktemp -d)
-sock=quire-e2e-$$-$RANDOM
-tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  local socket
-  socket=$(tm display-message -p '#{socket_path}' 2>/dev/null || true)
-  tm kill-server >/dev/null 2>&1 || true
-  [ -n "$socket" ] && rm -f "$socket"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
-
-terminal_type=screen-256color
-infocmp tmux-256color >/dev/null 2>&1 && terminal_type=tmux-256color
-printf 'set -g default-terminal %s\nset -g status off\n' "$terminal_type" > "$work/tmux.conf"
 
 # start NAME: runs the demo in a new session of 100x30, with the terminal
 # settings taken before and after it and its exit code kept.
@@ -37,15 +21,6 @@ start() {
   wait_for "$1" "Quire terminal check"
 }
 
-# wait_for NAME TEXT: until the pane shows the text (5 seconds at most).
-wait_for() {
-  for _ in $(seq 1 50); do
-    tm capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  tm capture-pane -p -t "$1"
-  fail "$1: \"$2\" did not appear"
-}
 
 # finish NAME CODE: the demo ended with the exit code and the terminal
 # settings of the start.
@@ -63,12 +38,6 @@ finish() {
   echo "ok: $1 (exit code $rc, terminal settings as before)"
 }
 
-# expect_line NAME ROW TEXT: pane row ROW (1-based) contains TEXT.
-expect_line() {
-  local line
-  line=$(tm capture-pane -p -t "$1" | sed -n "$2p")
-  [[ "$line" == *"$3"* ]] || fail "$1: row $2 is \"$line\", expected \"$3\""
-}
 
 # expect_colours NAME ROW TEXT SGR...: on pane row ROW, the escape
 # sequences that capture-pane puts before TEXT include each SGR given.
@@ -93,16 +62,16 @@ expect_colours() {
 
 # The screen sits centred: 80x25 in 100x30 starts at column 11, row 3.
 start normal
-expect_line normal 7 "╔═════════════════════════════════════════════════╗"
-expect_line normal 20 "╚═════════════════════════════════════════════════╝"
-expect_line normal 8 "║              Quire terminal check               ║"
-expect_line normal 12 "║  ┌───────────────────────────────────────────┐  ║"
-expect_line normal 13 "│ Box ┌─┐ ╔═╗ ░▒▓█ ☺☻♥⌂"
-expect_line normal 3 "          ░░░░░░░░"
+expect_row normal 7 "╔═════════════════════════════════════════════════╗"
+expect_row normal 20 "╚═════════════════════════════════════════════════╝"
+expect_row normal 8 "║              Quire terminal check               ║"
+expect_row normal 12 "║  ┌───────────────────────────────────────────┐  ║"
+expect_row normal 13 "│ Box ┌─┐ ╔═╗ ░▒▓█ ☺☻♥⌂"
+expect_row normal 3 "          ░░░░░░░░"
 expect_colours normal 7 "╔═" 93 44              # yellow on blue
 expect_colours normal 8 " Quire terminal check " 97 41   # white on red
-expect_line normal 10 "Blue Green Cyan Red Magenta Brown Grey"
-expect_line normal 11 "Dark Sky Lime Aqua Rose Pink Yellow White"
+expect_row normal 10 "Blue Green Cyan Red Magenta Brown Grey"
+expect_row normal 11 "Dark Sky Lime Aqua Rose Pink Yellow White"
 expect_colours normal 10 "Blue" 34 40            # blue on black
 expect_colours normal 10 "Red" 31 40             # red
 expect_colours normal 10 "Brown" 33 40           # brown
@@ -142,7 +111,7 @@ tm resize-window -t resize -x 70 -y 20
 wait_for resize "Quire needs a terminal of at least 80 x 25; this one is 70 x 20."
 tm resize-window -t resize -x 90 -y 27
 wait_for resize "Quire terminal check"
-expect_line resize 2 "     ░░░░"   # centred again: column 6, row 2
+expect_row resize 2 "     ░░░░"   # centred again: column 6, row 2
 tm send-keys -t resize q
 finish resize 0
 

@@ -1,0 +1,50 @@
+# Shared by the end-to-end tests that run a program in a real terminal: a
+# scratch folder and a private tmux server, both gone when the test ends, and
+# the waits and checks on what a pane shows. Sourced with BUILD_DIR as $1;
+# sets build, work and sock, and defines tm, fail, wait_for and expect_row.
+
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+sock=quire-e2e-$$-$RANDOM
+tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+  local socket
+  socket=$(tm display-message -p '#{socket_path}' 2>/dev/null || true)
+  tm kill-server >/dev/null 2>&1 || true
+  [ -n "$socket" ] && rm -f "$socket"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# fail MESSAGE: says what went wrong, shows every pane and every non-empty
+# *.err file of the scratch folder, and ends the test.
+fail() {
+  echo "FAIL: $*"
+  local session f
+  for session in $(tm list-sessions -F '#S' 2>/dev/null); do
+    echo "--- pane $session"
+    tm capture-pane -p -t "$session" 2>/dev/null || true
+  done
+  for f in "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done
+  exit 1
+}
+
+terminal_type=screen-256color
+infocmp tmux-256color >/dev/null 2>&1 && terminal_type=tmux-256color
+printf 'set -g default-terminal %s\nset -g status off\n' "$terminal_type" > "$work/tmux.conf"
+
+# wait_for NAME TEXT: until session NAME's pane shows the text (5 seconds at most).
+wait_for() {
+  for _ in $(seq 1 50); do
+    tm capture-pane -p -t "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  fail "$1: \"$2\" did not appear"
+}
+
+# expect_row NAME ROW TEXT: row ROW (1-based) of session NAME's pane contains TEXT.
+expect_row() {
+  local line
+  line=$(tm capture-pane -p -t "$1" | sed -n "$2p")
+  [[ "$line" == *"$3"* ]] || fail "$1: row $2 is \"$line\", expected \"$3\""
+}
