@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "platform/io_error.h"
+#include "platform/spawn_attributes.h"
 
 extern char** environ;
 
@@ -37,18 +38,16 @@ void OpenSpooler(PrinterState& printer, const std::string& command) {
   posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t all;
-  sigset_t none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
   // Its own process group: the keyboard's interrupt is the reader's, not
   // the spooler's.
+  posix_spawnattr_t attr;
+  if (!InitChildSpawnAttributes(attr, POSIX_SPAWN_SETPGROUP)) {
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return;
+  }
   posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
   pid_t pid = 0;
   const int err =

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/io_error.h"
+#include "platform/spawn_attributes.h"
 
 extern char** environ;
 
@@ -104,14 +105,7 @@ int RunProgram(const std::string& path, const std::vector<std::string>& argument
   argv.push_back(nullptr);
 
   posix_spawnattr_t attr;
-  if (posix_spawnattr_init(&attr) != 0) return 8;
-  sigset_t all;
-  sigset_t none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  if (!InitChildSpawnAttributes(attr)) return 8;
 
   ChildWaitSignals signals;
   pid_t pid = 0;
