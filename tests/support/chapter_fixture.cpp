@@ -82,16 +82,12 @@ int ChapterFixture::LineOnRow(int row) const {
 }
 
 ScratchDir::ScratchDir() : saved_(std::filesystem::current_path().string()) {
-  char pattern[] = "/tmp/quire-viewer-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("no scratch directory");
-  path_ = pattern;
-  std::filesystem::current_path(path_);
+  std::filesystem::current_path(path());
 }
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
   std::filesystem::current_path(saved_, ignored);
-  std::filesystem::remove_all(path_, ignored);
 }
 
 void Codes(HeadlessTerminal& term, std::initializer_list<uint8_t> codes) {

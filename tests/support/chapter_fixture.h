@@ -3,6 +3,8 @@
 // no book file is needed to page through lines.
 #pragma once
 
+#include "support/scratch_dir.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -46,17 +48,13 @@ class ChapterFixture {
 };
 
 // A scratch directory that is the current directory while it lives.
-class ScratchDir {
+class ScratchDir : public testing_support::ScratchDir {
  public:
   ScratchDir();
   ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
 
  private:
   std::string saved_;
-  std::string path_;
 };
 
 // Queues ReadKey codes; the mouse codes (128..133) as the mouse events that
