@@ -130,6 +130,12 @@ wait_for stop "Quire terminal check"
 tm send-keys -t stop x
 wait_for stop "Key code: 120"
 tm send-keys -t stop q
+# The shell takes the next line only once the demo has ended; typed sooner,
+# the demo would read it.
+for _ in $(seq 1 50); do
+  [ "$(tm display-message -p -t stop '#{pane_current_command}')" = bash ] && break
+  sleep 0.1
+done
 tm send-keys -t stop "echo \$? > $work/stop.rc; stty -g > $work/stop.after" Enter
 for _ in $(seq 1 50); do [ -s "$work/stop.after" ] && break; sleep 0.1; done
 cmp -s "$work/stop.before" "$work/stop.stopped" || fail "stop: the terminal settings while stopped differ"
