@@ -14,7 +14,7 @@
 #include "tools/bind/book_image.h"
 #include "tools/bind/bound_book.h"
 #include "tools/bind/extract.h"
-#include "tools/bind/inspect.h"
+#include "tools/bind/book_report.h"
 #include "tools/bind/manifest.h"
 
 namespace quire::bind {

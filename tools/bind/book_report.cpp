@@ -1,6 +1,6 @@
-// The inspect report; see inspect.h. Texts are shown as UTF-8, code tables
+// The inspect report; see book_report.h. Texts are shown as UTF-8, code tables
 // byte by byte with their glyphs, so that an author can see what was packed.
-#include "tools/bind/inspect.h"
+#include "tools/bind/book_report.h"
 
 #include <cstdio>
 #include <sstream>
