@@ -21,9 +21,10 @@ volatile sig_atomic_t gBreakPending = 0;
 volatile sig_atomic_t gTermination = 0;
 
 bool gInstalled = false;
-constexpr int kSignalCount = 4;
+constexpr int kSignalCount = 5;
 struct sigaction gFound[kSignalCount];
-constexpr int kSignals[kSignalCount] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+// Ctrl-\ (SIGQUIT) ends the run like SIGTERM, with the terminal given back.
+constexpr int kSignals[kSignalCount] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 volatile sig_atomic_t gHaveTerminal = 0;
 volatile sig_atomic_t gHeld = 0;

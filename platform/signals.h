@@ -1,7 +1,7 @@
 // Ctrl-C and the signals that end a run. SIGINT stands for Ctrl-Break: its
 // handler only raises a flag, and the next toolkit call that waits for input
 // ends the run with exit code 255, which the exit report shows as "BREAK Key
-// pressed.". SIGTERM and SIGHUP end the run the same way with exit code
+// pressed.". SIGTERM, SIGHUP and SIGQUIT (Ctrl-\) end the run the same way with exit code
 // 128 + the signal, the exit report staying silent and the terminal given
 // back. Ctrl-Z gives the terminal back before the program stops and has it
 // taken over again when the program goes on. The curses terminal installs
@@ -10,14 +10,14 @@
 
 namespace quire {
 
-// Takes over SIGINT, SIGTERM, SIGHUP and SIGTSTP (idempotent).
+// Takes over SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGTSTP (idempotent).
 void InstallSignals();
-// Gives the four signals back the dispositions found by InstallSignals.
+// Gives the five signals back the dispositions found by InstallSignals.
 void RemoveSignals();
 
 // What SIGINT does: marks a Ctrl-Break as pending.
 void RequestBreak();
-// What SIGTERM and SIGHUP do: marks the run as ending through the signal.
+// What SIGTERM, SIGHUP and SIGQUIT do: marks the run as ending through the signal.
 void RequestTermination(int signalNumber);
 
 // Called by every toolkit wait: a pending termination throws

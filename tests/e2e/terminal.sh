@@ -106,6 +106,10 @@ pid=$(ps -o pid= --ppid "$shell" | head -n 1 | tr -d ' ')
 kill -TERM "$pid"
 finish term 143
 
+start quit
+tm send-keys -t quit -H 1c  # Ctrl-\
+finish quit 131
+
 start resize
 tm resize-window -t resize -x 70 -y 20
 wait_for resize "Quire needs a terminal of at least 80 x 25; this one is 70 x 20."
