@@ -7,7 +7,6 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.bash" "$1"
 [ -x "$build/quire" ] && [ -x "$build/quire-bind" ] || { echo "FAIL: quire or quire-bind missing in $build"; exit 1; }
 
-
 cat > "$work/book.toml" <<'TOML'
 title_lines = ["External programs", "", ""]
 
@@ -71,14 +70,9 @@ start() {
   wait_for "$name" "Show pictures"
 }
 
-
 # finish NAME: the book ended with exit code 0 and left no swap file.
 finish() {
-  for _ in $(seq 1 50); do
-    [ -s "$work/$1.rc" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/$1.rc" ] || fail "$1: the book did not end"
+  wait_file "$work/$1.rc" "$1: the book did not end"
   [ "$(cat "$work/$1.rc")" = 0 ] || fail "$1: exit code $(cat "$work/$1.rc")"
   [ -z "$(ls -A "$work/swap-$1")" ] || fail "$1: swap files left: $(ls -A "$work/swap-$1")"
 }

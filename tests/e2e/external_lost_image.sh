@@ -29,11 +29,7 @@ lose() {
   tm send-keys -t "$name" Down Enter
   wait_for "$name" "Press H for the show word."
   tm send-keys -t "$name" h
-  for _ in $(seq 1 50); do
-    [ -s "$work/$name.rc" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/$name.rc" ] || fail "$name: the book did not end"
+  wait_file "$work/$name.rc" "$name: the book did not end"
   [ "$(cat "$work/$name.rc")" = "$code" ] || fail "$name: exit code $(cat "$work/$name.rc"), expected $code"
   tm capture-pane -p -t "$name" | grep -q "Abnormal exit" && fail "$name: a report was shown"
   echo "ok: $name ends with $code"

@@ -65,7 +65,6 @@ wait_gone "►  dictionary"
 [ "$(pane)" = "$page" ] || fail "the page did not come back as it was"
 
 tm send-keys -t book q
-for _ in $(seq 1 50); do [ -s "$work/book.rc" ] && break; sleep 0.1; done
-[ -s "$work/book.rc" ] || fail "the reader did not end"
+wait_file "$work/book.rc" "the reader did not end"
 [ "$(cat "$work/book.rc")" = 0 ] || fail "exit code $(cat "$work/book.rc"), expected 0"
 echo "ok: hypertext lookup on the sample book"

@@ -16,7 +16,6 @@ for program in "$quire" "$bind"; do
   [ -x "$program" ] || { echo "FAIL: $program is missing"; exit 1; }
 done
 
-
 # A fresh home and current directory: the reading positions go there.
 mkdir -p "$work/home" "$work/run"
 export HOME=$work/home
@@ -43,17 +42,12 @@ start() {
 
 screen() { tm capture-pane -p -t "$1"; }
 
-
 keys() { local name=$1; shift; tm send-keys -t "$name" "$@"; }
 
 # finish NAME: the program ended with exit code 0 and the terminal settings
 # of the start.
 finish() {
-  for _ in $(seq 1 50); do
-    [ -s "$work/$1.after" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/$1.after" ] || { screen "$1"; fail "$1: the reader did not end"; }
+  wait_file "$work/$1.after" "$1: the reader did not end"
   local rc
   rc=$(cat "$work/$1.rc")
   [ "$rc" = 0 ] || fail "$1: exit code $rc"

@@ -12,7 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.bash" "$1"
 demo=$build/tests/quire-terminal-demo
 [ -x "$demo" ] || { echo "FAIL: $demo is missing"; exit 1; }
 
-
 # start NAME: runs the demo in a new session of 100x30, with the terminal
 # settings taken before and after it and its exit code kept.
 start() {
@@ -21,15 +20,10 @@ start() {
   wait_for "$1" "Quire terminal check"
 }
 
-
 # finish NAME CODE: the demo ended with the exit code and the terminal
 # settings of the start.
 finish() {
-  for _ in $(seq 1 50); do
-    [ -s "$work/$1.after" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/$1.after" ] || fail "$1: the demo did not end"
+  wait_file "$work/$1.after" "$1: the demo did not end"
   local rc
   rc=$(cat "$work/$1.rc")
   [ "$rc" = "$2" ] || fail "$1: exit code $rc, expected $2"
@@ -37,7 +31,6 @@ finish() {
     fail "$1: stty -g before $(cat "$work/$1.before"), after $(cat "$work/$1.after")"
   echo "ok: $1 (exit code $rc, terminal settings as before)"
 }
-
 
 # expect_colours NAME ROW TEXT SGR...: on pane row ROW, the escape
 # sequences that capture-pane puts before TEXT include each SGR given.
@@ -141,6 +134,6 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 tm send-keys -t stop "echo \$? > $work/stop.rc; stty -g > $work/stop.after" Enter
-for _ in $(seq 1 50); do [ -s "$work/stop.after" ] && break; sleep 0.1; done
+wait_file "$work/stop.after" "stop: the shell did not finish"
 cmp -s "$work/stop.before" "$work/stop.stopped" || fail "stop: the terminal settings while stopped differ"
 finish stop 0

@@ -48,3 +48,13 @@ expect_row() {
   line=$(tm capture-pane -p -t "$1" | sed -n "$2p")
   [[ "$line" == *"$3"* ]] || fail "$1: row $2 is \"$line\", expected \"$3\""
 }
+
+# wait_file FILE MESSAGE: until FILE exists and is not empty (5 seconds at
+# most); otherwise fails with MESSAGE.
+wait_file() {
+  for _ in $(seq 1 50); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2"
+}
