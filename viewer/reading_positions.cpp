@@ -96,7 +96,7 @@ void SaveReadingPositions(Program& p) {
   }
   const std::string path = MakeStateDirectory() + "/" + name;
   if (ReplaceFileContents(path, Table(p), kTableSize) != ReplaceOutcome::Written) {
-    throw IoError(5, "not a regular file: " + path);
+    throw IoError(5, "the reading positions cannot be kept in " + path);
   }
 }
 
