@@ -27,6 +27,7 @@
 
 #include "platform/cp437.h"
 #include "platform/signals.h"
+#include "platform/size_notice.h"
 
 namespace quire {
 namespace {
@@ -151,6 +152,11 @@ struct CursesTerminal::Impl {
   bool brightColours = false;  // 16 or more: bright forms; else bold
   int pairBase = 1;
   bool tooSmall = false;
+  bool waitingForSize = false;  // the start's wait for the asked size: nothing shown yet
+  bool askedResize = false;     // the terminal was asked to grow: give it back foundSize
+  WindowSize foundSize;
+  bool ending = false;          // a Ctrl-C came while the notice showed: keys pass again
+  int breaksAtNotice = 0;
   bool altAsEscape = false;  // the terminal was asked to send Alt as an Esc prefix
   std::string termName;      // the terminal type in use
   int originX = 0, originY = 0;
@@ -221,7 +227,47 @@ struct CursesTerminal::Impl {
     RememberTerminalReset(ResetSequence().c_str());
     active = true;
     SetTerminalHeld(true);
+    // Nothing shows while the terminal has its moment to grow (a key read
+    // of curses would show the notice).
+    waitingForSize = !Fits(CurrentSize());
     Layout();
+    if (waitingForSize) AskToGrow();
+  }
+
+  WindowSize CurrentSize() const {
+    int rows, cols;
+    getmaxyx(stdscr, rows, cols);
+    return WindowSize{cols, rows};
+  }
+
+  // A window too small at start is asked to grow, and given a moment to do
+  // so before the notice shows; the size it had comes back at the end.
+  void AskToGrow() {
+    foundSize = CurrentSize();
+    Write(ResizeRequest(foundSize).c_str());
+    askedResize = true;
+    RememberTerminalReset(ResetSequence().c_str());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kResizeWaitMs);
+    while (tooSmall) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      // Short waits: the resize signal may come between two of them.
+      WaitForInput(static_cast<int>(std::min<long long>(left.count(), 10)));
+      Drain();
+    }
+    waitingForSize = false;
+    if (tooSmall) Layout();
+  }
+
+  // While the notice shows, keys and mouse reports are dropped: none may act
+  // on the screen it hides, nor wait to act on it later. After a Ctrl-C the
+  // run is ending and the exit report's key must get through.
+  bool Holding() const { return tooSmall && !ending; }
+  void PushKey(KeyStroke stroke) {
+    if (!Holding()) owner.keys.push_back(stroke);
+  }
+  void PushMouse(const MouseReport& report) {
+    if (!Holding()) mouseQueue.push_back(report);
   }
 
   // What undoes this back-end's modes when the handler must give the
@@ -230,6 +276,7 @@ struct CursesTerminal::Impl {
     std::string s;
     if (owner.mouse.present) s += kMouseOff;
     if (altAsEscape) s += kAltAsEscapeOff;
+    if (askedResize) s += ResizeTo(foundSize);
     s += shapeReset;
     for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
       const char* str = tigetstr(cap);
@@ -253,20 +300,20 @@ struct CursesTerminal::Impl {
   }
 
   void Layout() {
-    int rows, cols;
-    getmaxyx(stdscr, rows, cols);
-    tooSmall = cols < kColumns || rows < kRows;
-    originX = tooSmall ? 0 : (cols - kColumns) / 2;
-    originY = tooSmall ? 0 : (rows - kRows) / 2;
+    const WindowSize size = CurrentSize();
+    const bool wasTooSmall = tooSmall;
+    tooSmall = !Fits(size);
+    if (tooSmall && !wasTooSmall) breaksAtNotice = BreakCount();
+    originX = tooSmall ? 0 : (size.columns - kColumns) / 2;
+    originY = tooSmall ? 0 : (size.rows - kRows) / 2;
     drawnValid = false;
+    havePointer = false;  // the next report finds the pointer anew
+    mouseQueue.clear();
     erase();
     clearok(curscr, TRUE);
-    if (tooSmall) {
-      const std::string notice = "Quire needs a terminal of at least 80 x 25; this one is " +
-                                 std::to_string(cols) + " x " + std::to_string(rows) + ".";
-      const std::string hint = "Make the window larger to go on.";
-      mvaddnstr(rows / 2 - 1 < 0 ? 0 : rows / 2 - 1, 0, notice.c_str(), cols);
-      if (rows > 1) mvaddnstr(rows / 2, 0, hint.c_str(), cols);
+    if (tooSmall && !waitingForSize) {
+      for (const NoticeLine& line : SizeNotice(size, ending))
+        mvaddnstr(line.row, line.column, line.text.c_str(), size.columns - line.column);
       SetCursorMode(0);
     }
   }
@@ -305,8 +352,15 @@ struct CursesTerminal::Impl {
   }
 
   void Draw() {
-    if (!active || tooSmall) {
-      if (active) doupdate();
+    if (active && tooSmall && !ending && BreakCount() != breaksAtNotice) {
+      ending = true;
+      Layout();
+    }
+    if (!active || tooSmall || waitingForSize) {
+      if (active && !waitingForSize) {
+        wnoutrefresh(stdscr);
+        doupdate();
+      }
       return;
     }
     for (int row = 1; row <= kRows && row <= last.rows; ++row)
@@ -364,14 +418,14 @@ struct CursesTerminal::Impl {
           if (Next(wc, 50) != OK) return;
           v = static_cast<int>(wc) - 32;
         }
-        mouseQueue.push_back(DecodeReport(b[0], b[1] - 1, b[2] - 1, false));
+        PushMouse(DecodeReport(b[0], b[1] - 1, b[2] - 1, false));
         return;
       }
       if (wc >= 0x40 && wc <= 0x7E) {
         if (!body.empty() && body[0] == '<' && (wc == 'M' || wc == 'm')) {
           int code = 0, x = 0, y = 0;
           if (std::sscanf(body.c_str() + 1, "%d;%d;%d", &code, &x, &y) == 3)
-            mouseQueue.push_back(DecodeReport(code, x - 1, y - 1, wc == 'm'));
+            PushMouse(DecodeReport(code, x - 1, y - 1, wc == 'm'));
         }
         return;
       }
@@ -394,7 +448,7 @@ struct CursesTerminal::Impl {
         // follows at once belongs to this Esc.
         r = Next(wc, 0);
         if (r == ERR) {
-          owner.keys.push_back(KeyStroke{27, 0});
+          PushKey(KeyStroke{27, 0});
           break;
         }
         if (r == OK && wc == '[') {
@@ -403,11 +457,11 @@ struct CursesTerminal::Impl {
         }
         if (r == OK) {
           if (const uint8_t scan = AltScan(wc); scan != 0) {
-            owner.keys.push_back(KeyStroke{0, scan});
+            PushKey(KeyStroke{0, scan});
             continue;
           }
         }
-        owner.keys.push_back(KeyStroke{27, 0});
+        PushKey(KeyStroke{27, 0});
         if (r == OK && wc == 27) {
           unget_wch(27);
           continue;
@@ -424,12 +478,12 @@ struct CursesTerminal::Impl {
 
   void HandleCharacter(wint_t wc) {
     if (wc == 127) {  // the Backspace key of most terminals
-      owner.keys.push_back(KeyStroke{8, 0});
+      PushKey(KeyStroke{8, 0});
       return;
     }
     if (wc == 0) return;
     const std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(wc));
-    if (byte) owner.keys.push_back(KeyStroke{*byte, 0});
+    if (byte) PushKey(KeyStroke{*byte, 0});
   }
 
   void HandleKey(int key) {
@@ -439,13 +493,13 @@ struct CursesTerminal::Impl {
         Draw();
         return;
       case KEY_ENTER:
-        owner.keys.push_back(KeyStroke{13, 0});
+        PushKey(KeyStroke{13, 0});
         return;
       case KEY_BACKSPACE:
-        owner.keys.push_back(KeyStroke{8, 0});
+        PushKey(KeyStroke{8, 0});
         return;
       default:
-        if (const uint8_t scan = ScanForKey(key); scan != 0) owner.keys.push_back(KeyStroke{0, scan});
+        if (const uint8_t scan = ScanForKey(key); scan != 0) PushKey(KeyStroke{0, scan});
         return;
     }
   }
@@ -547,6 +601,8 @@ struct CursesTerminal::Impl {
     cursorShape = -1;
     havePointer = false;
     Layout();
+    // Given back its own size while stopped, the window is asked again.
+    if (askedResize && tooSmall) Write(ResizeRequest(CurrentSize()).c_str());
     Draw();
   }
 
@@ -567,6 +623,7 @@ struct CursesTerminal::Impl {
       endwin();
       active = false;
     }
+    if (askedResize) Write(ResizeTo(foundSize).c_str());
     delscreen(screen);
     screen = nullptr;
   }
