@@ -57,6 +57,23 @@ constexpr KeyScan kKeyScans[] = {
     {KEY_A1, 71},   {KEY_A3, 73},    {KEY_C1, 79},    {KEY_C3, 81},
 };
 
+// The sequences that terminals commonly send for the reader's keys, taken
+// as those keys whatever the terminal's description says: descriptions
+// often name only one form, or give a sequence to another key (the VT220's
+// Find and Select are Home and End on a PC keyboard).
+struct KeySequence {
+  const char* bytes;
+  int curses;
+};
+constexpr KeySequence kCommonSequences[] = {
+    {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
+    {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},    {"\033OF", KEY_END},
+    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+    {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
+    {"\033OP", KEY_F(1)},  {"\033[11~", KEY_F(1)}, {"\033[[A", KEY_F(1)},
+};
+
 // Scan codes of function keys: plain, with Shift, with Ctrl, with Alt; F1 to
 // F10 then F11 and F12. Curses numbers the shifted keys F13..F24, Ctrl
 // F25..F36 and Alt F49..F60.
@@ -197,6 +214,10 @@ struct CursesTerminal::Impl {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    for (const KeySequence& k : kCommonSequences) {
+      define_key(k.bytes, 0);  // whatever key the description gave it
+      define_key(k.bytes, k.curses);
+    }
     // No meta(): it would send the description's smm, which makes xterm
     // send Alt+letter as one 8-bit character (Alt-D as the letter U+00E4).
     // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
