@@ -28,6 +28,7 @@
 #include "platform/cp437.h"
 #include "platform/signals.h"
 #include "platform/size_notice.h"
+#include "platform/terminfo_probe.h"
 
 namespace quire {
 namespace {
@@ -202,10 +203,25 @@ struct CursesTerminal::Impl {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     RememberTerminalState(fileno(out));
+    using Reason = TerminalRefused::Reason;
+    if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0) throw TerminalRefused(Reason::NotATerminal, "");
     if (type == nullptr) type = std::getenv("TERM");
     termName = type != nullptr ? type : "";
-    screen = newterm(type, out, in);
-    if (screen == nullptr) throw std::runtime_error("this terminal cannot be used");
+    if (termName.empty()) throw TerminalRefused(Reason::NoType, "");
+    // Terminals new to the system's terminfo are nearly always xterm's
+    // descendants.
+    std::string described;
+    bool placesCursor = false;
+    for (const char* candidate : {termName.c_str(), "xterm-256color", "xterm"}) {
+      if (TerminfoDescribes(candidate, fileno(out), placesCursor)) {
+        described = candidate;
+        break;
+      }
+    }
+    if (described.empty()) throw TerminalRefused(Reason::NoDescription, termName);
+    if (!placesCursor) throw TerminalRefused(Reason::CannotPlaceCursor, termName);
+    screen = newterm(described.c_str(), out, in);
+    if (screen == nullptr) throw TerminalRefused(Reason::NoDescription, termName);
     set_term(screen);
     set_escdelay(kEscDelayMs);
     cbreak();  // Ctrl-C stays a signal: it is the Ctrl-Break

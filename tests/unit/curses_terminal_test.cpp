@@ -348,6 +348,51 @@ TEST(CursesTerminal, AfterCtrlCUnderTheNoticeAKeyGetsThrough) {
   EXPECT_EQ(term.keys.front().ch, 'b');
 }
 
+// No terminal, no terminal type, or a type that cannot place the cursor:
+// refused before anything is written. A type without a description falls
+// back to xterm's.
+TEST(CursesTerminal, UnusableTerminalsAreRefusedUndescribedOnesTakeXterms) {
+  using Reason = TerminalRefused::Reason;
+  {
+    PseudoTerminal pty(100, 30);
+    std::FILE* none = std::fopen("/dev/null", "r+");
+    ASSERT_NE(none, nullptr);
+    struct Case {
+      const char* what;
+      std::FILE* out;
+      std::FILE* in;
+      const char* type;
+      Reason reason;
+    } cases[] = {
+        {"input not a terminal", pty.stream(), none, "xterm", Reason::NotATerminal},
+        {"output not a terminal", none, pty.stream(), "xterm", Reason::NotATerminal},
+        {"no type", pty.stream(), pty.stream(), "", Reason::NoType},
+        {"dumb", pty.stream(), pty.stream(), "dumb", Reason::CannotPlaceCursor},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      try {
+        CursesTerminal term(c.out, c.in, c.type);
+        ADD_FAILURE() << "not refused";
+      } catch (const TerminalRefused& refused) {
+        EXPECT_EQ(refused.reason, c.reason);
+        if (c.reason == Reason::CannotPlaceCursor) EXPECT_EQ(refused.type, c.type);
+      }
+    }
+    EXPECT_EQ(pty.TakeOutput(), "");
+    std::fclose(none);
+  }
+  PseudoTerminal pty(100, 30);
+  CursesTerminal term(pty.stream(), pty.stream(), "quire-test-undescribed");
+  EXPECT_TRUE(term.ColourDisplay());
+  EXPECT_TRUE(term.mouse.present);
+  Screen screen;
+  screen.cursor.visible = false;
+  WriteMark(screen, "DRAWN");
+  term.Present(screen);
+  EXPECT_NE(pty.TakeOutput().find("DRAWN"), std::string::npos);
+}
+
 TEST(CursesTerminal, MonochromeUnderNoColorAndSettingsGivenBack) {
   PseudoTerminal pty(100, 30);
   termios before{};
