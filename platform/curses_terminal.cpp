@@ -126,8 +126,30 @@ constexpr int kDriverButton[3] = {0, 2, 1};
 // Mouse tracking as the terminal is asked for it: button presses and
 // releases, any motion, and the reports in the extended form that carries
 // large coordinates and tells which button was released.
-constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
-constexpr const char* kMouseOff = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+//
+// QUIRE_MOUSE chooses how much: all (the default, and what any other value
+// means) every movement as well; buttons the presses, releases and wheel
+// only, so that the pointer can cross the window without scrolling; off
+// nothing, leaving the mouse to the terminal (its own text selection).
+enum class MouseMode { All, Buttons, Off };
+struct MouseModes {
+  MouseMode mode;
+  const char* setting;
+  const char* on;
+  const char* off;
+};
+constexpr MouseModes kMouseModes[] = {
+    {MouseMode::All, "all", "\033[?1000h\033[?1002h\033[?1003h\033[?1006h",
+     "\033[?1006l\033[?1003l\033[?1002l\033[?1000l"},
+    {MouseMode::Buttons, "buttons", "\033[?1000h\033[?1006h", "\033[?1006l\033[?1000l"},
+    {MouseMode::Off, "off", "", ""},
+};
+
+const MouseModes& MouseModeOfSetting(const char* setting) {
+  for (const MouseModes& m : kMouseModes)
+    if (setting != nullptr && std::strcmp(setting, m.setting) == 0) return m;
+  return kMouseModes[0];
+}
 
 // Alt+key as Esc and the key: xterm's "meta sends escape" mode. It is
 // asked of terminals that take xterm's private modes: those whose
@@ -175,6 +197,7 @@ struct CursesTerminal::Impl {
   WindowSize foundSize;
   bool ending = false;          // a Ctrl-C came while the notice showed: keys pass again
   int breaksAtNotice = 0;
+  const MouseModes* mouseModes = &kMouseModes[0];
   bool altAsEscape = false;  // the terminal was asked to send Alt as an Esc prefix
   std::string termName;      // the terminal type in use
   int originX = 0, originY = 0;
@@ -248,10 +271,12 @@ struct CursesTerminal::Impl {
     // the reports are read here, not by curses, whose key table then must
     // not take them for a key.
     const char* reports = tigetstr("kmous");
-    owner.mouse.present = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
+    const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
+    mouseModes = &MouseModeOfSetting(std::getenv("QUIRE_MOUSE"));
+    owner.mouse.present = hasReports && mouseModes->mode != MouseMode::Off;
+    if (hasReports) define_key(reports, 0);
     if (owner.mouse.present) {
-      define_key(reports, 0);
-      Write(kMouseOn);
+      Write(mouseModes->on);
     }
     altAsEscape = XtermLike(reports, termName);
     if (altAsEscape) Write(kAltAsEscapeOn);
@@ -311,7 +336,7 @@ struct CursesTerminal::Impl {
   // terminal back itself.
   std::string ResetSequence() const {
     std::string s;
-    if (owner.mouse.present) s += kMouseOff;
+    if (owner.mouse.present) s += mouseModes->off;
     if (altAsEscape) s += kAltAsEscapeOff;
     if (askedResize) s += ResizeTo(foundSize);
     s += shapeReset;
@@ -547,6 +572,13 @@ struct CursesTerminal::Impl {
     const MouseReport report = mouseQueue.front();
     const int x = report.x - originX;
     const int y = report.y - originY;
+    if (mouseModes->mode == MouseMode::Buttons) {
+      // The pointer stays where the reader put it: a click is a button, not
+      // a movement to where it was made.
+      mouseQueue.pop_front();
+      ApplyButtons(report);
+      return;
+    }
     if (havePointer) {
       // A fast movement is reported as a jump over several cells; it is
       // applied one cell per pump, so that every cell is one mouse step,
@@ -563,6 +595,12 @@ struct CursesTerminal::Impl {
     havePointer = true;
     pointerX = x;
     pointerY = y;
+    ApplyButtons(report);
+  }
+
+  // What a report does besides moving the pointer.
+  void ApplyButtons(const MouseReport& report) {
+    MouseDriver& m = owner.mouse;
     switch (report.kind) {
       case MouseReport::Kind::Move:
         break;
@@ -630,7 +668,7 @@ struct CursesTerminal::Impl {
     if (active || screen == nullptr) return;
     set_term(screen);
     reset_prog_mode();
-    if (owner.mouse.present) Write(kMouseOn);
+    if (owner.mouse.present) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
     active = true;
     SetTerminalHeld(true);
@@ -645,7 +683,7 @@ struct CursesTerminal::Impl {
 
   // Puts back the modes that endwin does not know of.
   void LeaveModes() {
-    if (owner.mouse.present) Write(kMouseOff);
+    if (owner.mouse.present) Write(mouseModes->off);
     if (altAsEscape) Write(kAltAsEscapeOff);
     if (!shapeReset.empty()) Write(shapeReset.c_str());
     curs_set(1);

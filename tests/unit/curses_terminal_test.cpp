@@ -157,6 +157,50 @@ TEST(CursesTerminal, MouseReportsMoveThePointerAndTheButtons) {
   EXPECT_EQ(s.term.mouse.releaseCount[1], 1u);
 }
 
+// QUIRE_MOUSE: all (the default, and any other value) asks for every
+// pointer movement; buttons for presses and the wheel only, the pointer
+// staying where the reader put it; off leaves the mouse to the terminal.
+TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
+  struct Case {
+    const char* setting;  // nullptr: unset
+    bool present;
+    bool motion;
+  } cases[] = {{nullptr, true, true}, {"all", true, true}, {"sideways", true, true},
+               {"buttons", true, false}, {"off", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting == nullptr ? "unset" : c.setting);
+    if (c.setting != nullptr) setenv("QUIRE_MOUSE", c.setting, 1);
+    PseudoTerminal pty(100, 30);
+    CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+    unsetenv("QUIRE_MOUSE");
+    const std::string output = pty.TakeOutput();
+    EXPECT_EQ(term.mouse.present, c.present);
+    EXPECT_EQ(output.find("\x1b[?1000h") != std::string::npos, c.present);
+    EXPECT_EQ(output.find("\x1b[?1003h") != std::string::npos, c.motion);
+    EXPECT_EQ(output.find("\x1b[?1002h") != std::string::npos, c.motion);
+    if (!c.present) continue;
+    term.SetPointer(40, 13);
+    struct Step {
+      std::string report;
+      unsigned buttons;
+      int column, row;
+    };
+    const std::vector<Step> steps =
+        c.motion ? std::vector<Step>{{"\x1b[<35;51;16M", 0, 40, 13}, {"\x1b[<35;52;17M", 0, 41, 14}}
+                 : std::vector<Step>{{"\x1b[<0;61;20M", 1, 40, 13}, {"\x1b[<0;61;20m", 0, 40, 13},
+                                     {"\x1b[<65;70;2M", 0, 40, 14}};
+    for (const Step& step : steps) {
+      pty.Type(step.report);
+      for (int i = 0; i < 3; ++i) term.Pump(15);
+      EXPECT_EQ(term.mouse.buttons, step.buttons) << step.report.substr(1);
+      EXPECT_EQ(term.mouse.column, step.column) << step.report.substr(1);
+      EXPECT_EQ(term.mouse.row, step.row) << step.report.substr(1);
+    }
+    term.Shutdown();
+    EXPECT_NE(pty.TakeOutput().find("\x1b[?1000l"), std::string::npos);
+  }
+}
+
 TEST(CursesTerminal, AJumpOverSeveralCellsIsOneStepPerCell) {
   Session s;
   s.term.SetPointer(40, 13);
