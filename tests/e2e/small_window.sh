@@ -3,7 +3,8 @@
 # not grow its windows when asked: the notice fits the window whole (at
 # 80x24, the usual size of a new terminal window, and at 40x10), keys typed
 # meanwhile do nothing, neither then nor later, and once the window is made
-# large enough the title screen and the menu are there and work.
+# large enough the title screen and the menu are there and work. Ctrl-C
+# still ends the run.
 # Usage: small_window.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -68,3 +69,14 @@ notice_then_book tiny 40 10 \
   "Quire needs a terminal of at least" \
   "80 x 25; this one is 40 x 10." \
   "Make the window larger to go on."
+
+# Ctrl-C under the notice ends the run as anywhere: the exit report's key
+# is asked for on the notice, and ends it.
+start break 80 24
+wait_for break "Make the window larger to go on."
+tm send-keys -t break C-c
+wait_for break "Press a key to end."
+tm send-keys -t break Space
+wait_file "$work/break.rc" "break: the handbook did not end"
+[ "$(cat "$work/break.rc")" = 1 ] || fail "break: exit code $(cat "$work/break.rc")"
+echo "ok: break (Ctrl-C under the notice)"
