@@ -1,7 +1,9 @@
 // The command runner: the program switch, the swap-file name, the return to
 // the reader's directory, the interpreter it runs through and the terminal
 // handed over, with the reader swapped out and without.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "external/command_runner.h"
@@ -62,6 +65,7 @@ class RunnerTest : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override {
+    for (int fd : held_) ::close(fd);
     fs::current_path(saved_);
     ::unsetenv("QUIRE_SWAP_DIR");
     if (comspec_) ::setenv("COMSPEC", comspec_->c_str(), 1);
@@ -84,7 +88,22 @@ class RunnerTest : public ::testing::Test {
     return path;
   }
 
+  // A swap file of name number n, as a reader that is running holds it
+  // (locked until the test ends), or as one that was killed left it.
+  void SwapFileOfALiveReader(int n) {
+    const fs::path path = swapDir_ / ("~vxtemp.00" + std::to_string(n));
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    held_.push_back(fd);
+  }
+  void SwapFileLeftBehind(int n) {
+    std::ofstream(swapDir_ / ("~vxtemp.00" + std::to_string(n))) << std::string(5000, 'x');
+    fs::permissions(swapDir_ / ("~vxtemp.00" + std::to_string(n)), fs::perms::owner_read | fs::perms::owner_write);
+  }
+
   fs::path saved_, dir_, swapDir_;
+  std::vector<int> held_;
   std::optional<std::string> comspec_;
   HandOverTerminal terminal_;
 };
@@ -135,7 +154,7 @@ TEST_F(RunnerTest, EachWayHoldsItsOwnMediumWhileTheCommandRuns) {
 }
 
 TEST_F(RunnerTest, TheFirstFreeSwapFileNameIsTaken) {
-  for (int n = 1; n <= 3; ++n) std::ofstream(swapDir_ / ("~vxtemp.00" + std::to_string(n)));
+  for (int n = 1; n <= 3; ++n) SwapFileOfALiveReader(n);
   Program p;
   ArenaBlock inUse = Prepare(p, Way::SwapFile);
   RunCommand(p, "ls -a " + swapDir_.string() + " > " + (dir_ / "seen").string());
@@ -144,12 +163,39 @@ TEST_F(RunnerTest, TheFirstFreeSwapFileNameIsTaken) {
 }
 
 TEST_F(RunnerTest, AllNineNamesTakenSkipsTheCommand) {
-  for (int n = 1; n <= 9; ++n) std::ofstream(swapDir_ / ("~vxtemp.00" + std::to_string(n)));
+  for (int n = 1; n <= 9; ++n) SwapFileOfALiveReader(n);
   Program p;
   ArenaBlock inUse = Prepare(p, Way::Expanded);
   RunCommand(p, "touch ran");
   EXPECT_FALSE(fs::exists(dir_ / "ran"));
   EXPECT_EQ(terminal_.suspends, 0);
+}
+
+// Files left by readers that were killed never silence the commands: the
+// first name that no running reader holds is taken over (emptied, used,
+// removed), in the order of the names.
+TEST_F(RunnerTest, SwapFilesOfEndedReadersAreTakenOver) {
+  SwapFileOfALiveReader(1);
+  for (int n = 2; n <= 9; ++n) SwapFileLeftBehind(n);
+  Program p;
+  ArenaBlock inUse = Prepare(p, Way::SwapFile);
+  RunCommand(p, "stat -c '%n %s' " + swapDir_.string() + "/~vxtemp.002 > " + (dir_ / "seen").string());
+  // While the command ran, 002 held the reader's image, not what was left.
+  EXPECT_EQ(Slurp(dir_ / "seen"), (swapDir_ / "~vxtemp.002").string() + " 40000\n");
+  EXPECT_TRUE(fs::exists(swapDir_ / "~vxtemp.001"));
+  EXPECT_FALSE(fs::exists(swapDir_ / "~vxtemp.002"));
+  EXPECT_TRUE(fs::exists(swapDir_ / "~vxtemp.003"));
+}
+
+TEST_F(RunnerTest, NineStaleSwapFilesDoNotStopACommand) {
+  for (int n = 1; n <= 9; ++n) SwapFileLeftBehind(n);
+  for (Way way : {Way::Expanded, Way::SwapFile}) {
+    Program p;
+    ArenaBlock inUse = Prepare(p, way);
+    RunCommand(p, "touch ran");
+    EXPECT_TRUE(fs::exists(dir_ / "ran"));
+    fs::remove(dir_ / "ran");
+  }
 }
 
 TEST_F(RunnerTest, TheReaderComesBackToItsOwnDirectoryHoweverLong) {
