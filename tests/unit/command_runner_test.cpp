@@ -3,8 +3,13 @@
 // handed over, with the reader swapped out and without.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +21,8 @@
 #include "app/program.h"
 #include "external/command_runner.h"
 #include "external/swap_executor.h"
+#include "platform/exit_chain.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace quire {
@@ -240,6 +247,37 @@ TEST_F(RunnerTest, AFailingCommandShowsNothingAndTheTerminalComesBack) {
     EXPECT_EQ(terminal_.resumes, 1);
     EXPECT_FALSE(p.swap.expandedInUse || p.swap.swapFileInUse);
   }
+}
+
+// A termination signal while a program runs is passed on to the program,
+// and the run ends (128 + the signal) once the reader has its memory back.
+TEST_F(RunnerTest, ATerminationSignalWhileAProgramRunsEndsTheRunAfterIt) {
+  InstallSignals();
+  const pthread_t reader = ::pthread_self();
+  for (Way way : kAllWays) {
+    SCOPED_TRACE(static_cast<int>(way));
+    ClearPendingSignals();
+    Program p;
+    ArenaBlock inUse = Prepare(p, way);
+    std::thread sender([reader] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ::pthread_kill(reader, SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    int code = 0;
+    try {
+      RunCommand(p, "exec sleep 10");
+    } catch (const ProgramHalt& halt) {
+      code = halt.code;
+    }
+    sender.join();
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(fs::current_path(), dir_);
+    ReleaseSwap(p);
+  }
+  ClearPendingSignals();
+  RemoveSignals();
 }
 
 }  // namespace
