@@ -69,9 +69,9 @@ int OpenExistingSwapFile(int dirFd, const std::string& leaf, int access) {
 // by its reader between our open and our lock is not taken over.
 bool StillAtName(int dirFd, const std::string& leaf, int fd) {
   struct stat atName {};
-  struct stat open {};
-  return ::fstatat(dirFd, leaf.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-         atName.st_dev == open.st_dev && atName.st_ino == open.st_ino;
+  struct stat opened {};
+  return ::fstatat(dirFd, leaf.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+         atName.st_dev == opened.st_dev && atName.st_ino == opened.st_ino;
 }
 
 }  // namespace
