@@ -1,9 +1,12 @@
 // The entry's reading of its command line, bound or unbound; see launch.h.
 #include "app/launch.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/io_error.h"
+#include "platform/os_file.h"
 
 namespace quire {
 
@@ -11,18 +14,32 @@ namespace {
 
 constexpr int kUsageError = 2;  // no book named, or the file holds none
 
+// Whether the book file is the running program itself.
+bool SameFile(const std::filesystem::path& a, const std::string& b) {
+  std::error_code error;
+  const bool same = std::filesystem::equivalent(a, b, error);
+  return !error && same;
+}
+
 }  // namespace
 
 std::string VersionText() { return std::string("quire ") + QUIRE_VERSION + "\n"; }
 
+bool RunCommandsSetting() {
+  const char* value = std::getenv("QUIRE_RUN_COMMANDS");
+  return value != nullptr && std::string(value) == "1";
+}
+
 std::string UsageText() {
-  return "Usage: quire BOOKFILE [CHAPTER]\n"
+  return "Usage: quire BOOKFILE [CHAPTER] [--run-commands]\n"
          "Reads the book held by BOOKFILE: a book bound by quire-bind, or a DOS program\n"
          "with a book appended. CHAPTER, a chapter number, opens that chapter at once,\n"
          "without the title screen and the menu.\n"
          "\n"
-         "  -h, --help show this text\n"
-         "  --version  show the version\n";
+         "  --run-commands  run the book's commands without asking first\n"
+         "                  (also QUIRE_RUN_COMMANDS=1)\n"
+         "  -h, --help      show this text\n"
+         "  --version       show the version\n";
 }
 
 std::string BoundUsageText(const std::string& bookName) {
@@ -34,25 +51,33 @@ std::string BoundUsageText(const std::string& bookName) {
          "  --version  show the version\n";
 }
 
-Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset,
-                  const std::string& selfPath, const BookStartFinder& findBookStart) {
+Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset,
+                  const std::string& selfPath, const BookStartFinder& findBookStart,
+                  bool runCommandsSetting) {
   Launch launch;
   if (boundOffset != 0) {
-    if (!args.empty() && args[0] == "--help") {
+    if (!givenArgs.empty() && givenArgs[0] == "--help") {
       launch.action = Launch::Action::Usage;
       launch.text = BoundUsageText(std::filesystem::path(selfPath).filename().string());
       return launch;
     }
-    if (!args.empty() && args[0] == "--version") {
+    if (!givenArgs.empty() && givenArgs[0] == "--version") {
       launch.action = Launch::Action::Version;
       launch.text = VersionText();
       return launch;
     }
     launch.programPath = selfPath;
     launch.bookStart = boundOffset;
-    launch.readerArgs = args;
+    launch.readerArgs = givenArgs;
     return launch;
   }
+
+  // The consent option counts wherever it stands, before the book file or
+  // after it; it is never a book file's name or a chapter.
+  std::vector<std::string> args = givenArgs;
+  const auto option = std::remove(args.begin(), args.end(), std::string(kRunCommandsOption));
+  const bool runCommandsOption = option != args.end();
+  args.erase(option, args.end());
 
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     launch.action = Launch::Action::Usage;
@@ -73,6 +98,10 @@ Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset,
   std::optional<int64_t> start;
   try {
     start = findBookStart(path.string());
+  } catch (const NotRegularFile&) {
+    // A device, a FIFO or a directory holds no book; it is refused at once,
+    // never waited on.
+    start.reset();
   } catch (const RunError& e) {
     launch.action = Launch::Action::Refuse;
     launch.text = "quire: cannot read " + bookFile + ": " + e.what() + "\n";
@@ -88,6 +117,7 @@ Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset,
   launch.programPath = path.string();
   launch.bookStart = *start;
   launch.readerArgs.assign(args.begin() + 1, args.end());
+  launch.askBeforeCommands = !runCommandsOption && !runCommandsSetting && !SameFile(path, selfPath);
   return launch;
 }
 

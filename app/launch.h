@@ -5,7 +5,10 @@
 // [chapter]`, which then stands for the program's own file everywhere; with
 // no argument, -h or --help it prints its usage, with --version its version.
 // A bound book answers --help (its usage naming its own file) and --version
-// the same way instead of opening the book.
+// the same way instead of opening the book. The commands of a book read from
+// another file wait for the user's consent unless --run-commands (anywhere
+// on the unbound reader's command line) or QUIRE_RUN_COMMANDS=1 gives it in
+// advance.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +27,11 @@ struct Launch {
   std::vector<std::string> readerArgs;   // the reader's own command line
   std::string text;                      // usage, version or refusal text
   int exitCode = 0;                      // for every action but Read
+  bool askBeforeCommands = false;        // the book is not the program's own file
 };
+
+// The option that gives consent to a book's commands in advance.
+inline constexpr char kRunCommandsOption[] = "--run-commands";
 
 // Finds the book start offset in another file, or nothing when it holds no
 // book; may throw IoError when the file cannot be read.
@@ -32,9 +39,14 @@ using BookStartFinder = std::function<std::optional<int64_t>(const std::string& 
 
 // args: the command line without the program name. boundOffset: the
 // reader's own book start offset (0 when unbound). selfPath: the real path
-// of the running program.
+// of the running program. runCommandsSetting: QUIRE_RUN_COMMANDS=1, consent
+// to the book's commands given in advance.
 Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset,
-                  const std::string& selfPath, const BookStartFinder& findBookStart);
+                  const std::string& selfPath, const BookStartFinder& findBookStart,
+                  bool runCommandsSetting = false);
+
+// Whether QUIRE_RUN_COMMANDS is 1 in the environment.
+bool RunCommandsSetting();
 
 std::string UsageText();
 std::string BoundUsageText(const std::string& bookName);

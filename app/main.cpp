@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Launch launch = quire::PlanLaunch(args, quire::BookStartOffset(),
                                           SelfPath(argc > 0 ? argv[0] : "quire"),
-                                          quire::FindBookStart);
+                                          quire::FindBookStart, quire::RunCommandsSetting());
   switch (launch.action) {
     case Launch::Action::Usage:
     case Launch::Action::Version:
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
 
   try {
     auto program = std::make_unique<quire::Program>();
+    if (launch.askBeforeCommands) program->consent.state = quire::CommandConsent::State::Ask;
     quire::CursesTerminal terminal;
     return quire::RunReader(*program, terminal, launch.readerArgs, launch.programPath,
                             launch.bookStart);

@@ -7,6 +7,7 @@
 #include "app/reader_state.h"
 #include "book/open_book.h"
 #include "external/swap_executor_state.h"
+#include "external/command_consent.h"
 #include "external/command_hooks.h"
 #include "hypertext/dictionary_state.h"
 #include "nav/chapter_state.h"
@@ -34,6 +35,7 @@ struct Program {
   PrinterState printer;
   SwapState swap;
   CommandHooks hooks;
+  CommandConsent consent;
   FontState font;
   DictionaryState dictionary;
 };

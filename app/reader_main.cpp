@@ -18,6 +18,7 @@
 #include "platform/exit_report.h"
 #include "platform/font_loader.h"
 #include "platform/io_error.h"
+#include "platform/signals.h"
 #include "platform/toolkit.h"
 #include "platform/verify_self.h"
 #include "viewer/print_save.h"
@@ -174,8 +175,10 @@ int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args,
     state.processExitCode = 1;
   }
   // The printer device goes last, as the run time closed its files; a
-  // spooler then gets the rest of its input.
+  // spooler then gets the rest of its input. A termination signal that cuts
+  // that wait short still ends the run with its own code.
   ClosePrinter(p);
+  if (state.processExitCode == 0 && PendingTermination() != 0) state.processExitCode = 128 + PendingTermination();
   return state.processExitCode;
 }
 

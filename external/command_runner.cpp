@@ -3,13 +3,17 @@
 // be prepared, and comes back to the reader's own directory. Called by
 // start-up (opening and closing commands), by chapter opening for command
 // chapters and by the definition window for its command lines. Nothing is
-// ever shown: a command that fails simply has no effect.
+// ever shown (but the question before a foreign book's first command): a
+// command that fails, or that the user did not let run, simply has no
+// effect.
 #include "external/command_runner.h"
 
 #include "app/program.h"
+#include "external/command_consent.h"
 #include "external/swap_executor.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "platform/swap_dir.h"
 
 namespace quire {
@@ -45,14 +49,15 @@ class TerminalHandOver {
 
 // The first free swap-file name in the private swap directory; empty when
 // there is no usable directory (expanded memory may still serve). False
-// when all nine names are taken.
+// when all nine names are taken by readers that are running; a file left by
+// one that ended counts as free.
 bool ChooseSwapFileName(std::string& name) {
   name.clear();
   const std::string directory = SwapDirectory();
   if (directory.empty()) return true;
   for (int n = 1; n <= kSwapFileNames; ++n) {
     std::string candidate = directory + "/" + kSwapFileStem + static_cast<char>('0' + n);
-    if (!FileExists(candidate)) {
+    if (SwapFileNameFree(candidate)) {
       name = std::move(candidate);
       return true;
     }
@@ -71,8 +76,10 @@ void ApplyProgramSwitch(std::string& command) {
 }
 
 void RunCommand(Program& p, const std::string& command) {
+  CheckTermination();
   std::string line = command;
   ApplyProgramSwitch(line);
+  if (!ConsentToRun(p, line)) return;
   // The whole directory is kept, however long: a cut path could not be
   // entered again.
   const std::string saved = CurrentDirectory();
@@ -94,6 +101,9 @@ void RunCommand(Program& p, const std::string& command) {
 
   ChangeDirectory(saved);
   p.tk.consoleAttr = consoleAttr;
+  // A termination signal that came while the program ran ends the run now
+  // that the reader is whole again.
+  CheckTermination();
 }
 
 void RunDirect(Program& p, const std::string& command) {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/signals.h"
+
 namespace quire {
 
 namespace {
@@ -68,6 +70,9 @@ bool ExpandedMemory::Allocate(int pages, int& handle) {
   if (!Present() || pages <= 0 || pages > FreePages()) return false;
   const int fd = MakeMemoryFile();
   if (fd < 0) return false;
+  // The memory file counts against the file-size limit: beyond it the
+  // allocation fails, as a driver with too few pages does.
+  const FileSizeSignalIgnored fileSizeLimitFails;
   if (::ftruncate(fd, static_cast<off_t>(pages) * static_cast<off_t>(kPageSize)) != 0) {
     ::close(fd);
     return false;

@@ -9,8 +9,26 @@
 #include <utility>
 
 #include "platform/io_error.h"
+#include "platform/signals.h"
 
 namespace quire {
+
+namespace {
+
+// The code for a name that is not a regular file: the system's "access
+// denied", which is also what a directory opened as a file gives.
+constexpr int kNotRegularCode = 5;
+
+// True when a name is there and is not a regular file (links followed).
+bool ThereAndNotRegular(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+NotRegularFile::NotRegularFile(const std::string& path)
+    : IoError(kNotRegularCode, path + ": not a regular file") {}
 
 OsFile::OsFile(const std::string& path, Mode mode) { Open(path, mode); }
 
@@ -32,17 +50,35 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 
 void OsFile::Open(const std::string& path, Mode mode) {
   if (fd_ >= 0) Close();
-  int flags = O_CLOEXEC;
+  // A device or FIFO is refused before it is opened, where that can be
+  // seen: opening some devices is itself an action. The test after the open
+  // holds for a name that was changed in between.
+  if (ThereAndNotRegular(path)) throw NotRegularFile(path);
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::CreateTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
   }
   int fd;
-  do {
+  for (;;) {
     fd = ::open(path.c_str(), flags, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno("open", path);
+    if (fd >= 0 || errno != EINTR) break;
+    CheckTermination();
+  }
+  if (fd < 0) {
+    // A FIFO with no reader, or a device with no driver behind it.
+    if (errno == ENXIO && ThereAndNotRegular(path)) throw NotRegularFile(path);
+    ThrowErrno("open", path);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw NotRegularFile(path);
+  }
+  // Reads and writes of a regular file are plain ones from here.
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   fd_ = fd;
   path_ = path;
 }
@@ -70,7 +106,10 @@ size_t OsFile::ReadSome(void* buffer, size_t count) {
   while (done < count) {
     const ssize_t n = ::read(fd_, out + done, count - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        CheckTermination();
+        continue;
+      }
       ThrowErrno("read", path_);
     }
     if (n == 0) break;
@@ -90,7 +129,10 @@ void OsFile::Write(const void* buffer, size_t count) {
   while (done < count) {
     const ssize_t n = ::write(fd_, in + done, count - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        CheckTermination();
+        continue;
+      }
       ThrowErrno("write", path_);
     }
     if (n == 0) throw IoError(101, "short write to " + path_);

@@ -2,13 +2,28 @@
 // seek, read, write and close that does not succeed throws IoError with its
 // code. ReadExact treats a short read as code 100, as the run time does for a
 // record that cannot be read whole; ReadSome returns what it got.
+//
+// Every file opened this way is one the program keeps for its own use (the
+// book, a saved chapter, a file of the authoring tool), so it must be a
+// regular file: the open never blocks on a FIFO or a device, and anything
+// but a regular file is refused with NotRegularFile (code 5, access denied,
+// as for a name the system will not let be written or read as a file). A
+// call cut short by a signal while a termination is pending ends the run
+// (ProgramHalt) instead of being tried again.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/io_error.h"
+
 namespace quire {
+
+class NotRegularFile : public IoError {
+ public:
+  explicit NotRegularFile(const std::string& path);
+};
 
 class OsFile {
  public:

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "platform/io_error.h"
+#include "platform/signals.h"
 #include "platform/spawn_attributes.h"
 
 extern char** environ;
@@ -76,6 +77,7 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
   printer.fd = -1;
   printer.isPipe = false;
   printer.spoolerPid = -1;
+  printer.cutShort = false;
   if (target.empty()) return;
   if (target[0] == '|') {
     OpenSpooler(printer, target.substr(1));
@@ -127,7 +129,15 @@ void WritePrinter(PrinterState& printer, const void* data, size_t count) {
   ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
   const auto* bytes = static_cast<const uint8_t*>(data);
   int err = 0;
+  bool stopped = false;
   while (count > 0) {
+    // A printer or spooler that takes nothing blocks the write: Ctrl-C or a
+    // termination signal wakes it and ends the run (checked before every
+    // write, since a signal may come after part of the bytes went out).
+    if (PendingTermination() != 0 || BreakPending()) {
+      stopped = true;
+      break;
+    }
     const ssize_t n = ::write(printer.fd, bytes, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -144,6 +154,10 @@ void WritePrinter(PrinterState& printer, const void* data, size_t count) {
     if (sigismember(&pending, SIGPIPE) && !sigismember(&old, SIGPIPE)) ::sigtimedwait(&pipeSignal, nullptr, &none);
   }
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (stopped) {
+    printer.cutShort = true;
+    CheckSignals();
+  }
   if (err != 0) {
     errno = err;
     ThrowErrno("write", printer.target);
@@ -153,13 +167,18 @@ void WritePrinter(PrinterState& printer, const void* data, size_t count) {
 void ClosePrinterDevice(PrinterState& printer) {
   if (printer.fd >= 0) ::close(printer.fd);
   printer.fd = -1;
-  if (printer.spoolerPid > 0) {
+  // A spooler gets the time to take the rest of its input, unless the run
+  // ends because its input was cut short or a signal ends it: then it goes
+  // on alone, its input closed.
+  if (printer.spoolerPid > 0 && !printer.cutShort) {
     int status = 0;
     while (::waitpid(printer.spoolerPid, &status, 0) < 0 && errno == EINTR) {
+      if (PendingTermination() != 0 || BreakPending()) break;
     }
   }
   printer.spoolerPid = -1;
   printer.isPipe = false;
+  printer.cutShort = false;
 }
 
 }  // namespace quire

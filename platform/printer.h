@@ -15,6 +15,7 @@ struct PrinterState {
   int fd = -1;         // the open device, file or pipe; -1 when none
   bool isPipe = false;
   int spoolerPid = -1; // the command reading the pipe
+  bool cutShort = false; // a write was given up for Ctrl-C or a termination
   std::string target;  // QUIRE_PRINTER, or /dev/lp0
 };
 
@@ -30,9 +31,12 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target);
 // driver where the device is a parallel port; a file, another device or a
 // pipe whose reader is there is ready (144); no printer reads as 0.
 uint8_t PrinterStatusByte(const PrinterState& printer);
-// Writes every byte, or throws IoError.
+// Writes every byte, or throws IoError. A Ctrl-C or a termination signal
+// while it writes (a printer that takes nothing blocks it) ends the run:
+// ProgramHalt, as at every wait of the reader.
 void WritePrinter(PrinterState& printer, const void* data, size_t count);
-// Closes the device and waits for a spooler to take the rest.
+// Closes the device and waits for a spooler to take the rest, except when
+// a write was given up or a signal ends the run.
 void ClosePrinterDevice(PrinterState& printer);
 
 }  // namespace quire

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/io_error.h"
+#include "platform/signals.h"
 #include "platform/spawn_attributes.h"
 
 extern char** environ;
@@ -112,8 +113,17 @@ int RunProgram(const std::string& path, const std::vector<std::string>& argument
   const int err = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   if (err != 0) return RunTimeCodeForErrno(err);
+  // A termination signal cannot end the run while the program runs: the
+  // reader's image may be out of memory. It is passed on to the program,
+  // once, and the run ends when the program has ended and the caller has
+  // its memory back.
   int status = 0;
+  bool passedOn = false;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (PendingTermination() != 0 && !passedOn) {
+      ::kill(pid, PendingTermination());
+      passedOn = true;
+    }
   }
   return 0;
 }

@@ -32,7 +32,9 @@ std::vector<std::string> CommandTailArguments(std::string_view tail);
 // starts with every signal at its default and none blocked; while it runs
 // the reader ignores the keyboard's interrupt and quit signals, which go to
 // the child, and afterwards the reader's own dispositions are in force
-// again. Returns 0 when the program was started, whatever its exit status,
+// again. A termination signal that comes while it runs is passed on to it;
+// the caller ends the run afterwards (CheckTermination). Returns 0 when the
+// program was started, whatever its exit status,
 // else the run-time code of the failure to start it (2 not found, 5 access
 // denied, 8 no memory, ...).
 int RunProgram(const std::string& path, const std::vector<std::string>& arguments);

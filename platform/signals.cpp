@@ -22,6 +22,10 @@ volatile sig_atomic_t gBreakCount = 0;
 volatile sig_atomic_t gTermination = 0;
 
 bool gInstalled = false;
+struct sigaction gFoundFileSize;
+// The scopes that ignore SIGXFSZ, and its disposition before the outermost.
+int gFileSizeScopes = 0;
+struct sigaction gFileSizeScopeFound;
 constexpr int kSignalCount = 5;
 struct sigaction gFound[kSignalCount];
 // Ctrl-\ (SIGQUIT) ends the run like SIGTERM, with the terminal given back.
@@ -82,12 +86,18 @@ void InstallSignals() {
     action.sa_flags = 0;  // no SA_RESTART: a blocking wait must wake up
     ::sigaction(kSignals[i], &action, &gFound[i]);
   }
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &gFoundFileSize);
   gInstalled = true;
 }
 
 void RemoveSignals() {
   if (!gInstalled) return;
   for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &gFound[i], nullptr);
+  ::sigaction(SIGXFSZ, &gFoundFileSize, nullptr);
   gInstalled = false;
 }
 
@@ -109,6 +119,21 @@ void CheckSignals() {
 }
 
 int PendingTermination() { return gTermination; }
+
+bool BreakPending() { return gBreakPending != 0; }
+
+FileSizeSignalIgnored::FileSizeSignalIgnored() {
+  if (gFileSizeScopes++ > 0) return;
+  struct sigaction ignore;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &gFileSizeScopeFound);
+}
+
+FileSizeSignalIgnored::~FileSizeSignalIgnored() {
+  if (--gFileSizeScopes == 0) ::sigaction(SIGXFSZ, &gFileSizeScopeFound, nullptr);
+}
 
 void ClearPendingSignals() {
   gBreakPending = 0;

@@ -10,9 +10,11 @@
 
 namespace quire {
 
-// Takes over SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGTSTP (idempotent).
+// Takes over SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGTSTP, and ignores
+// SIGXFSZ so that a file-size limit fails the write instead of killing the
+// run (idempotent).
 void InstallSignals();
-// Gives the five signals back the dispositions found by InstallSignals.
+// Gives the six signals back the dispositions found by InstallSignals.
 void RemoveSignals();
 
 // What SIGINT does: marks a Ctrl-Break as pending.
@@ -31,6 +33,24 @@ void CheckSignals();
 // The signal that ends the run, or 0. Stays set once raised, so that the
 // exit report knows to stay silent.
 int PendingTermination();
+// Whether a Ctrl-Break is waiting for the next check.
+bool BreakPending();
+// For a system call cut short by a signal, before it is tried again: a
+// pending termination ends the run here (ProgramHalt{128 + signal}), so that
+// an open or a write that would block for ever cannot keep the run alive.
+inline void CheckTermination() {
+  if (PendingTermination() != 0) CheckSignals();
+}
+
+// While one of these lives, a write beyond the file-size limit fails with
+// its error (EFBIG) instead of ending the process through SIGXFSZ.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored();
+  ~FileSizeSignalIgnored();
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+};
 // Forgets pending Ctrl-Breaks and terminations (a fresh run in a test).
 void ClearPendingSignals();
 

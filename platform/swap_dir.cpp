@@ -2,12 +2,15 @@
 #include "platform/swap_dir.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/signals.h"
 
 namespace quire {
 
@@ -34,6 +37,41 @@ std::string ParentOf(const std::string& path) {
 std::string LeafOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool OwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
+
+// Takes the lock a reader holds on the swap file it uses; false at once when
+// a live reader holds it.
+bool LockSwapFile(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Opens a swap file that is already there, for taking over or for the test
+// of its lock: never through a link, never blocking, only a regular file of
+// this user. -1 otherwise.
+int OpenExistingSwapFile(int dirFd, const std::string& leaf, int access) {
+  const int fd = ::openat(dirFd, leaf.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !OwnRegularFile(st)) {
+    ::close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the file open as `fd` is still the one at `leaf`: a file removed
+// by its reader between our open and our lock is not taken over.
+bool StillAtName(int dirFd, const std::string& leaf, int fd) {
+  struct stat atName {};
+  struct stat opened {};
+  return ::fstatat(dirFd, leaf.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+         atName.st_dev == opened.st_dev && atName.st_ino == opened.st_ino;
 }
 
 }  // namespace
@@ -64,6 +102,22 @@ std::optional<uint64_t> FreeDiskSpace(const std::string& directory) {
   return static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
 }
 
+bool SwapFileNameFree(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!OwnRegularFile(st)) return false;
+  const int dirFd = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return false;
+  const int fd = OpenExistingSwapFile(dirFd, LeafOf(path), O_RDONLY);
+  ::close(dirFd);
+  if (fd < 0) return errno == ENOENT;  // gone meanwhile: free
+  // A lock we can take is held by no one: the reader that made the file has
+  // ended. Closing gives it up again at once.
+  const bool free = LockSwapFile(fd);
+  ::close(fd);
+  return free;
+}
+
 int CreateSwapFile(const std::string& path) {
   const std::string leaf = LeafOf(path);
   if (leaf.empty()) return -1;
@@ -73,6 +127,21 @@ int CreateSwapFile(const std::string& path) {
   int fd = -1;
   if (::fstat(dirFd, &st) == 0 && OwnPrivateDirectory(st)) {
     fd = ::openat(dirFd, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      // Another reader that found the new file before its lock was taken
+      // may have taken it over as stale: then it is that reader's.
+      if (!LockSwapFile(fd)) {
+        ::close(fd);
+        fd = -1;
+      }
+    } else if (errno == EEXIST) {
+      // A file left by a reader that has ended: emptied and taken over.
+      fd = OpenExistingSwapFile(dirFd, leaf, O_RDWR);
+      if (fd >= 0 && (!LockSwapFile(fd) || !StillAtName(dirFd, leaf, fd) || ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
   }
   ::close(dirFd);
   return fd;
@@ -81,9 +150,10 @@ int CreateSwapFile(const std::string& path) {
 bool RewindSwapFile(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
 
 bool WriteSwapFile(int fd, const uint8_t* data, size_t count) {
+  const FileSizeSignalIgnored fileSizeLimitFails;
   while (count > 0) {
     const ssize_t n = ::write(fd, data, count);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && PendingTermination() == 0) continue;
     if (n <= 0) return false;
     data += n;
     count -= static_cast<size_t>(n);
@@ -92,6 +162,8 @@ bool WriteSwapFile(int fd, const uint8_t* data, size_t count) {
 }
 
 bool ReadSwapFile(int fd, uint8_t* data, size_t count) {
+  // A pending termination waits until the image is back: the run can end
+  // in order only from there.
   while (count > 0) {
     const ssize_t n = ::read(fd, data, count);
     if (n < 0 && errno == EINTR) continue;
@@ -105,8 +177,10 @@ bool ReadSwapFile(int fd, uint8_t* data, size_t count) {
 bool CommitSwapFile(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
 
 void RemoveSwapFile(int fd, const std::string& path) {
-  if (fd >= 0) ::close(fd);
+  // Removed while still locked, so that no other reader takes over a file
+  // on its way out.
   if (!path.empty()) ::unlink(path.c_str());
+  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace quire

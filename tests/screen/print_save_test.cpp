@@ -1,6 +1,7 @@
 // Printing and saving through the pager's keys, with a file standing for the
 // printer: what goes out, what is shown, and what is refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +260,34 @@ TEST(PrinterDevice, ASpoolerPipeTakesTheOutputAndOneThatHasGoneIsNotReady) {
   EXPECT_THROW(WritePrinter(p.printer, "x", 1), IoError);
   ClosePrinter(p);
   fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quire
+
+namespace quire {
+namespace {
+
+// A saved chapter goes to a regular file only: a name that is a FIFO (no
+// one reading it, or someone who is) or a device ends the run with code 5,
+// access denied, at once, and nothing is written to it.
+TEST_F(PrintSaveTest, SavingToAFifoOrADeviceEndsTheRunAtOnce) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  SetChapter(Numbered(3));
+  for (const std::string name : {"pipe", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    term_.Code(key::kAltD);
+    term_.Type(name);
+    term_.Key(key::kEnter);
+    int code = 0;
+    try {
+      RunPager(p_);
+    } catch (const IoError& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, 5);
+    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+  }
 }
 
 }  // namespace

@@ -1,18 +1,28 @@
 // The command runner: the program switch, the swap-file name, the return to
 // the reader's directory, the interpreter it runs through and the terminal
 // handed over, with the reader swapped out and without.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "external/command_runner.h"
 #include "external/swap_executor.h"
+#include "platform/exit_chain.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace quire {
@@ -62,6 +72,7 @@ class RunnerTest : public ::testing::Test {
     fs::current_path(dir_);
   }
   void TearDown() override {
+    for (int fd : held_) ::close(fd);
     fs::current_path(saved_);
     ::unsetenv("QUIRE_SWAP_DIR");
     if (comspec_) ::setenv("COMSPEC", comspec_->c_str(), 1);
@@ -84,7 +95,22 @@ class RunnerTest : public ::testing::Test {
     return path;
   }
 
+  // A swap file of name number n, as a reader that is running holds it
+  // (locked until the test ends), or as one that was killed left it.
+  void SwapFileOfALiveReader(int n) {
+    const fs::path path = swapDir_ / ("~vxtemp.00" + std::to_string(n));
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    held_.push_back(fd);
+  }
+  void SwapFileLeftBehind(int n) {
+    std::ofstream(swapDir_ / ("~vxtemp.00" + std::to_string(n))) << std::string(5000, 'x');
+    fs::permissions(swapDir_ / ("~vxtemp.00" + std::to_string(n)), fs::perms::owner_read | fs::perms::owner_write);
+  }
+
   fs::path saved_, dir_, swapDir_;
+  std::vector<int> held_;
   std::optional<std::string> comspec_;
   HandOverTerminal terminal_;
 };
@@ -135,7 +161,7 @@ TEST_F(RunnerTest, EachWayHoldsItsOwnMediumWhileTheCommandRuns) {
 }
 
 TEST_F(RunnerTest, TheFirstFreeSwapFileNameIsTaken) {
-  for (int n = 1; n <= 3; ++n) std::ofstream(swapDir_ / ("~vxtemp.00" + std::to_string(n)));
+  for (int n = 1; n <= 3; ++n) SwapFileOfALiveReader(n);
   Program p;
   ArenaBlock inUse = Prepare(p, Way::SwapFile);
   RunCommand(p, "ls -a " + swapDir_.string() + " > " + (dir_ / "seen").string());
@@ -144,12 +170,39 @@ TEST_F(RunnerTest, TheFirstFreeSwapFileNameIsTaken) {
 }
 
 TEST_F(RunnerTest, AllNineNamesTakenSkipsTheCommand) {
-  for (int n = 1; n <= 9; ++n) std::ofstream(swapDir_ / ("~vxtemp.00" + std::to_string(n)));
+  for (int n = 1; n <= 9; ++n) SwapFileOfALiveReader(n);
   Program p;
   ArenaBlock inUse = Prepare(p, Way::Expanded);
   RunCommand(p, "touch ran");
   EXPECT_FALSE(fs::exists(dir_ / "ran"));
   EXPECT_EQ(terminal_.suspends, 0);
+}
+
+// Files left by readers that were killed never silence the commands: the
+// first name that no running reader holds is taken over (emptied, used,
+// removed), in the order of the names.
+TEST_F(RunnerTest, SwapFilesOfEndedReadersAreTakenOver) {
+  SwapFileOfALiveReader(1);
+  for (int n = 2; n <= 9; ++n) SwapFileLeftBehind(n);
+  Program p;
+  ArenaBlock inUse = Prepare(p, Way::SwapFile);
+  RunCommand(p, "stat -c '%n %s' " + swapDir_.string() + "/~vxtemp.002 > " + (dir_ / "seen").string());
+  // While the command ran, 002 held the reader's image, not what was left.
+  EXPECT_EQ(Slurp(dir_ / "seen"), (swapDir_ / "~vxtemp.002").string() + " 40000\n");
+  EXPECT_TRUE(fs::exists(swapDir_ / "~vxtemp.001"));
+  EXPECT_FALSE(fs::exists(swapDir_ / "~vxtemp.002"));
+  EXPECT_TRUE(fs::exists(swapDir_ / "~vxtemp.003"));
+}
+
+TEST_F(RunnerTest, NineStaleSwapFilesDoNotStopACommand) {
+  for (int n = 1; n <= 9; ++n) SwapFileLeftBehind(n);
+  for (Way way : {Way::Expanded, Way::SwapFile}) {
+    Program p;
+    ArenaBlock inUse = Prepare(p, way);
+    RunCommand(p, "touch ran");
+    EXPECT_TRUE(fs::exists(dir_ / "ran"));
+    fs::remove(dir_ / "ran");
+  }
 }
 
 TEST_F(RunnerTest, TheReaderComesBackToItsOwnDirectoryHoweverLong) {
@@ -194,6 +247,37 @@ TEST_F(RunnerTest, AFailingCommandShowsNothingAndTheTerminalComesBack) {
     EXPECT_EQ(terminal_.resumes, 1);
     EXPECT_FALSE(p.swap.expandedInUse || p.swap.swapFileInUse);
   }
+}
+
+// A termination signal while a program runs is passed on to the program,
+// and the run ends (128 + the signal) once the reader has its memory back.
+TEST_F(RunnerTest, ATerminationSignalWhileAProgramRunsEndsTheRunAfterIt) {
+  InstallSignals();
+  const pthread_t reader = ::pthread_self();
+  for (Way way : kAllWays) {
+    SCOPED_TRACE(static_cast<int>(way));
+    ClearPendingSignals();
+    Program p;
+    ArenaBlock inUse = Prepare(p, way);
+    std::thread sender([reader] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ::pthread_kill(reader, SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    int code = 0;
+    try {
+      RunCommand(p, "exec sleep 10");
+    } catch (const ProgramHalt& halt) {
+      code = halt.code;
+    }
+    sender.join();
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(fs::current_path(), dir_);
+    ReleaseSwap(p);
+  }
+  ClearPendingSignals();
+  RemoveSignals();
 }
 
 }  // namespace

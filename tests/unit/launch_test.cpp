@@ -2,6 +2,7 @@
 // the reader; the unbound reader takes a book file first, or prints its usage
 // or version, or refuses a file without a book.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,64 @@ TEST(UnboundReader, RefusesFilesWithoutABook) {
     EXPECT_EQ(launch.action, Launch::Action::Refuse);
     EXPECT_EQ(launch.exitCode, 2);
     EXPECT_NE(launch.text.find(c.textHas), std::string::npos) << launch.text;
+  }
+}
+
+}  // namespace
+}  // namespace quire
+
+namespace quire {
+namespace {
+
+// The commands of a book the unbound reader reads from another file wait for
+// consent unless it was given in advance, by the option (before the book
+// file or after it, never taken for the file or a chapter) or the setting.
+// A bound book, and the reader reading its own file, never ask.
+TEST(PlanLaunch, ABookFromAnotherFileAsksBeforeItsCommands) {
+  test::TempDir dir;
+  std::ofstream(dir.File("book")) << "x";
+  std::ofstream(dir.File("reader")) << "x";
+  struct Case {
+    const char* name;
+    int64_t boundOffset;
+    std::vector<std::string> args;
+    bool setting;
+    bool asks;
+    std::vector<std::string> readerArgs;
+  };
+  const std::vector<Case> cases = {
+      {"another file", 0, {"book", "2"}, false, true, {"2"}},
+      {"the option first", 0, {"--run-commands", "book", "2"}, false, false, {"2"}},
+      {"the option after the file", 0, {"book", "--run-commands"}, false, false, {}},
+      {"the option after the chapter", 0, {"book", "2", "--run-commands"}, false, false, {"2"}},
+      {"the setting", 0, {"book"}, true, false, {}},
+      {"the reader's own file", 0, {"reader"}, false, false, {}},
+      {"a bound book", 900, {"--run-commands"}, false, false, {"--run-commands"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BookStartFinder finder = [](const std::string&) { return std::optional<int64_t>(10); };
+    const Launch launch = PlanLaunch(c.args, c.boundOffset, dir.File("reader"), finder, c.setting);
+    ASSERT_EQ(launch.action, Launch::Action::Read);
+    EXPECT_EQ(launch.askBeforeCommands, c.asks);
+    EXPECT_EQ(launch.readerArgs, c.readerArgs);
+  }
+  const Launch onlyOption = PlanLaunch({"--run-commands"}, 0, dir.File("reader"), FindBookStart);
+  EXPECT_EQ(onlyOption.action, Launch::Action::Usage);
+  EXPECT_EQ(onlyOption.exitCode, 2);
+}
+
+// A device or a FIFO given as the book file is refused at once, as a file
+// without a book: never read for ever, never waited on.
+TEST(UnboundReader, RefusesDevicesAndFifosAtOnce) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  for (const std::string& file : {std::string("/dev/zero"), dir.File("fifo"), dir.path()}) {
+    SCOPED_TRACE(file);
+    const Launch launch = PlanLaunch({file}, 0, "/usr/bin/quire", FindBookStart);
+    EXPECT_EQ(launch.action, Launch::Action::Refuse);
+    EXPECT_EQ(launch.exitCode, 2);
+    EXPECT_NE(launch.text.find(file + " holds no Quire book"), std::string::npos) << launch.text;
   }
 }
 

@@ -3,6 +3,7 @@
 // the arena given back while the program runs, and the ends when the image
 // cannot come back.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -261,6 +262,36 @@ TEST_F(SwapDirFixture, AnImageThatCannotComeBackEndsTheRunAtOnce) {
           std::exit(0);
         },
         ::testing::ExitedWithCode(c.code), "");
+  }
+}
+
+// Under a file-size limit smaller than the image, the swap file's write
+// fails with its error: the program is not run, the cut file is removed, and
+// the reader lives on. The emulated expanded memory, a file too, is refused
+// by the limit the same way and the swap file is tried.
+TEST_F(SwapDirFixture, AFileSizeLimitFailsTheSwapInsteadOfEndingTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path marker = dir_ / "ran";
+  for (bool ems : {false, true}) {
+    SCOPED_TRACE(ems ? "expanded memory offered" : "swap file");
+    EXPECT_EXIT(
+        {
+          rlimit limit;
+          limit.rlim_cur = limit.rlim_max = 16 * 1024;
+          ::setrlimit(RLIMIT_FSIZE, &limit);
+          Program p;
+          SetMedia(p, ems, 64, 1 << 30);
+          ArenaBlock block(p.arena, 100000);
+          if (!PrepareSwap(p, p.arena.TopInUse(), swapName_)) std::exit(10);
+          if (!p.swap.swapFileInUse) std::exit(11);
+          const uint16_t result = RunSwapped(p, "/bin/sh", "/c touch " + marker.string());
+          ReleaseSwap(p);
+          if (result != 1) std::exit(12);
+          if (fs::exists(marker)) std::exit(13);
+          if (fs::exists(swapName_)) std::exit(14);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

@@ -1,0 +1,123 @@
+// The question before the first command of a book read from another file:
+// the window with the whole command line, Y letting this and every later
+// command of the run go, N or Esc none of them; and no question at all when
+// consent is not needed or was given in advance.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/program.h"
+#include "external/command_consent.h"
+#include "external/command_runner.h"
+#include "platform/toolkit.h"
+#include "support/recording_terminal.h"
+#include "support/test_book.h"
+
+namespace quire {
+namespace {
+
+namespace fs = std::filesystem;
+using State = CommandConsent::State;
+
+class ConsentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* c = std::getenv("COMSPEC")) comspec_ = c;
+    ::unsetenv("COMSPEC");
+    InitToolkit(p_.tk, term_);
+  }
+  void TearDown() override {
+    if (comspec_) ::setenv("COMSPEC", comspec_->c_str(), 1);
+  }
+  // The frame that showed the question, or nullptr.
+  const Screen* Question() const { return term_.FrameWith(kConsentQuestion); }
+  static std::string Row(const Screen& s, int row) { return test::RecordingTerminal::RowText(s, row); }
+
+  test::TempDir dir_;
+  test::RecordingTerminal term_;
+  Program p_;
+  std::optional<std::string> comspec_;
+};
+
+TEST_F(ConsentTest, TheWindowShowsTheCommandAndAsks) {
+  p_.consent.state = State::Ask;
+  term_.Key('y');
+  RunCommand(p_, "touch first");
+  const Screen* asked = Question();
+  ASSERT_NE(asked, nullptr);
+  // A framed window across the screen, rows 8 to 14, yellow on red: the
+  // heading, the command line from column 3, the question.
+  EXPECT_EQ(Row(*asked, 8).substr(0, 1), "\xC9");
+  EXPECT_EQ(Row(*asked, 14).substr(79, 1), "\xBC");
+  EXPECT_NE(Row(*asked, 9).find(kConsentHeading), std::string::npos);
+  EXPECT_EQ(Row(*asked, 11).substr(2, 11), "touch first");
+  EXPECT_NE(Row(*asked, 13).find(kConsentQuestion), std::string::npos);
+  EXPECT_EQ(asked->at(2, 9).attr, MakeAttribute(14, 4));
+  EXPECT_FALSE(asked->cursor.visible);
+  // The window gives back what it covered.
+  EXPECT_EQ(Row(p_.tk.screen, 11), std::string(80, ' '));
+}
+
+TEST_F(ConsentTest, TheAnswerHoldsForTheRestOfTheRun) {
+  struct Case {
+    const char* name;
+    State start;
+    uint8_t answer;  // 0: no question expected
+    bool runs;
+  };
+  const Case cases[] = {
+      {"Y", State::Ask, 'Y', true},         {"y", State::Ask, 'y', true},
+      {"N", State::Ask, 'N', false},        {"n", State::Ask, 'n', false},
+      {"Esc", State::Ask, key::kEsc, false}, {"other keys wait", State::Ask, 'x', true},
+      {"given in advance", State::Given, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    test::RecordingTerminal term;
+    InitToolkit(p.tk, term);
+    p.consent.state = c.start;
+    if (c.answer == 'x') {
+      term.Key('x');
+      term.Key(key::kEnter);
+      term.Key('y');
+    } else if (c.answer != 0) {
+      term.Key(c.answer);
+    }
+    RunCommand(p, "touch one");
+    // No second question: the script has no key left for one.
+    RunCommand(p, "touch two");
+    EXPECT_EQ(term.pending(), 0u);
+    EXPECT_EQ(term.FrameWith(kConsentQuestion) != nullptr, c.answer != 0);
+    EXPECT_EQ(fs::exists("one"), c.runs);
+    EXPECT_EQ(fs::exists("two"), c.runs);
+    fs::remove("one");
+    fs::remove("two");
+  }
+}
+
+TEST_F(ConsentTest, ALongCommandIsShownWhole) {
+  p_.consent.state = State::Ask;
+  std::string command = "true";
+  while (command.size() < 200) command += " ; true";
+  command += " ; touch hidden-at-the-end";
+  term_.Key('n');
+  RunCommand(p_, command);
+  const Screen* asked = Question();
+  ASSERT_NE(asked, nullptr);
+  // Three rows of 76 characters, then a blank row and the question.
+  ASSERT_GT(command.size(), 2u * 76);
+  ASSERT_LE(command.size(), 3u * 76);
+  std::string shown;
+  for (int row = 11; row <= 13; ++row) shown += Row(*asked, row).substr(2, 76);
+  EXPECT_EQ(shown.substr(0, command.size()), command);
+  EXPECT_NE(Row(*asked, 15).find(kConsentQuestion), std::string::npos);
+  EXPECT_EQ(Row(*asked, 16).substr(0, 1), "\xC8");
+  EXPECT_FALSE(fs::exists("hidden-at-the-end"));
+}
+
+}  // namespace
+}  // namespace quire
