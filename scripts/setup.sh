@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Installs what building and testing Quire needs, when it is missing, from
+# Installs what building (and testing) Quire needs, when it is missing, from
 # Debian's packages (through sudo when not root), then configures and builds
 # the given build directory (default: build).
+#   scripts/setup.sh [BUILD_DIR] [CMAKE_ARGS...]        everything, with the tests
+#   scripts/setup.sh --run [BUILD_DIR] [CMAKE_ARGS...]  only quire and quire-bind,
+#                                                       Release, without the tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
-          ncurses-bin util-linux lld valgrind strace)
+# What building the two programs needs.
+# (lld links the reader with its start-up order.)
+build_packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev lld)
+# What the tests, benchmarks and fuzz targets need besides.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
+               ncurses-bin util-linux mandoc valgrind strace)
+
+run_only=false
+if [ "${1-}" = --run ]; then
+  run_only=true
+  shift
+fi
+packages=("${build_packages[@]}")
+$run_only || packages+=("${test_packages[@]}")
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,5 +38,13 @@ fi
 build=${1:-build}
 shift || true
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j "$jobs"
+if $run_only; then
+  # Release at -O2: at -O3 GCC 12 reports false -Wrestrict warnings from
+  # inside std::string.
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    -DQUIRE_TESTS=OFF -DQUIRE_BENCH=OFF "$@" >/dev/null
+  cmake --build "$build" -j "$jobs" --target quire quire-bind
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIRE_TESTS=ON -DQUIRE_BENCH=ON "$@" >/dev/null
+  cmake --build "$build" -j "$jobs"
+fi
