@@ -101,8 +101,10 @@ std::string FrameWriter::Frame(const Screen& next, int originColumn, int originR
   originColumn_ = originColumn;
   originRow_ = originRow;
   if (!valid_) {
-    SetLook(out, LookOf(next.at(1, 1).attr, codes_.colours));
-    out += codes_.clear;
+    // Cleared in the terminal's own colours: around a screen centred in a
+    // larger window, the margin keeps them.
+    out += codes_.reset + codes_.clear;
+    lookKnown_ = false;
     atRow_ = atColumn_ = -1;
   }
   const bool cornerIsLast = !codes_.lastCellSafe && originColumn + Screen::kColumns == terminalColumns_ &&

@@ -45,8 +45,8 @@ TEST(FrameWriter, FirstFrameClearsAndDrawsEveryRowFromItsStart) {
   FrameWriter w(ReadableCodes());
   const std::string frame = w.Frame(Blank(), 0, 0);
   const std::string row(80, ' ');
-  std::string expected = "<0><f7><b0><clear>";
-  for (int r = 0; r < 25; ++r) expected += "<" + std::to_string(r) + ",0>" + row;
+  std::string expected = "<0><clear>";
+  for (int r = 0; r < 25; ++r) expected += "<" + std::to_string(r) + ",0>" + (r == 0 ? "<0><f7><b0>" : "") + row;
   expected += "<hide>";
   EXPECT_EQ(frame, expected);
   EXPECT_EQ(w.Frame(Blank(), 0, 0), "") << "an unchanged screen costs nothing";
@@ -135,8 +135,8 @@ TEST(FrameWriter, TheOriginPlacesTheScreenAndAMoveRedrawsIt) {
   Screen next = Blank();
   next.at(1, 1).ch = 'A';
   const std::string moved = w.Frame(next, 20, 5);
-  // The look is the one last written, so the clear needs no colours first.
-  EXPECT_EQ(moved.rfind("<clear><5,20>A", 0), 0u) << moved;
+  // Cleared in the terminal's own colours, around the screen too.
+  EXPECT_EQ(moved.rfind("<0><clear><5,20><0><f7><b0>A", 0), 0u) << moved;
   next.at(2, 1).ch = 'B';
   EXPECT_EQ(w.Frame(next, 20, 5), "<5,21>B");
 }
@@ -144,7 +144,7 @@ TEST(FrameWriter, TheOriginPlacesTheScreenAndAMoveRedrawsIt) {
 TEST(FrameWriter, InvalidateRedrawsEverything) {
   FrameWriter w = Drawn(Blank());
   w.Invalidate();
-  EXPECT_EQ(w.Frame(Blank(), 0, 0).rfind("<0><f7><b0><clear><0,0>", 0), 0u) << "the look is forgotten too";
+  EXPECT_EQ(w.Frame(Blank(), 0, 0).rfind("<0><clear><0,0><0><f7><b0>", 0), 0u) << "the look is forgotten too";
 }
 
 TEST(FrameWriter, TheCornerIsLeftAloneWhereItWouldScroll) {
