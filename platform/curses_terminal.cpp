@@ -1,6 +1,10 @@
-// The ncursesw back-end; see curses_terminal.h. Drawing compares the screen
-// with the one last drawn and writes only the cells that changed; curses
-// then sends the terminal only what differs from what it shows. Input is
+// The ncursesw back-end; see curses_terminal.h. Curses reads the input and
+// the terminal's description; the screen is drawn without its windows: the
+// frame writer compares the screen with the one the terminal shows and
+// builds the bytes of the change in one buffer, written at once, with the
+// sequences of the terminal's description. So a frame is one write, and no
+// buffer follows the terminal's size (curses is told to keep its windows at
+// the description's size, and the window's real size is read here). Input is
 // read without blocking until none is left; the common sequences of the
 // reader's keys are added to curses' key table, whatever the terminal's
 // description holds. The terminal's mouse reports are decoded here and
@@ -15,9 +19,12 @@
 #endif
 #include <curses.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -30,6 +37,7 @@
 #include <thread>
 
 #include "platform/cp437.h"
+#include "platform/frame_writer.h"
 #include "platform/signals.h"
 #include "platform/size_notice.h"
 #include "platform/terminfo_probe.h"
@@ -43,13 +51,6 @@ constexpr int kRows = 25;
 // the letter together.
 constexpr int kEscDelayMs = 25;
 
-// PC colour numbers 0..7 (black, blue, green, cyan, red, magenta, brown,
-// light grey) as the terminal's ANSI colour numbers.
-constexpr short kAnsiOf[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// How light each PC colour 0..7 looks, for the monochrome rendering: a cell
-// whose background is lighter than its foreground is shown reversed.
-constexpr int kLightness[8] = {0, 1, 4, 5, 2, 3, 6, 7};
 
 // Extended keys of curses and the BIOS scan codes that stand for them.
 struct KeyScan {
@@ -184,6 +185,49 @@ MouseReport DecodeReport(int code, int x, int y, bool release) {
   return r;
 }
 
+// A capability string of the terminal's description, empty when it has none.
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string() : std::string(value);
+}
+
+// The sequences the frame writer draws with, from the description curses
+// has set up; `colours` 0 draws in monochrome.
+TerminalCodes CodesOfDescription(int colours) {
+  TerminalCodes c;
+  const std::string cup = Capability("cup");
+  c.moveTo = [cup](int row, int column) { return std::string(tiparm(cup.c_str(), row, column)); };
+  const std::string setaf = Capability("setaf");
+  const std::string setab = Capability("setab");
+  if (!setaf.empty() && !setab.empty()) {
+    c.foreground = [setaf](int n) { return std::string(tiparm(setaf.c_str(), n)); };
+    c.background = [setab](int n) { return std::string(tiparm(setab.c_str(), n)); };
+  } else {
+    colours = 0;
+  }
+  const std::string ss = Capability("Ss");
+  if (!ss.empty() && !Capability("Se").empty())
+    c.cursorShape = [ss](int shape) { return std::string(tiparm(ss.c_str(), shape)); };
+  c.clear = Capability("clear");
+  c.reset = Capability("sgr0");
+  c.bold = Capability("bold");
+  c.blink = Capability("blink");
+  c.reverse = Capability("rev");
+  c.hideCursor = Capability("civis");
+  c.showCursor = Capability("cnorm");
+  c.strongCursor = Capability("cvvis");
+  c.colours = colours;
+  // A terminal that wraps at once after the last column would scroll when
+  // its bottom-right cell is written.
+  c.lastCellSafe = tigetflag("am") != 1 || tigetflag("xenl") == 1;
+  return c;
+}
+
+// The window's size changed: set by the handler, taken by the next read of
+// input. The reader has one terminal.
+std::atomic<bool> windowResized{false};
+extern "C" void NoteWindowResized(int) { windowResized = true; }
+
 }  // namespace
 
 struct CursesTerminal::Impl {
@@ -193,8 +237,6 @@ struct CursesTerminal::Impl {
   std::FILE* in = nullptr;
   bool active = false;
   bool colour = false;
-  bool brightColours = false;  // 16 or more: bright forms; else bold
-  int pairBase = 1;
   bool tooSmall = false;
   bool waitingForSize = false;  // the start's wait for the asked size: nothing shown yet
   bool askedResize = false;     // the terminal was asked to grow: give it back foundSize
@@ -206,11 +248,9 @@ struct CursesTerminal::Impl {
   std::string termName;      // the terminal type in use
   int originX = 0, originY = 0;
   Screen last;       // the screen as last presented
-  Screen drawn;      // what the terminal shows of it
-  bool drawnValid = false;
-  int cursorMode = -1;
-  int cursorShape = -1;
-  std::string shapeSet, shapeReset;  // the terminal's cursor-shape sequences, if any
+  std::unique_ptr<FrameWriter> writer;
+  std::string shapeReset;  // puts the terminal's own cursor shape back, if it has shapes
+  std::string showCursor;  // the normal cursor, for the end
   std::deque<MouseReport> mouseQueue;
   bool havePointer = false;
   int pointerX = 0, pointerY = 0;
@@ -219,9 +259,20 @@ struct CursesTerminal::Impl {
   explicit Impl(Terminal& t) : owner(t) {}
 
   void Write(const char* bytes) {
-    if (bytes == nullptr || *bytes == 0) return;
-    std::fputs(bytes, out);
+    if (bytes != nullptr) Emit(bytes);
+  }
+
+  // Writes bytes to the terminal at once. A terminal that is gone takes
+  // nothing more; the next read of input finds the hang-up.
+  void Emit(std::string_view bytes) {
     std::fflush(out);
+    const int fd = fileno(out);
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
   }
 
   void Start(std::FILE* outStream, std::FILE* inStream, const char* type) {
@@ -247,7 +298,13 @@ struct CursesTerminal::Impl {
     if (described.empty()) throw TerminalRefused(Reason::NoDescription, termName);
     if (!placesCursor) throw TerminalRefused(Reason::CannotPlaceCursor, termName);
     RememberTerminalState(fileno(out));
-    screen = newterm(described.c_str(), out, in);
+    // Curses leaves the window's size to this back-end: with a handler in
+    // place, it installs none of its own.
+    struct sigaction resized {};
+    resized.sa_handler = NoteWindowResized;
+    sigemptyset(&resized.sa_mask);
+    ::sigaction(SIGWINCH, &resized, nullptr);
+    screen = NewTermOfScreenSize(described.c_str());
     if (screen == nullptr) throw TerminalRefused(Reason::NoDescription, termName);
     set_term(screen);
     set_escdelay(kEscDelayMs);
@@ -266,11 +323,10 @@ struct CursesTerminal::Impl {
     // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
     const char* noColour = std::getenv("NO_COLOR");
     colour = has_colors() && (noColour == nullptr || *noColour == 0);
-    if (colour) {
-      start_color();
-      colour = COLORS >= 8;
-    }
-    if (colour) SetUpPairs();
+    const int colours = tigetnum("colors");
+    colour = colour && colours >= 8;
+    writer = std::make_unique<FrameWriter>(CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8));
+    showCursor = Capability("cnorm");
     // A terminal whose description has mouse reports gets asked for them;
     // the reports are read here, not by curses, whose key table then must
     // not take them for a key.
@@ -284,13 +340,13 @@ struct CursesTerminal::Impl {
     }
     altAsEscape = XtermLike(reports, termName);
     if (altAsEscape) Write(kAltAsEscapeOn);
-    if (const char* ss = tigetstr("Ss"); ss != nullptr && ss != reinterpret_cast<char*>(-1)) {
-      if (const char* se = tigetstr("Se"); se != nullptr && se != reinterpret_cast<char*>(-1)) {
-        shapeSet = ss;
-        shapeReset = se;
-      }
-    }
+    if (!Capability("Ss").empty()) shapeReset = Capability("Se");
     RememberTerminalReset(ResetSequence().c_str());
+    // Curses takes the terminal over (its modes, the keypad, the alternate
+    // screen) with one refresh of its empty window; after that it has
+    // nothing to draw, so its reads of input draw nothing.
+    refresh();
+    WholeWindowScrolls();
     active = true;
     SetTerminalHeld(true);
     // Nothing shows while the terminal has its moment to grow (a key read
@@ -300,10 +356,43 @@ struct CursesTerminal::Impl {
     if (waitingForSize) AskToGrow();
   }
 
+  // Curses sized to the reader's screen whatever the window's size: it
+  // draws nothing, so its windows need no more. The size is given through
+  // the environment it reads, put back as it was straight after.
+  SCREEN* NewTermOfScreenSize(const char* type) {
+    const char* names[2] = {"LINES", "COLUMNS"};
+    std::string saved[2];
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+      const char* value = std::getenv(names[i]);
+      had[i] = value != nullptr;
+      if (had[i]) saved[i] = value;
+    }
+    ::setenv("LINES", std::to_string(kRows).c_str(), 1);
+    ::setenv("COLUMNS", std::to_string(kColumns).c_str(), 1);
+    SCREEN* made = newterm(type, out, in);
+    for (int i = 0; i < 2; ++i) {
+      if (had[i]) ::setenv(names[i], saved[i].c_str(), 1);
+      else ::unsetenv(names[i]);
+    }
+    return made;
+  }
+
+  // Curses, sized to the screen, sets the terminal's scrolling region to the
+  // screen's 25 rows; the region outlives the program, so it is put back to
+  // the whole window at once.
+  void WholeWindowScrolls() {
+    const std::string csr = Capability("csr");
+    if (!csr.empty()) Emit(tiparm(csr.c_str(), 0, CurrentSize().rows - 1));
+  }
+
   WindowSize CurrentSize() const {
-    int rows, cols;
-    getmaxyx(stdscr, rows, cols);
-    return WindowSize{cols, rows};
+    winsize size{};
+    if (::ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
+      return WindowSize{size.ws_col, size.ws_row};
+    // No size from the terminal: the one its description gives.
+    const int cols = tigetnum("cols"), rows = tigetnum("lines");
+    return WindowSize{cols > 0 ? cols : 80, rows > 0 ? rows : 24};
   }
 
   // A window too small at start is asked to grow, and given a moment to do
@@ -351,20 +440,6 @@ struct CursesTerminal::Impl {
     return s;
   }
 
-  void SetUpPairs() {
-    brightColours = COLORS >= 16;
-    const int fgCount = brightColours ? 16 : 8;
-    pairBase = fgCount * 8 + 1 <= COLOR_PAIRS ? 1 : 0;
-    if (pairBase == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < fgCount; ++fg) {
-        const int pair = pairBase + bg * fgCount + fg;
-        if (pair == 0) continue;
-        const short fgColour = static_cast<short>(kAnsiOf[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(pair), fgColour, kAnsiOf[bg]);
-      }
-  }
-
   void Layout() {
     const WindowSize size = CurrentSize();
     const bool wasTooSmall = tooSmall;
@@ -372,49 +447,23 @@ struct CursesTerminal::Impl {
     if (tooSmall && !wasTooSmall) breaksAtNotice = BreakCount();
     originX = tooSmall ? 0 : (size.columns - kColumns) / 2;
     originY = tooSmall ? 0 : (size.rows - kRows) / 2;
-    drawnValid = false;
+    writer->SetTerminalSize(size.columns, size.rows);
+    writer->Invalidate();
     havePointer = false;  // the next report finds the pointer anew
     mouseQueue.clear();
-    erase();
-    clearok(curscr, TRUE);
-    if (tooSmall && !waitingForSize) {
-      for (const NoticeLine& line : SizeNotice(size, ending))
-        mvaddnstr(line.row, line.column, line.text.c_str(), size.columns - line.column);
-      SetCursorMode(0);
+    if (tooSmall && !waitingForSize) ShowNotice(size);
+  }
+
+  // The notice of a window too small, in the terminal's own colours; the
+  // screen is drawn whole again once the window is large enough.
+  void ShowNotice(const WindowSize& size) {
+    std::string frame = Capability("sgr0") + Capability("civis") + Capability("clear");
+    const std::string cup = Capability("cup");
+    for (const NoticeLine& line : SizeNotice(size, ending)) {
+      frame += tiparm(cup.c_str(), line.row, line.column);
+      frame += line.text.substr(0, static_cast<size_t>(std::max(0, size.columns - line.column)));
     }
-  }
-
-  attr_t AttributeOf(uint8_t attr, short& pair) const {
-    const int fg = attr & 0x0F;
-    const int bg = (attr >> 4) & 0x07;
-    attr_t a = A_NORMAL;
-    if (attr & 0x80) a |= A_BLINK;
-    if (colour) {
-      const int fgCount = brightColours ? 16 : 8;
-      const int fgIndex = brightColours ? fg : (fg & 7);
-      if (!brightColours && fg >= 8) a |= A_BOLD;
-      pair = static_cast<short>(pairBase + bg * fgCount + fgIndex);
-    } else {
-      pair = 0;
-      if (kLightness[bg] > kLightness[fg & 7]) a |= A_REVERSE;
-      if (fg >= 8) a |= A_BOLD;
-    }
-    return a;
-  }
-
-  void DrawCell(int column, int row, const Cell& cell) {
-    wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
-    short pair = 0;
-    const attr_t a = AttributeOf(cell.attr, pair);
-    cchar_t cc;
-    setcchar(&cc, glyph, a, pair, nullptr);
-    mvadd_wch(originY + row - 1, originX + column - 1, &cc);
-  }
-
-  void SetCursorMode(int mode) {
-    if (mode == cursorMode) return;
-    cursorMode = mode;
-    curs_set(mode);
+    Emit(frame);
   }
 
   void Draw() {
@@ -422,42 +471,8 @@ struct CursesTerminal::Impl {
       ending = true;
       Layout();
     }
-    if (!active || tooSmall || waitingForSize) {
-      if (active && !waitingForSize) {
-        wnoutrefresh(stdscr);
-        doupdate();
-      }
-      return;
-    }
-    for (int row = 1; row <= kRows && row <= last.rows; ++row)
-      for (int column = 1; column <= kColumns; ++column) {
-        const Cell& cell = last.at(column, row);
-        if (drawnValid && drawn.at(column, row) == cell) continue;
-        DrawCell(column, row, cell);
-      }
-    drawn = last;
-    drawnValid = true;
-    const CursorState& c = last.cursor;
-    const bool visible = c.visible && c.column >= 1 && c.column <= kColumns && c.row >= 1 && c.row <= kRows;
-    // An underline of one or two scan lines is the normal cursor; anything
-    // taller is shown as a block.
-    const bool block = c.endLine < c.startLine || c.endLine - c.startLine >= 3;
-    if (visible) {
-      SetCursorMode(block ? 2 : 1);
-      if (!shapeSet.empty() && cursorShape != (block ? 2 : 4)) {
-        cursorShape = block ? 2 : 4;
-        wnoutrefresh(stdscr);
-        doupdate();
-        std::fputs(tiparm(shapeSet.c_str(), cursorShape), out);
-      }
-      move(originY + c.row - 1, originX + c.column - 1);
-      leaveok(stdscr, FALSE);
-    } else {
-      SetCursorMode(0);
-      leaveok(stdscr, TRUE);
-    }
-    wnoutrefresh(stdscr);
-    doupdate();
+    if (!active || tooSmall || waitingForSize) return;
+    Emit(writer->Frame(last, originX, originY));
   }
 
   // The next input: OK with a character, KEY_CODE_YES with a key, or ERR
@@ -503,6 +518,10 @@ struct CursesTerminal::Impl {
   // Reads every input that is waiting, without blocking. Returns whether
   // any arrived.
   bool Drain() {
+    if (windowResized.exchange(false)) {
+      Layout();
+      Draw();
+    }
     bool any = false;
     wint_t wc;
     for (;;) {
@@ -632,9 +651,11 @@ struct CursesTerminal::Impl {
     }
   }
 
-  void WaitForInput(int timeoutMs) {
+  // Waits for input; a signal ends the wait early, as it should. Returns
+  // whether the terminal has hung up.
+  bool WaitForInput(int timeoutMs) {
     pollfd p{fileno(in), POLLIN, 0};
-    ::poll(&p, 1, timeoutMs);  // a signal ends the wait early, as it should
+    return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
   }
 
   void Pump(int timeoutMs) {
@@ -650,8 +671,11 @@ struct CursesTerminal::Impl {
     }
     bool any = Drain();
     if (!any && mouseQueue.empty() && timeoutMs != 0) {
-      WaitForInput(timeoutMs);
-      Drain();
+      const bool hungUp = WaitForInput(timeoutMs);
+      // A terminal that is gone (its window closed, the connection lost)
+      // ends the run as its hang-up signal does, even when that signal
+      // went to another process.
+      if (!Drain() && hungUp) RequestTermination(SIGHUP);
     }
     ApplyMouseReport();
   }
@@ -672,12 +696,12 @@ struct CursesTerminal::Impl {
     if (active || screen == nullptr) return;
     set_term(screen);
     reset_prog_mode();
+    refresh();  // curses takes the terminal over again
+    WholeWindowScrolls();
     if (owner.mouse.present) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
     active = true;
     SetTerminalHeld(true);
-    cursorMode = -1;
-    cursorShape = -1;
     havePointer = false;
     Layout();
     // Given back its own size while stopped, the window is asked again.
@@ -690,8 +714,8 @@ struct CursesTerminal::Impl {
     if (owner.mouse.present) Write(mouseModes->off);
     if (altAsEscape) Write(kAltAsEscapeOff);
     if (!shapeReset.empty()) Write(shapeReset.c_str());
-    curs_set(1);
-    cursorMode = -1;
+    Write(showCursor.c_str());
+    writer->Invalidate();
   }
 
   void Shutdown() {

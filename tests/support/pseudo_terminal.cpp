@@ -26,14 +26,19 @@ PseudoTerminal::PseudoTerminal(int columns, int rows) {
 }
 
 PseudoTerminal::~PseudoTerminal() {
+  HangUp();
+  std::fclose(stream_);
+  ::close(slave_);
+}
+
+void PseudoTerminal::HangUp() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  reader_.join();
-  std::fclose(stream_);
-  ::close(slave_);
-  ::close(master_);
+  if (reader_.joinable()) reader_.join();
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }
 
 void PseudoTerminal::Drain() {

@@ -21,6 +21,9 @@ class PseudoTerminal {
   std::FILE* stream() const { return stream_; }
   // Sends bytes as if typed on the terminal.
   void Type(const std::string& bytes);
+  // Closes the terminal's far side, as a window that is closed does: the
+  // program's reads then find the hang-up.
+  void HangUp();
   // Changes the terminal's size (the program learns of it through SIGWINCH).
   void Resize(int columns, int rows);
   // Waits until the output has been quiet for a moment, then returns all of

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -254,6 +255,19 @@ TEST(CursesTerminal, DrawsGlyphsColoursAndOnlyWhatChanged) {
   EXPECT_EQ(s.pty.TakeOutput().size(), 0u);
 }
 
+// A window closed while the reader waits (its hang-up signal gone to some
+// other process) ends the run as that signal would, instead of the wait
+// finding the end of input again and again.
+TEST(CursesTerminal, AClosedWindowEndsTheRunAsAHangUp) {
+  ClearPendingSignals();
+  Session s;
+  s.term.Present(Screen{});
+  s.pty.HangUp();
+  s.term.Pump(-1);
+  EXPECT_EQ(PendingTermination(), SIGHUP);
+  ClearPendingSignals();
+}
+
 TEST(CursesTerminal, TooSmallTerminalShowsANoticeUntilItGrows) {
   Session s;
   Screen screen;
@@ -334,7 +348,9 @@ TEST(CursesTerminal, AWindowLargeEnoughIsNeitherAskedNorGivenBack) {
     term.Shutdown();
   }
   output = pty.TakeOutput();
-  EXPECT_EQ(output.find("\x1b[8;"), std::string::npos);
+  // A resize request is "ESC [ 8 ; rows ; columns t" (a cursor move to row
+  // 8 also begins "ESC [ 8 ;", but ends in H).
+  EXPECT_FALSE(std::regex_search(output, std::regex("\x1b\\[8;[0-9]+;[0-9]+t"))) << output;
 }
 
 // Nobody answers: the notice shows, every key and mouse report meanwhile is
