@@ -36,7 +36,16 @@ ToolRun RunBindInProcess(std::vector<std::string> args) {
   return {code, out.str(), err.str()};
 }
 
-ChildRun RunBindChild(const std::vector<std::string>& args, const std::string& scratch, int seconds) {
+bool ChildMemoryCanBeCapped() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  return true;
+#endif
+}
+
+ChildRun RunBindChild(const std::vector<std::string>& args, const std::string& scratch, int seconds,
+                      unsigned long capMiB) {
   const std::string program = std::string(QUIRE_BINARY_DIR) + "/quire-bind";
   const std::string outPath = scratch + "/child.out", errPath = scratch + "/child.err";
   std::vector<std::string> all = {program};
@@ -55,8 +64,10 @@ ChildRun RunBindChild(const std::vector<std::string>& args, const std::string& s
 #if !defined(__SANITIZE_ADDRESS__)
     // A cap far above what a sound run needs; the sanitizer reserves
     // terabytes of address space and cannot run under one.
-    const rlimit cap{1024ul << 20, 1024ul << 20};
+    const rlimit cap{capMiB << 20, capMiB << 20};
     ::setrlimit(RLIMIT_AS, &cap);
+#else
+    (void)capMiB;
 #endif
     ::execv(program.c_str(), argv.data());
     ::_exit(127);

@@ -28,8 +28,14 @@ struct ChildRun {
   std::string err;
 };
 
-// The built quire-bind with these arguments, ended after `seconds`.
-ChildRun RunBindChild(const std::vector<std::string>& args, const std::string& scratch, int seconds = 60);
+// The built quire-bind with these arguments, ended after `seconds`; its
+// address space capped at capMiB where the build allows a cap.
+ChildRun RunBindChild(const std::vector<std::string>& args, const std::string& scratch, int seconds = 60,
+                      unsigned long capMiB = 1024);
+
+// Whether RunBindChild can cap the child's memory (not under the address
+// sanitizer).
+bool ChildMemoryCanBeCapped();
 
 // `size` bytes of varied filler holding one unbound stamp at stampAt.
 std::vector<uint8_t> FakeReader(size_t size, size_t stampAt);

@@ -190,6 +190,19 @@ TEST_F(BindFaultsTest, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
   }
 }
 
+TEST_F(BindFaultsTest, RunningOutOfMemoryIsARefusalNotAnAbort) {
+  if (!testing_support::ChildMemoryCanBeCapped()) GTEST_SKIP() << "the address sanitizer cannot run capped";
+  // A reader within the size a reader may have, in a process with less
+  // memory than it takes.
+  const std::string reader = dir_.File("big-reader");
+  WriteFileText(reader, "");
+  fs::resize_file(reader, 200ull << 20);
+  const ChildRun run = RunBindChild({Manifest(), "-o", dir_.File("out"), "--reader", reader}, dir_.path(), 60, 120);
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_EQ(run.err, "quire-bind: out of memory: the files given are larger than this machine can hold\n");
+  EXPECT_FALSE(PathExists(dir_.File("out")));
+}
+
 // A book of 255 chapters and 1,500 definitions, every one pointing at the
 // same 65,535 packed bytes of line ends (131,070 empty lines each), 147,163
 // bytes in all, its sum right.
