@@ -123,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "book.toml:4:1: each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], "
                   "with double brackets\n"
                   "1 error\n"},
+        Authoring{"KeySetTwice", "[[chapter]]\ntext = \"a\"\ntext = \"b\"\n", {},
+                  "book.toml:3:8: 'text' is set twice in this table\n1 error\n"},
+        Authoring{"OtherTomlMistakesInTheParsersWords", "[[chapter]]\ntext = \"a\\qb\"\n", {},
+                  "book.toml:2:11: TOML: unknown escape sequence '\\q' (in a string)\n1 error\n"},
         Authoring{"StringNotClosed", "[[chapter]]\ntitle = \"Green tea\ntext = \"a\"\n", {},
                   "book.toml:2:9: the string that starts here is not closed\n1 error\n"},
         Authoring{"LongStringNotClosed", "# \"quoted\" in a comment\n[[chapter]]\ntitle = 'A'\ntext = \"\"\"\nline\n", {},

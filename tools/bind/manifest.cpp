@@ -127,20 +127,34 @@ void ManifestReader::ParseError(const toml::parse_error& e) {
       return;
     }
   }
-  if (Contains(description, "cannot redefine existing")) {
-    if (const auto header = SingleBracketHeader(content_, "chapter")) {
-      ErrorAt(*header, "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
+  const bool header = Contains(description, "parsing table header");
+  if (header && Contains(description, "cannot redefine existing")) {
+    if (const auto single = SingleBracketHeader(content_, "chapter")) {
+      ErrorAt(*single, "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
       return;
     }
-    if (const auto header = SingleBracketHeader(content_, "dictionary.entry")) {
-      ErrorAt(*header,
+    if (const auto single = SingleBracketHeader(content_, "dictionary.entry")) {
+      ErrorAt(*single,
               "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with double brackets");
       return;
     }
   }
+  if (Contains(description, "parsing key-value pair") && Contains(description, "cannot redefine existing")) {
+    const size_t open = description.find('\'');
+    const size_t close = description.rfind('\'');
+    if (open != std::string::npos && close > open) {
+      ErrorAt(at, "'" + description.substr(open + 1, close - open - 1) + "' is set twice in this table");
+      return;
+    }
+  }
+  // Any other: the parser's words, its "Error while parsing X: " turned
+  // round to say where.
   std::string text = description;
-  if (text.rfind("Error while parsing ", 0) == 0) text = "in the TOML of " + text.substr(20);
-  ErrorAt(at, text);
+  static constexpr std::string_view kPrefix = "Error while parsing ";
+  if (const size_t colon = text.find(": "); text.rfind(kPrefix, 0) == 0 && colon != std::string::npos) {
+    text = text.substr(colon + 2) + " (in a " + text.substr(kPrefix.size(), colon - kPrefix.size()) + ")";
+  }
+  ErrorAt(at, "TOML: " + text);
 }
 
 bool ManifestReader::Parse(toml::table& top) {
