@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -54,6 +55,24 @@ ChildRun RunBindChild(const std::vector<std::string>& args, const std::string& s
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // The environment as it is, but for the sanitizer, which holds freed
+  // memory back (256 MiB of it by default) to catch late uses: a small hold
+  // keeps the peak the program's own.
+  std::vector<std::string> environment;
+  std::string asan = "ASAN_OPTIONS=";
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (entry.rfind(asan, 0) == 0) {
+      asan = entry + ":";
+    } else {
+      environment.push_back(entry);
+    }
+  }
+  environment.push_back(asan + "quarantine_size_mb=4");
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -69,7 +88,7 @@ ChildRun RunBindChild(const std::vector<std::string>& args, const std::string& s
 #else
     (void)capMiB;
 #endif
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ChildRun run;

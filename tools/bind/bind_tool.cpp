@@ -29,6 +29,12 @@ constexpr int kUsage = 2;
 
 constexpr const char* kCommands[] = {"bind", "inspect", "extract"};
 
+constexpr const char* kUsageLines =
+    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback]\n"
+    "       quire-bind inspect FILE\n"
+    "       quire-bind extract FILE -d DIR [--force]\n"
+    "See quire-bind --help.\n";
+
 // The reader beside this program: "quire" in the folder of its executable.
 std::string DefaultReader() {
   std::error_code error;
@@ -131,30 +137,36 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   app.set_version_flag("--version", std::string("quire-bind ") + QUIRE_VERSION);
   app.require_subcommand(1, 1);
   app.footer("With no command, quire-bind binds: quire-bind BOOK.toml -o OUT.\n"
-             "Exit codes: 0 done; 1 refused (the messages say why; nothing is written); 2 a command-line mistake.");
+             "Exit codes: 0 done (for inspect: a sound book); 1 refused, the messages say why and nothing is\n"
+             "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
 
   BindOptions options;
   CLI::App* bind = app.add_subcommand("bind", "bind a book's manifest to the reader (the default command)");
-  bind->add_option("manifest", options.manifest, "the book's manifest (TOML)")->required();
-  bind->add_option("-o,--output", options.output, "the bound book to write")->required();
-  bind->add_option("--reader", options.reader, "the reader to bind to (default: quire beside quire-bind)");
+  bind->add_option("BOOK", options.manifest, "the book's manifest (TOML)")->required()->type_name("");
+  bind->add_option("-o,--output", options.output, "the bound book to write")->required()->type_name("OUT");
+  bind->add_option("--reader", options.reader, "the reader to bind to (default: quire beside quire-bind)")
+      ->type_name("PATH");
   bind->add_flag("--ascii-fallback", options.asciiFallback,
                  "replace pasted dashes, curly quotes, ellipses, euro signs and non-breaking spaces by plain "
                  "characters, with a warning for each kind");
 
   CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
   std::string inspectFile;
-  inspect->add_option("file", inspectFile, "the bound book")->required();
+  inspect->add_option("FILE", inspectFile, "the bound book")->required()->type_name("");
 
   CLI::App* extract = app.add_subcommand("extract", "write a bound book back out as a manifest and texts");
   std::string extractFile, extractDir;
   bool force = false;
-  extract->add_option("file", extractFile, "the bound book")->required();
-  extract->add_option("-d,--dir", extractDir, "the directory to write: new or empty")->required();
+  extract->add_option("FILE", extractFile, "the bound book")->required()->type_name("");
+  extract->add_option("-d,--dir", extractDir, "the directory to write: new or empty")->required()->type_name("DIR");
   extract->add_flag("--force", force, "write into a directory that is not empty, replacing the files written");
 
+  if (args.empty()) {
+    err << kUsageLines;
+    return kUsage;
+  }
   // quire-bind BOOK.toml -o OUT: the bind command is the default.
-  if (!args.empty()) {
+  {
     const std::string& first = args[0];
     const bool command = std::find(std::begin(kCommands), std::end(kCommands), first) != std::end(kCommands);
     const bool topOption = first == "-h" || first == "--help" || first == "--version";
@@ -169,9 +181,13 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e, out, err);
-    return code == 0 ? 0 : kUsage;
+    err << "quire-bind: " << e.what() << "\n" << kUsageLines;
+    return kUsage;
   }
 
   if (inspect->parsed()) return Inspect(inspectFile, out);

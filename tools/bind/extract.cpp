@@ -228,7 +228,10 @@ ExtractResult ExtractBook(const BoundBook& book, const std::string& dir, bool fo
   }
   result.bytesWritten = folder.bytesWritten();
 
-  // Bind what was written to the same reader bytes and compare.
+  // Bind what was written to the same reader bytes and compare. A book cut
+  // to the reader's capacities, or running past its file, cannot come back
+  // byte for byte: it is not tried.
+  if (!book.problems.empty() || !book.stampAt) return result;
   try {
     const BookSource source = LoadManifest(result.manifestPath);
     ReaderImage reader;
@@ -240,7 +243,7 @@ ExtractResult ExtractBook(const BoundBook& book, const std::string& dir, bool fo
       rebound = BindBook(reader, source);
     }
     result.rebindsIdentically = book.stampAt.has_value() && rebound == book.file;
-  } catch (const std::exception&) {
+  } catch (const BindError&) {
     result.rebindsIdentically = false;
   }
   return result;
