@@ -116,7 +116,8 @@ int Extract(const std::string& path, const std::string& dir, bool force, std::os
       << ", " << Plural(result.bytesWritten, "byte", "bytes") << " in all\n";
   if (!result.rebindsIdentically) {
     err << path << ": warning: binding the extracted source does not give this file back byte for byte ("
-        << (book.problems.empty() ? "it was not bound by this quire-bind" : "the book was cut to the reader's capacities")
+        << (book.problems.empty() ? "it was not bound by this quire-bind"
+                                : "the book is cut to the reader's capacities or damaged, as said above")
         << ")\n";
   }
   return 0;
