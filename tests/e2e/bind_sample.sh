@@ -29,6 +29,6 @@ cmp "$work/handbook" "$work/again" || fail "extract then bind gives another file
 
 printf '[[chapter]]\ntitle = "x"\ntext = "%s"\n' "$(printf 'y%.0s' $(seq 82))" > "$work/bad.toml"
 if "$build/quire-bind" "$work/bad.toml" -o "$work/bad" 2> "$work/bad.err"; then fail "a line of 82 was bound"; fi
-grep -q "bad.toml (chapter 1 text):1:82: line of 82 characters" "$work/bad.err" || fail "message: $(cat "$work/bad.err")"
+grep -q "bad.toml:3:90: line of 82 characters" "$work/bad.err" || fail "message: $(cat "$work/bad.err")"
 [ ! -e "$work/bad" ] || fail "a refused book left a file"
 echo "ok"

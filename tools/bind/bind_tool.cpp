@@ -1,106 +1,214 @@
 // The quire-bind commands; see bind_tool.h.
-//   quire-bind BOOK.toml -o OUT [--reader PATH]
+//   quire-bind [bind] BOOK.toml -o OUT [--reader PATH] [--ascii-fallback]
 //   quire-bind inspect FILE
-//   quire-bind extract FILE -d DIR
+//   quire-bind extract FILE -d DIR [--force]
 #include "tools/bind/bind_tool.h"
-
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
-#include "tools/bind/bound_book.h"
-#include "tools/bind/extract.h"
 #include "tools/bind/book_report.h"
+#include "tools/bind/bound_book.h"
+#include "tools/bind/diagnostics.h"
+#include "tools/bind/extract.h"
 #include "tools/bind/manifest.h"
+#include "tools/bind/source_file.h"
+#include "tools/bind/text_source.h"
 
 namespace quire::bind {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
+
+constexpr const char* kCommands[] = {"bind", "inspect", "extract"};
+
+constexpr const char* kUsageLines =
+    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback]\n"
+    "       quire-bind inspect FILE\n"
+    "       quire-bind extract FILE -d DIR [--force]\n"
+    "See quire-bind --help.\n";
 
 // The reader beside this program: "quire" in the folder of its executable.
 std::string DefaultReader() {
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) throw BindError("cannot find this program's own folder (/proc/self/exe): give --reader");
   return (self.parent_path() / "quire").string();
 }
 
-int Bind(const std::string& manifest, const std::string& output, const std::string& readerPath,
-         std::ostream& out, std::ostream& err) {
-  const BookSource book = LoadManifest(manifest);
-  for (const std::string& warning : book.warnings) err << warning << "\n";
-  std::string from = readerPath;
-  if (from.empty()) {
-    from = DefaultReader();
-    if (!std::filesystem::exists(from)) {
-      throw BindError(from + ": no reader here, beside quire-bind: build quire, or give --reader PATH");
+// A path as short as it can be said from here: relative below the current
+// folder, else as it is.
+std::string Shown(const std::string& path) {
+  std::error_code error;
+  const fs::path relative = fs::proximate(path, error);
+  if (error || relative.empty() || *relative.begin() == "..") return path;
+  return relative.string();
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+  return Thousands(n) + " " + (n == 1 ? one : many);
+}
+
+struct BindOptions {
+  std::string manifest;
+  std::string output;
+  std::string reader;
+  bool asciiFallback = false;
+};
+
+int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
+  Diagnostics diagnostics;
+  Conversion conversion(diagnostics, options.asciiFallback);
+  LoadedManifest loaded = LoadManifest(options.manifest, conversion);
+  if (!diagnostics.HasErrors()) CheckPackedSizes(loaded.book, diagnostics);
+
+  std::string readerPath = options.reader;
+  std::optional<ReaderImage> reader;
+  try {
+    if (readerPath.empty()) {
+      readerPath = DefaultReader();
+      if (!fs::exists(readerPath)) {
+        throw BindError(readerPath + ": no reader here, beside quire-bind: build quire, or give --reader PATH");
+      }
+    }
+    reader = LoadReader(readerPath);
+  } catch (const BindError& e) {
+    diagnostics.Error("", {}, e.what());
+  }
+  std::vector<NamedInput> inputs = loaded.inputs;
+  if (!readerPath.empty()) inputs.push_back({readerPath, "the reader"});
+  if (const auto refusal = OutputRefusal(options.output, inputs)) diagnostics.Error(options.output, {}, *refusal);
+
+  if (diagnostics.HasErrors()) {
+    diagnostics.Print(err);
+    return kRefused;
+  }
+  const BookSource& book = loaded.book;
+  const std::vector<uint8_t> file = BindBook(*reader, book);
+  WriteBoundFile(options.output, file);
+  diagnostics.Print(err);
+  out << "wrote " << options.output << ": " << Plural(book.chapters.size(), "chapter", "chapters") << ", "
+      << (book.dictionary ? Plural(book.dictionary->entries.size(), "dictionary entry", "dictionary entries")
+                          : std::string("no dictionary"))
+      << (book.font ? ", a font" : "") << ", " << Plural(file.size(), "byte", "bytes") << " (reader "
+      << Shown(readerPath) << ")\n";
+  return 0;
+}
+
+int Inspect(const std::string& path, std::ostream& out) {
+  const BoundBook book = ReadBoundBook(path);
+  out << InspectReport(book);
+  return IsSound(book) ? 0 : kRefused;
+}
+
+int Extract(const std::string& path, const std::string& dir, bool force, std::ostream& out, std::ostream& err) {
+  const BoundBook book = ReadBoundBook(path);
+  const ExtractResult result = ExtractBook(book, dir, force);
+  for (const std::string& problem : book.problems) err << path << ": warning: " << problem << "\n";
+  out << "wrote " << result.manifestPath << " and " << Plural(result.filesWritten - 1, "more file", "more files")
+      << ", " << Plural(result.bytesWritten, "byte", "bytes") << " in all\n";
+  if (!result.rebindsIdentically) {
+    err << path << ": warning: binding the extracted source does not give this file back byte for byte ("
+        << (book.problems.empty() ? "it was not bound by this quire-bind"
+                                : "the book is cut to the reader's capacities or damaged, as said above")
+        << ")\n";
+  }
+  return 0;
+}
+
+// A first argument that is a word, not a path or an option, is meant as a
+// command.
+bool LooksLikeCommand(const std::string& arg) {
+  if (arg.empty() || arg[0] == '-' || arg.find('/') != std::string::npos || arg.find('.') != std::string::npos) {
+    return false;
+  }
+  std::error_code error;
+  return !fs::exists(arg, error);
+}
+
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Binds a book to the Quire reader, and reads bound books back.", "quire-bind"};
+  app.set_version_flag("--version", std::string("quire-bind ") + QUIRE_VERSION);
+  app.require_subcommand(1, 1);
+  app.footer("With no command, quire-bind binds: quire-bind BOOK.toml -o OUT.\n"
+             "Exit codes: 0 done (for inspect: a sound book); 1 refused, the messages say why and nothing is\n"
+             "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
+
+  BindOptions options;
+  CLI::App* bind = app.add_subcommand("bind", "bind a book's manifest to the reader (the default command)");
+  bind->add_option("BOOK", options.manifest, "the book's manifest (TOML)")->required()->type_name("");
+  bind->add_option("-o,--output", options.output, "the bound book to write")->required()->type_name("OUT");
+  bind->add_option("--reader", options.reader, "the reader to bind to (default: quire beside quire-bind)")
+      ->type_name("PATH");
+  bind->add_flag("--ascii-fallback", options.asciiFallback,
+                 "replace pasted dashes, curly quotes, ellipses, euro signs and non-breaking spaces by plain "
+                 "characters, with a warning for each kind");
+
+  CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
+  std::string inspectFile;
+  inspect->add_option("FILE", inspectFile, "the bound book")->required()->type_name("");
+
+  CLI::App* extract = app.add_subcommand("extract", "write a bound book back out as a manifest and texts");
+  std::string extractFile, extractDir;
+  bool force = false;
+  extract->add_option("FILE", extractFile, "the bound book")->required()->type_name("");
+  extract->add_option("-d,--dir", extractDir, "the directory to write: new or empty")->required()->type_name("DIR");
+  extract->add_flag("--force", force, "write into a directory that is not empty, replacing the files written");
+
+  if (args.empty()) {
+    err << kUsageLines;
+    return kUsage;
+  }
+  // quire-bind BOOK.toml -o OUT: the bind command is the default.
+  {
+    const std::string& first = args[0];
+    const bool command = std::find(std::begin(kCommands), std::end(kCommands), first) != std::end(kCommands);
+    const bool topOption = first == "-h" || first == "--help" || first == "--version";
+    if (!command && !topOption) {
+      if (LooksLikeCommand(first)) {
+        err << "quire-bind: unknown command '" << first << "'; the commands are bind, inspect and extract\n";
+        return kUsage;
+      }
+      args.insert(args.begin(), "bind");
     }
   }
-  const ReaderImage reader = LoadReader(from);
-  const std::vector<uint8_t> file = BindBook(reader, book);
-  WriteBoundFile(output, file);
-  out << "bound " << book.chapters.size() << " chapter" << (book.chapters.size() == 1 ? "" : "s") << " to "
-      << reader.name << ": " << output << ", " << file.size() << " bytes\n";
-  return 0;
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    err << "quire-bind: " << e.what() << "\n" << kUsageLines;
+    return kUsage;
+  }
+
+  if (inspect->parsed()) return Inspect(inspectFile, out);
+  if (extract->parsed()) return Extract(extractFile, extractDir, force, out, err);
+  return Bind(options, out, err);
 }
 
 }  // namespace
 
 int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app{"quire-bind: binds a book to the Quire reader, and reads bound books back"};
-  app.require_subcommand(0, 1);
-  std::string manifest, output, readerPath;
-  app.add_option("manifest", manifest, "the book's manifest (TOML)");
-  app.add_option("-o,--output", output, "the bound book to write");
-  app.add_option("--reader", readerPath, "the reader to bind to (default: quire beside quire-bind)");
-
-  CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check its sum");
-  std::string inspectFile;
-  inspect->add_option("file", inspectFile, "the bound book")->required();
-
-  CLI::App* extract = app.add_subcommand("extract", "write a bound book back out as a manifest and texts");
-  std::string extractFile, extractDir;
-  extract->add_option("file", extractFile, "the bound book")->required();
-  extract->add_option("-d,--dir", extractDir, "the folder to write")->required();
-
   try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e, out, err);
-    return code == 0 ? 0 : kUsage;
-  }
-
-  try {
-    if (inspect->parsed()) {
-      const BoundBook book = ReadBoundBook(inspectFile);
-      out << InspectReport(book);
-      return SumHolds(book) ? 0 : kRefused;
-    }
-    if (extract->parsed()) {
-      const BoundBook book = ReadBoundBook(extractFile);
-      const ExtractResult result = ExtractBook(book, extractDir);
-      out << "wrote " << result.manifestPath << " and " << result.filesWritten - 1 << " more files\n";
-      if (!result.rebindsIdentically) {
-        err << extractFile << ": warning: binding the extracted source does not give this file back byte for"
-            << " byte (it was not bound by this quire-bind)\n";
-      }
-      return 0;
-    }
-    if (manifest.empty() || output.empty()) {
-      err << "quire-bind: give a manifest and -o OUT (or inspect FILE, extract FILE -d DIR); see --help\n";
-      return kUsage;
-    }
-    return Bind(manifest, output, readerPath, out, err);
+    return Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), out, err);
   } catch (const BindError& e) {
     err << e.what() << "\n";
-    return kRefused;
+  } catch (const std::bad_alloc&) {
+    err << "quire-bind: out of memory: the files given are larger than this machine can hold\n";
+  } catch (const std::exception& e) {
+    err << "quire-bind: " << e.what() << "\n";
   }
+  return kRefused;
 }
 
 }  // namespace quire::bind

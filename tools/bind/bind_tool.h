@@ -6,8 +6,12 @@
 
 namespace quire::bind {
 
-// Exit codes: 0 done; 1 the book or file was refused (the message says
-// why, and nothing was written); 2 a command-line mistake.
+// Commands: bind (the default: BOOK.toml -o OUT [--reader PATH]
+// [--ascii-fallback]), inspect FILE, extract FILE -d DIR [--force]; and
+// --version, -h/--help.
+// Exit codes: 0 done; 1 the book or file was refused (the messages say
+// why, and nothing was written), or inspect found the book damaged; 2 a
+// command-line mistake.
 int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 }  // namespace quire::bind

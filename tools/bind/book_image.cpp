@@ -14,9 +14,10 @@
 #include <limits>
 
 #include "book/pack_text.h"
-#include "platform/os_file.h"
+#include "tools/bind/source_file.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/bind_error.h"
+#include "tools/bind/diagnostics.h"
 
 namespace quire::bind {
 namespace {
@@ -27,16 +28,6 @@ constexpr char kMarker[] = "QUIRE:BOOKSTART:";
 constexpr size_t kMarkerSize = sizeof kMarker - 1;
 constexpr size_t kStampSize = 24;
 
-std::string Thousands(size_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return out;
-}
-
 void Append(std::vector<uint8_t>& out, const uint8_t* bytes, size_t n) { out.insert(out.end(), bytes, bytes + n); }
 
 int32_t Offset(int64_t at) {
@@ -46,12 +37,8 @@ int32_t Offset(int64_t at) {
   return static_cast<int32_t>(at);
 }
 
-// Packs one text; over `limit` bytes is an error at the line where the
-// packed size first passes it.
-std::vector<uint8_t> PackChecked(const TextSource& text, const CodeTable& table, size_t limit,
-                                 const std::string& what) {
-  std::vector<uint8_t> packed = PackText(text.lines, table);
-  if (packed.size() <= limit) return packed;
+// The line of a text where its packed size first passes `limit` bytes.
+size_t LineOverLimit(const TextSource& text, const CodeTable& table, size_t limit) {
   std::array<bool, 256> inTable{};
   for (const uint8_t b : table) inTable[b] = true;
   size_t nibbles = 0;
@@ -61,9 +48,35 @@ std::vector<uint8_t> PackChecked(const TextSource& text, const CodeTable& table,
     nibbles += inTable[kLineEnd] ? 1 : 3;
     if ((nibbles + 1) / 2 > limit) break;
   }
-  Fail(text.origin.name, text.origin.line + static_cast<long>(line), 0,
-       what + " packs to " + Thousands(packed.size()) + " bytes, over the " + Thousands(limit) +
-           " it may take (the limit is passed in this line)");
+  return line;
+}
+
+// Over `limit` packed bytes: told at the line where the packed size first
+// passes it.
+void TellOverLimit(const TextSource& text, const CodeTable& table, size_t packedSize, size_t limit,
+                   const std::string& what, Diagnostics& diagnostics) {
+  const size_t line = LineOverLimit(text, table, limit);
+  SourcePoint at{text.origin.line + static_cast<long>(line), 0};
+  if (line < text.lineStarts.size()) at = {text.lineStarts[line].line, 0};
+  diagnostics.Error(text.origin.name, at,
+                    what + " packs to " + Thousands(packedSize) + " bytes, over the " + Thousands(limit) +
+                        " it may take (the limit is passed in this line)");
+}
+
+// Packs one text; over `limit` bytes is a BindError.
+std::vector<uint8_t> PackChecked(const TextSource& text, const CodeTable& table, size_t limit,
+                                 const std::string& what) {
+  std::vector<uint8_t> packed = PackText(text.lines, table);
+  if (packed.size() <= limit) return packed;
+  Diagnostics diagnostics;
+  TellOverLimit(text, table, packed.size(), limit, what, diagnostics);
+  throw BindError(Format(diagnostics.Sorted().front()));
+}
+
+CodeTable DictionaryCodeTable(const DictionarySource& d) {
+  ByteCounts counts{};
+  for (const EntrySource& e : d.entries) CountBytes(e.definition.lines, counts);
+  return BuildCodeTable(counts);
 }
 
 }  // namespace
@@ -130,11 +143,9 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
     if (d.entries.size() > static_cast<size_t>(kMaxDictionaryEntries)) {
       throw BindError(std::to_string(d.entries.size()) + " dictionary entries: a dictionary holds at most 1,500");
     }
-    ByteCounts counts{};
-    for (const EntrySource& e : d.entries) CountBytes(e.definition.lines, counts);
     DictionaryHeader header;
     header.EntryCount = static_cast<int16_t>(d.entries.size());
-    header.CodeTable = BuildCodeTable(counts);
+    header.CodeTable = DictionaryCodeTable(d);
     header.EntriesOffset = static_cast<int32_t>(kDictionaryHeaderSize);
     header.WindowFg = d.WindowFg;
     header.WindowBg = d.WindowBg;
@@ -188,6 +199,26 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
   return out;
 }
 
+void CheckPackedSizes(const BookSource& book, Diagnostics& diagnostics) {
+  for (size_t n = 0; n < book.chapters.size(); ++n) {
+    const TextSource& text = book.chapters[n].text;
+    const CodeTable table = BuildCodeTable(text.lines);
+    const size_t size = PackText(text.lines, table).size();
+    if (size > static_cast<size_t>(kMaxPackedText)) {
+      TellOverLimit(text, table, size, kMaxPackedText, "chapter " + std::to_string(n + 1), diagnostics);
+    }
+  }
+  if (!book.dictionary) return;
+  const CodeTable table = DictionaryCodeTable(*book.dictionary);
+  for (const EntrySource& e : book.dictionary->entries) {
+    const size_t size = PackText(e.definition.lines, table).size();
+    if (size > static_cast<size_t>(kMaxPackedDefinition)) {
+      TellOverLimit(e.definition, table, size, kMaxPackedDefinition,
+                    "the definition of '" + Cp437BytesToUtf8(e.word) + "'", diagnostics);
+    }
+  }
+}
+
 std::vector<size_t> FindStampMarkers(const std::vector<uint8_t>& bytes) {
   std::vector<size_t> found;
   auto from = bytes.begin();
@@ -228,13 +259,10 @@ ReaderImage ReaderFromBytes(std::vector<uint8_t> bytes, const std::string& name)
 }
 
 ReaderImage LoadReader(const std::string& path) {
-  std::string bytes;
-  try {
-    bytes = ReadWholeFile(path);
-  } catch (const std::exception& e) {
-    Fail(path, 0, 0, std::string("the reader cannot be read: ") + e.what());
-  }
-  return ReaderFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), path);
+  const ReadResult read = ReadLimitedFile(path, kMaxReaderBytes, "a reader",
+                                          "the reader as built is a few MiB");
+  if (!read.error.empty()) Fail(path, 0, 0, "the reader " + read.error);
+  return ReaderFromBytes(std::vector<uint8_t>(read.bytes.begin(), read.bytes.end()), path);
 }
 
 std::vector<uint8_t> BindBook(const ReaderImage& reader, const BookSource& book) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/bind/book_source.h"
+#include "tools/bind/diagnostics.h"
 
 namespace quire::bind {
 
@@ -29,6 +30,10 @@ uint32_t SelfCheckSum(const std::vector<uint8_t>& file);
 // block, the chapter table, the packed texts, the dictionary and the font.
 // Capacities the manifest could not see (packed sizes) are checked here.
 std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart);
+
+// Tells every text whose packed size passes its limit, at the line where it
+// does; LayOutBook refuses such a book.
+void CheckPackedSizes(const BookSource& book, Diagnostics& diagnostics);
 
 // The stamp: the marker, then the book start offset (uint32) at this offset.
 inline constexpr size_t kStampOffsetField = 16;

@@ -45,6 +45,8 @@ std::string Count(long n, const char* thing) {
 
 bool SumHolds(const BoundBook& book) { return book.sumChecked && book.storedSum == book.computedSum; }
 
+bool IsSound(const BoundBook& book) { return SumHolds(book) && book.problems.empty(); }
+
 std::string InspectReport(const BoundBook& book) {
   std::ostringstream out;
   const bool several = book.ChapterCount > 1;
@@ -82,9 +84,10 @@ std::string InspectReport(const BoundBook& book) {
     const ChapterRecord& r = c.record;
     out << "chapter " << n + 1 << ": " << Quoted(r.Title) << "\n";
     out << "  text at " << r.TextOffset << ", " << r.PackedSize << " packed bytes";
-    if (c.bytesPresent != r.PackedSize) out << " (the file holds only " << c.bytesPresent << ")";
-    out << ", " << Count(static_cast<long>(c.lines.size()), "line");
-    if (c.lines.size() > static_cast<size_t>(kMaxChapterLines)) out << " (the reader keeps the first 790)";
+    if (c.packedCut) out << " (the reader reads the first 50,000)";
+    if (c.beyondEnd) out << " (the file holds only " << c.bytesRead << " of those read)";
+    out << ", " << Count(static_cast<long>(c.linesInText), "line");
+    if (c.linesInText > static_cast<size_t>(kMaxChapterLines)) out << " (the reader keeps the first 790)";
     if (!c.lines.empty() && !c.lines[0].empty() && c.lines[0][0] == '#') out << ", a command chapter";
     out << "\n  code table: " << CodeTableText(r.CodeTable) << "\n";
     out << "  print " << Flag(r.PrintEnabled) << ", positions " << Flag(r.PositionsEnabled) << "; text "
@@ -100,9 +103,11 @@ std::string InspectReport(const BoundBook& book) {
     for (size_t k = 0; k < book.entries.size(); ++k) {
       const BoundEntry& e = book.entries[k];
       out << "  entry " << k + 1 << ": " << Quoted(e.entry.Word) << ", definition at +" << e.entry.DefinitionOffset
-          << ", " << e.entry.PackedSize << " packed bytes, " << Count(static_cast<long>(e.lines.size()), "line") << "; line count "
+          << ", " << e.entry.PackedSize << " packed bytes, " << Count(static_cast<long>(e.linesInText), "line") << "; line count "
           << int{e.entry.LineCount} << ", width " << int{e.entry.Width};
-      if (e.bytesPresent != e.entry.PackedSize) out << " (the file holds only " << e.bytesPresent << " bytes)";
+      if (e.packedCut) out << " (the reader reads the first 2,000 bytes)";
+      if (e.beyondEnd) out << " (the file holds only " << e.bytesRead << " of the bytes read)";
+      if (e.linesInText > static_cast<size_t>(kMaxDefinitionLines)) out << " (the reader keeps the first 19 lines)";
       out << "\n";
     }
   } else {
@@ -117,11 +122,23 @@ std::string InspectReport(const BoundBook& book) {
   const auto size = static_cast<int64_t>(book.file.size());
   const int64_t unreached = size - static_cast<int64_t>(kTrailingSumSize) - book.blocksEnd;
   if (unreached > 0) out << "bytes no offset reaches before the sum: " << unreached << "\n";
+  for (const std::string& problem : book.problems) out << "problem: " << problem << "\n";
   if (book.sumChecked) {
     out << "sum: stored " << Hex(book.storedSum) << ", computed " << Hex(book.computedSum) << ": "
         << (SumHolds(book) ? "holds" : "DOES NOT HOLD") << "\n";
   } else {
     out << "sum: the file is shorter than the 517 bytes the self-check needs\n";
+  }
+  // The verdict comes last, where a reader of the report looks first.
+  if (!IsSound(book)) {
+    std::vector<std::string> reasons;
+    if (!SumHolds(book)) reasons.push_back(book.sumChecked ? "its sum does not hold" : "it is too short for its sum");
+    if (!book.problems.empty()) {
+      reasons.push_back(Count(static_cast<long>(book.problems.size()), "problem") + " (above)");
+    }
+    out << "the book is damaged: " << reasons[0];
+    if (reasons.size() > 1) out << ", and " << reasons[1];
+    out << "\n";
   }
   return out.str();
 }

@@ -14,8 +14,9 @@
 namespace quire::bind {
 
 struct TextSource {
-  TextOrigin origin;               // for messages; line n of the text is origin.line + n - 1
-  std::vector<std::string> lines;  // code page 437 bytes, none holding 234
+  TextOrigin origin;                    // for messages
+  std::vector<std::string> lines;       // code page 437 bytes, none holding 234
+  std::vector<SourcePoint> lineStarts;  // where each line starts in origin.name
 };
 
 struct ChapterSource {
@@ -51,7 +52,6 @@ struct BookSource {
   std::vector<ChapterSource> chapters;
   std::optional<DictionarySource> dictionary;
   std::optional<std::vector<uint8_t>> font;  // the 4096-byte block
-  std::vector<std::string> warnings;        // told to the author; binding goes on
 };
 
 }  // namespace quire::bind

@@ -8,26 +8,46 @@
 #include "book/open_book.h"
 #include "book/unpack_text.h"
 #include "platform/io_error.h"
-#include "platform/os_file.h"
+#include "tools/bind/diagnostics.h"
+#include "tools/bind/source_file.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 
 namespace quire::bind {
 namespace {
 
-// Read back as far as the 16-bit line count goes, so that a text of more
-// lines than the reader keeps is seen whole.
-constexpr int kReadBackLines = 65535;
-
-std::vector<std::string> Unpack(const std::vector<uint8_t>& packed, const CodeTable& table) {
-  std::vector<LineRecord> records(kReadBackLines);
+// The lines of `packed` the reader keeps (at most `capacity`), and how many
+// the bytes hold in all.
+void Unpack(const std::vector<uint8_t>& packed, const CodeTable& table, int capacity, BoundText& text) {
+  std::vector<LineRecord> records(static_cast<size_t>(capacity));
   uint16_t count = 0;
-  UnpackText(records.data(), kReadBackLines, count, packed.data(), static_cast<uint16_t>(packed.size()), table);
-  std::vector<std::string> lines;
+  UnpackText(records.data(), capacity, count, packed.data(), static_cast<uint16_t>(packed.size()), table);
   for (uint16_t i = 0; i < count; ++i) {
-    lines.emplace_back(reinterpret_cast<const char*>(records[i].text), records[i].length);
+    text.lines.emplace_back(reinterpret_cast<const char*>(records[i].text), records[i].length);
   }
-  return lines;
+  // Count the line ends the way the unpacker finds them.
+  size_t lines = 0;
+  bool escape = false;
+  int phase = 0;
+  unsigned high = 0;
+  for (const uint8_t byte : packed) {
+    for (const unsigned nibble : {static_cast<unsigned>(byte >> 4), static_cast<unsigned>(byte & 0x0F)}) {
+      if (escape) {
+        if (phase == 0) {
+          high = nibble * 16;
+        } else {
+          if (high + nibble == kLineEnd) ++lines;
+          escape = false;
+        }
+        phase ^= 1;
+      } else if (nibble == 15) {
+        escape = true;
+      } else if (table[nibble] == kLineEnd) {
+        ++lines;
+      }
+    }
+  }
+  text.linesInText = lines;
 }
 
 // The bytes at [at, at + size) that the file holds.
@@ -38,16 +58,74 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& file, int64_t at, size_t 
   return std::vector<uint8_t>(file.begin() + static_cast<long>(from), file.begin() + static_cast<long>(from + n));
 }
 
+// Reads one packed text at `at` as the reader does.
+void ReadText(const std::vector<uint8_t>& file, int64_t at, uint16_t packedSize, size_t buffer, int capacity,
+              const CodeTable& table, BoundText& text) {
+  const size_t wanted = std::min<size_t>(packedSize, buffer);
+  text.packedCut = packedSize > buffer;
+  const std::vector<uint8_t> packed = Slice(file, at, wanted);
+  text.bytesRead = packed.size();
+  text.beyondEnd = packed.size() < wanted;
+  Unpack(packed, table, capacity, text);
+}
+
+// "chapters 1, 2 and 3", "chapters 1, 2, 3, 4, 5 and 245 more".
+std::string Numbers(const char* one, const char* many, const std::vector<size_t>& numbers) {
+  std::string text = numbers.size() == 1 ? one : many;
+  constexpr size_t kNamed = 5;
+  const size_t named = numbers.size() > kNamed + 1 ? kNamed : numbers.size();
+  for (size_t i = 0; i < named; ++i) {
+    text += i == 0 ? " " : (i + 1 == named && named == numbers.size() ? " and " : ", ");
+    text += std::to_string(numbers[i]);
+  }
+  if (named < numbers.size()) text += " and " + Thousands(numbers.size() - named) + " more";
+  return text;
+}
+
+template <typename T, typename Pred>
+std::vector<size_t> Which(const std::vector<T>& items, Pred pred) {
+  std::vector<size_t> numbers;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (pred(items[i])) numbers.push_back(i + 1);
+  }
+  return numbers;
+}
+
+void TellTextProblems(BoundBook& book) {
+  auto tell = [&book](const std::vector<size_t>& numbers, const std::string& text) {
+    if (!numbers.empty()) book.problems.push_back(text);
+  };
+  const auto& c = book.chapters;
+  const auto& e = book.entries;
+  std::vector<size_t> n = Which(c, [](const BoundChapter& x) { return x.packedCut; });
+  tell(n, Numbers("chapter", "chapters", n) + ": a packed size over 50,000 bytes; the reader reads the first 50,000");
+  n = Which(c, [](const BoundChapter& x) { return x.beyondEnd; });
+  tell(n, Numbers("chapter", "chapters", n) + ": the text runs past the end of the file");
+  n = Which(c, [](const BoundChapter& x) { return x.linesInText > static_cast<size_t>(kMaxChapterLines); });
+  tell(n, Numbers("chapter", "chapters", n) + ": more than 790 lines; the reader keeps the first 790, and so does "
+                                              "this reading");
+  n = Which(e, [](const BoundEntry& x) { return x.packedCut; });
+  tell(n, Numbers("definition", "definitions", n) +
+              ": a packed size over 2,000 bytes; the reader reads the first 2,000");
+  n = Which(e, [](const BoundEntry& x) { return x.beyondEnd; });
+  tell(n, Numbers("definition", "definitions", n) + ": the definition runs past the end of the file");
+  n = Which(e, [](const BoundEntry& x) { return x.linesInText > static_cast<size_t>(kMaxDefinitionLines); });
+  tell(n, Numbers("definition", "definitions", n) +
+              ": more than 19 lines; the reader keeps the first 19, and so does this reading");
+  n = Which(e, [](const BoundEntry& x) { return x.entry.LineCount > kMaxDefinitionLines; });
+  tell(n, Numbers("definition", "definitions", n) + ": a line count over 19; the window shows at most 19");
+}
+
 }  // namespace
 
 BoundBook ReadBoundBook(const std::string& path) {
   BoundBook book;
   book.path = path;
-  try {
-    const std::string bytes = ReadWholeFile(path);
-    book.file.assign(bytes.begin(), bytes.end());
-  } catch (const IoError& e) {
-    Fail(path, 0, 0, std::string("cannot be read: ") + e.what());
+  {
+    const ReadResult read = ReadLimitedFile(path, kMaxBoundBookBytes, "a bound book",
+                                            "a reader of at most 256 MiB and the largest book the format holds");
+    if (!read.error.empty()) Fail(path, 0, 0, read.error);
+    book.file.assign(read.bytes.begin(), read.bytes.end());
   }
   const std::vector<uint8_t>& file = book.file;
 
@@ -81,6 +159,11 @@ BoundBook ReadBoundBook(const std::string& path) {
   book.FontOffset = context.FontOffset;
   book.header = context.header;
   const bool several = context.ChapterCount > 1;
+  if (book.ChapterCount > kMaxChapters) {
+    book.problems.push_back("the header block counts " + std::to_string(book.ChapterCount) +
+                            " chapters, more than the 250 a book holds; the reader reads the first 250, and so does "
+                            "this reading");
+  }
   int64_t end = book.bookStart + static_cast<int64_t>(kHeaderBlockSize) +
                 (several ? 4 + static_cast<int64_t>(kBookHeaderSize) : static_cast<int64_t>(kChapterRecordSize));
   if (several) {
@@ -91,9 +174,8 @@ BoundBook ReadBoundBook(const std::string& path) {
   for (int n = 1; n <= count; ++n) {
     BoundChapter chapter;
     chapter.record = several ? context.chapterTable[n] : context.singleRecord;
-    const std::vector<uint8_t> packed = Slice(file, chapter.record.TextOffset, chapter.record.PackedSize);
-    chapter.bytesPresent = packed.size();
-    chapter.lines = Unpack(packed, chapter.record.CodeTable);
+    ReadText(file, chapter.record.TextOffset, chapter.record.PackedSize, kMaxPackedText, kMaxChapterLines,
+             chapter.record.CodeTable, chapter);
     end = std::max(end, int64_t{chapter.record.TextOffset} + chapter.record.PackedSize);
     book.chapters.push_back(std::move(chapter));
   }
@@ -101,31 +183,47 @@ BoundBook ReadBoundBook(const std::string& path) {
   if (book.DictionaryOffset != 0) {
     const int64_t base = book.DictionaryOffset;
     const std::vector<uint8_t> header = Slice(file, base, kDictionaryHeaderSize);
-    if (header.size() != kDictionaryHeaderSize) Fail(path, 0, 0, "the dictionary header lies beyond the end of the file");
-    book.dictionary = ParseDictionaryHeader(header.data());
-    end = std::max(end, base + static_cast<int64_t>(kDictionaryHeaderSize));
-    const int entryCount = std::min<int>(book.dictionary->EntryCount, kMaxDictionaryEntries);
-    for (int k = 0; k < entryCount; ++k) {
-      const int64_t at = base + book.dictionary->EntriesOffset + int64_t{k} * static_cast<int64_t>(kDictionaryEntrySize);
-      const std::vector<uint8_t> bytes = Slice(file, at, kDictionaryEntrySize);
-      if (bytes.size() != kDictionaryEntrySize) Fail(path, 0, 0, "dictionary entry " + std::to_string(k + 1) + " lies beyond the end of the file");
-      BoundEntry entry;
-      entry.entry = ParseDictionaryEntry(bytes.data());
-      const int64_t definitionAt = base + entry.entry.DefinitionOffset;
-      const std::vector<uint8_t> packed = Slice(file, definitionAt, entry.entry.PackedSize);
-      entry.bytesPresent = packed.size();
-      entry.lines = Unpack(packed, book.dictionary->CodeTable);
-      end = std::max({end, at + static_cast<int64_t>(kDictionaryEntrySize), definitionAt + entry.entry.PackedSize});
-      book.entries.push_back(std::move(entry));
+    if (header.size() != kDictionaryHeaderSize) {
+      book.problems.push_back("the dictionary header lies beyond the end of the file");
+    } else {
+      book.dictionary = ParseDictionaryHeader(header.data());
+      end = std::max(end, base + static_cast<int64_t>(kDictionaryHeaderSize));
+      if (book.dictionary->EntryCount > kMaxDictionaryEntries) {
+        book.problems.push_back("the dictionary counts " + Thousands(static_cast<unsigned>(book.dictionary->EntryCount)) +
+                                " entries, more than the 1,500 it holds; the reader reads the first 1,500, and so "
+                                "does this reading");
+      }
+      const int entryCount = std::min<int>(book.dictionary->EntryCount, kMaxDictionaryEntries);
+      for (int k = 0; k < entryCount; ++k) {
+        const int64_t at =
+            base + book.dictionary->EntriesOffset + int64_t{k} * static_cast<int64_t>(kDictionaryEntrySize);
+        const std::vector<uint8_t> bytes = Slice(file, at, kDictionaryEntrySize);
+        if (bytes.size() != kDictionaryEntrySize) {
+          book.problems.push_back("dictionary entry " + std::to_string(k + 1) +
+                                  " and those after it lie beyond the end of the file");
+          break;
+        }
+        BoundEntry entry;
+        entry.entry = ParseDictionaryEntry(bytes.data());
+        const int64_t definitionAt = base + entry.entry.DefinitionOffset;
+        ReadText(file, definitionAt, entry.entry.PackedSize, kMaxPackedDefinition, kMaxDefinitionLines,
+                 book.dictionary->CodeTable, entry);
+        end = std::max({end, at + static_cast<int64_t>(kDictionaryEntrySize), definitionAt + entry.entry.PackedSize});
+        book.entries.push_back(std::move(entry));
+      }
     }
   }
   if (book.FontOffset != 0) {
     const std::vector<uint8_t> font = Slice(file, book.FontOffset, kFontSize);
-    if (font.size() != kFontSize) Fail(path, 0, 0, "the font lies beyond the end of the file");
-    book.font = font;
-    end = std::max(end, int64_t{book.FontOffset} + static_cast<int64_t>(kFontSize));
+    if (font.size() != kFontSize) {
+      book.problems.push_back("the font lies beyond the end of the file");
+    } else {
+      book.font = font;
+      end = std::max(end, int64_t{book.FontOffset} + static_cast<int64_t>(kFontSize));
+    }
   }
   book.blocksEnd = end;
+  TellTextProblems(book);
 
   if (file.size() >= kMinimumBoundSize) {
     book.sumChecked = true;

@@ -4,13 +4,18 @@
 // binding derives anyway.
 #include "tools/bind/extract.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 
-#include "platform/io_error.h"
-#include "platform/os_file.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/manifest.h"
@@ -20,6 +25,8 @@
 
 namespace quire::bind {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A TOML basic string of UTF-8 text.
 std::string TomlString(const std::string& utf8) {
@@ -50,15 +57,99 @@ std::string Numbered(const char* folder, size_t n, size_t digits) {
   return std::string(folder) + "/" + number + ".txt";
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  try {
-    OsFile file(path, OsFile::Mode::CreateTruncate);
-    file.Write(bytes.data(), bytes.size());
-    file.Close();
-  } catch (const IoError& e) {
-    Fail(path, 0, 0, std::string("cannot be written: ") + e.what());
+// The folder extract writes into, held open so that every file is made in
+// it and not wherever a path may lead: files are created exclusively, and
+// neither the folder, its subfolders nor a file is ever a symbolic link
+// followed.
+class OutputFolder {
+ public:
+  OutputFolder(const std::string& dir, bool force) : dir_(dir), force_(force) {
+    std::error_code error;
+    const fs::path parent = fs::path(dir).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, error);
+    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) Refuse(dir, "cannot be made", errno);
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) Refuse(dir, "cannot be opened as a directory", errno);
+    if (!force && !fs::is_empty(dir, error)) {
+      ::close(fd_);
+      Fail(dir, 0, 0, "is not empty: extract writes only into a new or empty directory (give --force to write into "
+                      "this one, replacing the files it writes)");
+    }
   }
-}
+  ~OutputFolder() {
+    for (const auto& [name, fd] : folders_) ::close(fd);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OutputFolder(const OutputFolder&) = delete;
+  OutputFolder& operator=(const OutputFolder&) = delete;
+
+  // Refuses, before anything is written, a link planted where a file or
+  // folder goes.
+  void CheckNoLinks(const std::vector<std::string>& relatives) const {
+    for (const std::string& relative : relatives) {
+      const fs::path path = fs::path(dir_) / relative;
+      std::error_code error;
+      for (fs::path at = path; at != fs::path(dir_) && !at.empty(); at = at.parent_path()) {
+        if (fs::is_symlink(fs::symlink_status(at, error))) {
+          Fail(at.string(), 0, 0, "is a symbolic link: extract never writes through one");
+        }
+      }
+    }
+  }
+
+  void Write(const std::string& relative, const std::string& bytes) {
+    const fs::path path(relative);
+    int dirfd = fd_;
+    if (path.has_parent_path()) dirfd = Folder(path.parent_path().string());
+    const std::string name = path.filename().string();
+    const std::string shown = (fs::path(dir_) / relative).string();
+    if (force_) {
+      struct stat st {};
+      if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(st.st_mode)) Fail(shown, 0, 0, "is in the way and not a regular file: extract does not replace it");
+        if (::unlinkat(dirfd, name.c_str(), 0) != 0) Refuse(shown, "cannot be replaced", errno);
+      }
+    }
+    const int fd = ::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) Refuse(shown, "cannot be created", errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int err = errno;
+        ::close(fd);
+        Refuse(shown, "cannot be written", err);
+      }
+      done += static_cast<size_t>(n);
+      written_ += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) Refuse(shown, "cannot be written", errno);
+  }
+
+  size_t bytesWritten() const { return written_; }
+
+ private:
+  [[noreturn]] static void Refuse(const std::string& path, const char* what, int err) {
+    Fail(path, 0, 0, std::string(what) + ": " + std::strerror(err));
+  }
+
+  int Folder(const std::string& name) {
+    if (const auto it = folders_.find(name); it != folders_.end()) return it->second;
+    const std::string shown = (fs::path(dir_) / name).string();
+    if (::mkdirat(fd_, name.c_str(), 0755) != 0 && errno != EEXIST) Refuse(shown, "cannot be made", errno);
+    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) Refuse(shown, "cannot be opened as a directory", errno);
+    folders_[name] = fd;
+    return fd;
+  }
+
+  std::string dir_;
+  bool force_;
+  int fd_ = -1;
+  std::map<std::string, int> folders_;
+  size_t written_ = 0;
+};
 
 }  // namespace
 
@@ -110,34 +201,37 @@ std::string ManifestText(const BoundBook& book) {
   return out.str();
 }
 
-ExtractResult ExtractBook(const BoundBook& book, const std::string& dir) {
-  std::error_code error;
-  for (const char* folder : {"", "chapters", "definitions"}) {
-    if (std::string(folder) == "definitions" && book.entries.empty()) continue;
-    std::filesystem::create_directories(std::filesystem::path(dir) / folder, error);
-    if (error) Fail(dir, 0, 0, "cannot be made: " + error.message());
-  }
-  ExtractResult result;
-  result.manifestPath = (std::filesystem::path(dir) / "book.toml").string();
-  WriteFile(result.manifestPath, ManifestText(book));
-  ++result.filesWritten;
+ExtractResult ExtractBook(const BoundBook& book, const std::string& dir, bool force) {
+  // Every file, named and made before anything is written.
+  std::vector<std::pair<std::string, std::string>> files;
+  files.emplace_back("book.toml", ManifestText(book));
   for (size_t n = 0; n < book.chapters.size(); ++n) {
-    WriteFile((std::filesystem::path(dir) / Numbered("chapters", n + 1, 2)).string(),
-              LinesToUtf8(book.chapters[n].lines));
-    ++result.filesWritten;
+    files.emplace_back(Numbered("chapters", n + 1, 2), LinesToUtf8(book.chapters[n].lines));
   }
   for (size_t k = 0; k < book.entries.size(); ++k) {
-    WriteFile((std::filesystem::path(dir) / Numbered("definitions", k + 1, 4)).string(),
-              LinesToUtf8(book.entries[k].lines));
-    ++result.filesWritten;
+    files.emplace_back(Numbered("definitions", k + 1, 4), LinesToUtf8(book.entries[k].lines));
   }
   if (book.font) {
     const std::vector<uint8_t> psf = PsfFromFont(*book.font);
-    WriteFile((std::filesystem::path(dir) / "font.psf").string(), std::string(psf.begin(), psf.end()));
-    ++result.filesWritten;
+    files.emplace_back("font.psf", std::string(psf.begin(), psf.end()));
   }
 
-  // Bind what was written to the same reader bytes and compare.
+  OutputFolder folder(dir, force);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  folder.CheckNoLinks(names);
+  ExtractResult result;
+  result.manifestPath = (fs::path(dir) / "book.toml").string();
+  for (const auto& [name, bytes] : files) {
+    folder.Write(name, bytes);
+    ++result.filesWritten;
+  }
+  result.bytesWritten = folder.bytesWritten();
+
+  // Bind what was written to the same reader bytes and compare. A book cut
+  // to the reader's capacities, or running past its file, cannot come back
+  // byte for byte: it is not tried.
+  if (!book.problems.empty() || !book.stampAt) return result;
   try {
     const BookSource source = LoadManifest(result.manifestPath);
     ReaderImage reader;
@@ -149,7 +243,7 @@ ExtractResult ExtractBook(const BoundBook& book, const std::string& dir) {
       rebound = BindBook(reader, source);
     }
     result.rebindsIdentically = book.stampAt.has_value() && rebound == book.file;
-  } catch (const std::exception&) {
+  } catch (const BindError&) {
     result.rebindsIdentically = false;
   }
   return result;

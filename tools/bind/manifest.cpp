@@ -1,6 +1,8 @@
 // Reading a book manifest into a BookSource; see manifest.h. Every key is
 // checked against the tables of manifest_fields.h; unknown keys are errors,
-// so that a misspelt key does not silently fall back to its default.
+// so that a misspelt key does not silently fall back to its default. A
+// mistake is told and the reading goes on with the next value, so that one
+// run finds them all.
 #include "tools/bind/manifest.h"
 
 #include <filesystem>
@@ -8,59 +10,67 @@
 #include <set>
 #include <toml++/toml.h>
 
-#include "platform/io_error.h"
-#include "platform/os_file.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/manifest_fields.h"
+#include "tools/bind/manifest_keys.h"
 #include "tools/bind/psf_font.h"
+#include "tools/bind/toml_places.h"
 
 namespace quire::bind {
 namespace {
 
-constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter"};
-constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition"};
+constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true};
+constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false};
+
+// Frame styles 0..4 are the frames; any other is drawn with that character.
+// The title box adds 5 for a shadow.
+constexpr int kFrameStyles = 5;
+
+SourcePoint PointOf(const toml::source_position& at) {
+  return {static_cast<long>(at.line), static_cast<long>(at.column)};
+}
 
 class ManifestReader {
  public:
-  explicit ManifestReader(const std::string& path)
-      : path_(path), folder_(std::filesystem::path(path).parent_path()) {}
+  ManifestReader(const std::string& path, Conversion& conversion)
+      : path_(path), folder_(std::filesystem::path(path).parent_path()), conversion_(conversion),
+        diagnostics_(conversion.diagnostics()) {}
 
-  BookSource Load();
+  LoadedManifest Load();
 
  private:
-  TextOrigin At(const toml::node& node) const { return At(node.source()); }
-  TextOrigin At(const toml::source_region& region) const {
-    return {path_, static_cast<long>(region.begin.line), static_cast<long>(region.begin.column)};
-  }
-  [[noreturn]] void FailAt(const toml::source_region& region, const std::string& message) const {
-    Fail(path_, static_cast<long>(region.begin.line), static_cast<long>(region.begin.column), message);
-  }
-  [[noreturn]] void FailAt(const toml::node& node, const std::string& message) const {
-    FailAt(node.source(), message);
-  }
-  void Warn(const toml::node& node, const std::string& message) {
-    const auto& at = node.source().begin;
-    warnings_.push_back(Place(path_, static_cast<long>(at.line), static_cast<long>(at.column)) + ": warning: " +
-                        message);
-  }
+  SourcePoint At(const toml::node& node) const { return PointOf(node.source().begin); }
+  void ErrorAt(SourcePoint at, const std::string& message) { diagnostics_.Error(path_, at, message); }
+  void ErrorAt(const toml::node& node, const std::string& message) { ErrorAt(At(node), message); }
+  void WarnAt(const toml::node& node, const std::string& message) { diagnostics_.Warning(path_, At(node), message); }
 
-  uint8_t ByteValue(const toml::node& node, const std::string& key, FieldKind kind, uint8_t maxValue) const;
-  std::string StringValue(const toml::node& node, const std::string& key) const;
-  std::string Cp437Value(const toml::node& node, const std::string& key, size_t maxLength, const char* what,
-                         bool allowLineEnd) const;
+  bool Parse(toml::table& top);
+  void ParseError(const toml::parse_error& e);
+  void CheckKeys(const toml::table& table, KeyTable kind, const std::string& where);
+  std::optional<uint8_t> ByteValue(const toml::node& node, const std::string& key, FieldKind kind, uint8_t maxValue);
+  std::optional<std::string> StringValue(const toml::node& node, const std::string& key);
+  TextOrigin StringOrigin(const toml::node& node, const std::string& value) const;
+  std::optional<std::string> Cp437Value(const toml::node& node, const std::string& key, size_t maxLength,
+                                        const char* what, bool allowLineEnd);
+  std::optional<std::string> ReadNamedFile(const toml::node& node, const std::string& path, uint64_t limit,
+                                           const std::string& what, const std::string& why, const std::string& role);
   TextSource Text(const toml::table& table, const toml::node& owner, const std::string& what,
-                  const TextLimits& limits) const;
-  void ReadHeader(const toml::table& top, BookSource& book, bool storesHeader) const;
-  void ChapterFields(const toml::table& table, ChapterRecord& record) const;
-  ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired,
-                        const ChapterRecord& defaults) const;
+                  const TextLimits& limits, uint64_t fileLimit, const std::string& role);
+  void ReadHeader(const toml::table& top, BookSource& book, bool storesHeader);
+  void ChapterFields(const toml::table& table, ChapterRecord& record);
+  ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired, const ChapterRecord& defaults);
   DictionarySource Dictionary(const toml::table& table);
-  void CheckShownWidth(const EntrySource& entry) const;
+  void CheckShownWidth(const EntrySource& entry);
+  void Font(const toml::node& node, BookSource& book);
+  void CheckHypertextWords(const BookSource& book);
   std::string Resolve(const std::string& relative) const { return (folder_ / relative).lexically_normal().string(); }
 
   std::string path_;
   std::filesystem::path folder_;
-  std::vector<std::string> warnings_;
+  Conversion& conversion_;
+  Diagnostics& diagnostics_;
+  std::string content_;
+  std::vector<NamedInput> inputs_;
 };
 
 const toml::table& TableOf(const toml::node& node) { return *node.as_table(); }
@@ -85,8 +95,10 @@ std::optional<std::string> LineWord(const std::string& line) {
   return line.substr(first + 1, second - first - 1);
 }
 
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
 // Warns of hypertext words that the dictionary does not define.
-void CheckHypertextWords(BookSource& book) {
+void ManifestReader::CheckHypertextWords(const BookSource& book) {
   std::set<std::string> defined;
   if (book.dictionary) {
     for (const EntrySource& e : book.dictionary->entries) defined.insert(UpperCase(e.word));
@@ -96,18 +108,87 @@ void CheckHypertextWords(BookSource& book) {
     for (size_t i = 0; i < text.lines.size(); ++i) {
       const auto word = LineWord(text.lines[i]);
       if (!word || defined.count(UpperCase(*word)) > 0) continue;
-      book.warnings.push_back(Place(text.origin.name, text.origin.line + static_cast<long>(i), 0) +
-                              ": warning: hypertext word '" + Cp437BytesToUtf8(*word) +
-                              (book.dictionary ? "' is not in the dictionary" : "' but the book has no dictionary"));
+      diagnostics_.Warning(text.origin.name, {text.lineStarts[i].line, 0},
+                           "hypertext word '" + Cp437BytesToUtf8(*word) +
+                               (book.dictionary ? "' is not in the dictionary" : "' but the book has no dictionary"));
     }
   }
 }
 
-uint8_t ManifestReader::ByteValue(const toml::node& node, const std::string& key, FieldKind kind,
-                                  uint8_t maxValue) const {
+// The parser's own words for the mistakes authors make most, in theirs.
+void ManifestReader::ParseError(const toml::parse_error& e) {
+  const std::string description(e.description());
+  const SourcePoint at = PointOf(e.source().begin);
+  const bool inString = Contains(description, "parsing string") || Contains(description, "parsing literal string");
+  if (inString && (Contains(description, "end-of-file") || Contains(description, "control characters") ||
+                   Contains(description, "end-of-line"))) {
+    if (const auto start = UnclosedStringStart(content_)) {
+      ErrorAt(*start, "the string that starts here is not closed");
+      return;
+    }
+  }
+  const bool header = Contains(description, "parsing table header");
+  if (header && Contains(description, "cannot redefine existing")) {
+    if (const auto single = SingleBracketHeader(content_, "chapter")) {
+      ErrorAt(*single, "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
+      return;
+    }
+    if (const auto single = SingleBracketHeader(content_, "dictionary.entry")) {
+      ErrorAt(*single,
+              "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with double brackets");
+      return;
+    }
+  }
+  if (Contains(description, "parsing key-value pair") && Contains(description, "cannot redefine existing")) {
+    const size_t open = description.find('\'');
+    const size_t close = description.rfind('\'');
+    if (open != std::string::npos && close > open) {
+      ErrorAt(at, "'" + description.substr(open + 1, close - open - 1) + "' is set twice in this table");
+      return;
+    }
+  }
+  // Any other: the parser's words, its "Error while parsing X: " turned
+  // round to say where.
+  std::string text = description;
+  static constexpr std::string_view kPrefix = "Error while parsing ";
+  if (const size_t colon = text.find(": "); text.rfind(kPrefix, 0) == 0 && colon != std::string::npos) {
+    text = text.substr(colon + 2) + " (in a " + text.substr(kPrefix.size(), colon - kPrefix.size()) + ")";
+  }
+  ErrorAt(at, "TOML: " + text);
+}
+
+bool ManifestReader::Parse(toml::table& top) {
+  diagnostics_.NoteFile(path_);
+  inputs_.push_back({path_, "the manifest"});
+  const ReadResult read = ReadLimitedFile(path_, kMaxManifestBytes, "a manifest",
+                                          "long texts belong in files of their own, named by 'file'");
+  if (!read.error.empty()) {
+    ErrorAt(SourcePoint{}, read.error);
+    return false;
+  }
+  content_ = read.bytes;
+  try {
+    top = toml::parse(content_, std::string_view(path_));
+  } catch (const toml::parse_error& e) {
+    ParseError(e);
+    return false;
+  }
+  return true;
+}
+
+void ManifestReader::CheckKeys(const toml::table& table, KeyTable kind, const std::string& where) {
+  for (auto&& [key, node] : table) {
+    const std::string name(key.str());
+    if (!IsKeyOf(kind, name)) ErrorAt(PointOf(key.source().begin), UnknownKeyMessage(name, kind, where));
+  }
+}
+
+std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const std::string& key, FieldKind kind,
+                                                 uint8_t maxValue) {
   if (kind == FieldKind::Flag && node.is_boolean()) return node.as_boolean()->get() ? 1 : 0;
   if (!node.is_integer()) {
-    FailAt(node, "'" + key + "' must be " + (kind == FieldKind::Flag ? "true or false" : "a whole number"));
+    ErrorAt(node, "'" + key + "' must be " + (kind == FieldKind::Flag ? "true or false" : "a whole number"));
+    return std::nullopt;
   }
   const int64_t value = node.as_integer()->get();
   int64_t highest = 255;
@@ -120,45 +201,80 @@ uint8_t ManifestReader::ByteValue(const toml::node& node, const std::string& key
     case FieldKind::Byte: break;
   }
   if (value < 0 || value > highest) {
-    FailAt(node, "'" + key + "' is " + std::to_string(value) + ": it must be " +
-                     (kind == FieldKind::Choice ? "0 to " + std::to_string(highest) : std::string(range)));
+    ErrorAt(node, "'" + key + "' is " + std::to_string(value) + ": it must be " +
+                      (kind == FieldKind::Choice ? "0 to " + std::to_string(highest) : std::string(range)));
+    return std::nullopt;
   }
   return static_cast<uint8_t>(value);
 }
 
-std::string ManifestReader::StringValue(const toml::node& node, const std::string& key) const {
-  if (!node.is_string()) FailAt(node, "'" + key + "' must be a string");
+std::optional<std::string> ManifestReader::StringValue(const toml::node& node, const std::string& key) {
+  if (!node.is_string()) {
+    ErrorAt(node, "'" + key + "' must be a string");
+    return std::nullopt;
+  }
   return node.as_string()->get();
 }
 
-std::string ManifestReader::Cp437Value(const toml::node& node, const std::string& key, size_t maxLength,
-                                       const char* what, bool allowLineEnd) const {
-  TextOrigin origin = At(node);
-  ++origin.column;  // behind the opening quote
-  return StringToCp437(StringValue(node, key), origin, maxLength, what, allowLineEnd);
+TextOrigin ManifestReader::StringOrigin(const toml::node& node, const std::string& value) const {
+  const SourcePoint quote = At(node);
+  TextOrigin origin{path_, quote.line, quote.column + 1, nullptr};
+  origin.places = StringPlaces(content_, quote, value);
+  return origin;
+}
+
+std::optional<std::string> ManifestReader::Cp437Value(const toml::node& node, const std::string& key,
+                                                      size_t maxLength, const char* what, bool allowLineEnd) {
+  const auto value = StringValue(node, key);
+  if (!value) return std::nullopt;
+  return StringToCp437(*value, StringOrigin(node, *value), maxLength, what, allowLineEnd, conversion_);
+}
+
+// A file the manifest names, told at the key that names it when it cannot
+// be used.
+std::optional<std::string> ManifestReader::ReadNamedFile(const toml::node& node, const std::string& path,
+                                                         uint64_t limit, const std::string& what,
+                                                         const std::string& why, const std::string& role) {
+  inputs_.push_back({path, role});
+  const ReadResult read = ReadLimitedFile(path, limit, what, why);
+  if (!read.error.empty()) {
+    ErrorAt(node, path + ": " + read.error);
+    return std::nullopt;
+  }
+  return read.bytes;
 }
 
 TextSource ManifestReader::Text(const toml::table& table, const toml::node& owner, const std::string& what,
-                                const TextLimits& limits) const {
+                                const TextLimits& limits, uint64_t fileLimit, const std::string& role) {
   const toml::node* file = table.get("file");
   const toml::node* text = table.get("text");
-  if ((file == nullptr) == (text == nullptr)) {
-    FailAt(owner, what + " needs exactly one of 'file' (a UTF-8 text file) and 'text' (the text itself)");
-  }
   TextSource source;
-  std::string utf8;
-  if (file != nullptr) {
-    source.origin = {Resolve(StringValue(*file, "file")), 1, 1};
-    utf8 = ReadSourceFile(source.origin.name);
-  } else {
-    source.origin = {path_ + " (" + what + ")", 1, 1};
-    utf8 = StringValue(*text, "text");
+  if ((file == nullptr) == (text == nullptr)) {
+    ErrorAt(owner, what + " needs exactly one of 'file' (a UTF-8 text file) and 'text' (the text itself)");
+    return source;
   }
-  source.lines = TextToLines(utf8, source.origin, limits);
+  std::optional<std::string> utf8;
+  if (file != nullptr) {
+    const auto name = StringValue(*file, "file");
+    if (!name) return source;
+    source.origin = {Resolve(*name), 1, 1, nullptr};
+    utf8 = ReadNamedFile(*file, source.origin.name, fileLimit, std::string(limits.what) + " text",
+                         std::string(limits.what) + " holds at most " + std::to_string(limits.maxLines) +
+                             " lines of 81 characters, each of up to 4 bytes in UTF-8",
+                         role);
+    if (utf8) diagnostics_.NoteFile(source.origin.name);
+  } else {
+    utf8 = StringValue(*text, "text");
+    if (utf8) source.origin = StringOrigin(*text, *utf8);
+  }
+  if (!utf8) return source;
+  ConvertedText converted = ConvertText(*utf8, source.origin, limits, conversion_);
+  source.lines = std::move(converted.lines);
+  source.lineStarts = std::move(converted.lineStarts);
   return source;
 }
 
-void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool storesHeader) const {
+void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool storesHeader) {
   BookHeader& header = book.header;
   for (const HeaderField& f : kHeaderFields) header.*f.field = f.byDefault;
   for (auto&& [key, node] : top) {
@@ -169,66 +285,99 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
       if (name == f.key) field = &f;
     }
     if (field == nullptr && name != "title_lines" && name != "opening_command" && name != "closing_command") {
-      FailAt(key.source(), "unknown key '" + name + "'");
+      continue;  // an unknown key, told by CheckKeys
     }
     if (!storesHeader) {
-      FailAt(key.source(), "a book of one chapter stores no book header, so '" + name +
-                               "' cannot be set (the title screen, menu and commands need two or more chapters)");
+      ErrorAt(PointOf(key.source().begin),
+              "a book of one chapter stores no book header, so '" + name +
+                  "' cannot be set (the title screen, menu and commands need two or more chapters)");
+      continue;
     }
     if (field != nullptr) {
-      header.*field->field = ByteValue(node, name, field->kind, field->maxValue);
+      const auto value = ByteValue(node, name, field->kind, field->maxValue);
+      if (!value) continue;
+      header.*field->field = *value;
+      const bool box = field->field == &BookHeader::BoxStyle;
+      const bool menu = field->field == &BookHeader::MenuFrameStyle;
+      if ((box && *value >= 2 * kFrameStyles) || (menu && *value >= kFrameStyles)) {
+        const int character = box ? *value - kFrameStyles : *value;
+        WarnAt(node, "'" + name + "' " + std::to_string(*value) + " draws the frame with the character " +
+                         std::to_string(character) + " ('" + Cp437BytesToUtf8(std::string(1, static_cast<char>(character))) +
+                         "'); the frames are 0 blank, 1 single line, 2 double line, 3 and 4 mixed" +
+                         (box ? ", and 5 to 9 the same with a shadow" : ""));
+      }
     } else if (name == "title_lines") {
       const toml::array* lines = node.as_array();
-      if (lines == nullptr) FailAt(node, "'title_lines' must be a list of up to 3 strings");
-      if (lines->size() > header.TitleLines.size()) FailAt(node, "'title_lines' holds at most 3 lines");
-      for (size_t i = 0; i < lines->size(); ++i) {
-        const std::string what = "title line " + std::to_string(i + 1);
-        header.TitleLines[i] = Cp437Value(*lines->get(i), "title_lines", kMaxTitleLine, what.c_str(), true);
+      if (lines == nullptr) {
+        ErrorAt(node, "'title_lines' must be a list of up to 3 strings");
+        continue;
       }
-    } else if (name == "opening_command") {
-      header.OpeningCommand = Cp437Value(node, name, kMaxTitleLine, "the opening command", true);
+      if (lines->size() > header.TitleLines.size()) {
+        ErrorAt(*lines->get(header.TitleLines.size()), "'title_lines' holds at most 3 lines");
+      }
+      for (size_t i = 0; i < lines->size() && i < header.TitleLines.size(); ++i) {
+        const std::string what = "title line " + std::to_string(i + 1);
+        if (auto line = Cp437Value(*lines->get(i), "title_lines", kMaxTitleLine, what.c_str(), true)) {
+          header.TitleLines[i] = *line;
+        }
+      }
     } else {
-      header.ClosingCommand = Cp437Value(node, name, kMaxTitleLine, "the closing command", true);
+      const bool opening = name == "opening_command";
+      if (auto command = Cp437Value(node, name, kMaxTitleLine, opening ? "the opening command" : "the closing command",
+                                    true)) {
+        (opening ? header.OpeningCommand : header.ClosingCommand) = *command;
+      }
     }
   }
 }
 
-void ManifestReader::ChapterFields(const toml::table& table, ChapterRecord& record) const {
+void ManifestReader::ChapterFields(const toml::table& table, ChapterRecord& record) {
   for (const ChapterField& f : kChapterFields) {
-    if (const toml::node* node = table.get(f.key)) record.*f.field = ByteValue(*node, f.key, f.kind, 0);
+    if (const toml::node* node = table.get(f.key)) {
+      if (const auto value = ByteValue(*node, f.key, f.kind, 0)) record.*f.field = *value;
+    }
   }
 }
 
 ChapterSource ManifestReader::Chapter(const toml::table& table, size_t number, bool titleRequired,
-                                      const ChapterRecord& defaults) const {
-  for (auto&& [key, node] : table) {
-    const std::string name(key.str());
-    bool known = name == "title" || name == "file" || name == "text";
-    for (const ChapterField& f : kChapterFields) known = known || name == f.key;
-    if (!known) FailAt(key.source(), "unknown key '" + name + "' in chapter " + std::to_string(number));
-  }
+                                      const ChapterRecord& defaults) {
+  const std::string what = "chapter " + std::to_string(number);
+  CheckKeys(table, KeyTable::Chapter, " in " + what);
   ChapterSource chapter;
   chapter.record = defaults;
-  const std::string what = "chapter " + std::to_string(number);
   if (const toml::node* title = table.get("title")) {
-    chapter.record.Title = Cp437Value(*title, "title", kMaxChapterTitle, "a chapter title", true);
+    if (auto text = Cp437Value(*title, "title", kMaxChapterTitle, "a chapter title", true)) chapter.record.Title = *text;
   } else if (titleRequired) {
-    FailAt(table, what + " has no 'title': the chapter menu shows it");
+    ErrorAt(table, what + " has no 'title': the chapter menu shows it");
   }
   ChapterFields(table, chapter.record);
-  chapter.text = Text(table, table, what + " text", kChapterLimits);
+  const size_t before = diagnostics_.errors();
+  chapter.text = Text(table, table, what + " text", kChapterLimits, kMaxChapterFileBytes, "the text of " + what);
+  if (diagnostics_.errors() == before && chapter.text.lines.empty()) {
+    const toml::node* named = table.get("file") != nullptr ? table.get("file") : table.get("text");
+    WarnAt(*named, what + " has no lines: its page is empty");
+  }
   return chapter;
 }
 
 // A definition that is shown must fit the window inside the screen; one
 // that runs commands is never shown, and its lines may be longer.
-void ManifestReader::CheckShownWidth(const EntrySource& entry) const {
+void ManifestReader::CheckShownWidth(const EntrySource& entry) {
   const std::vector<std::string>& lines = entry.definition.lines;
   if (IsCommandDefinition(entry)) return;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].size() <= static_cast<size_t>(kMaxDefinitionWidth)) continue;
-    Fail(entry.definition.origin.name, entry.definition.origin.line + static_cast<long>(i), kMaxDefinitionWidth + 1,
-         "line of " + std::to_string(lines[i].size()) + " characters: the definition window shows at most 78");
+    if (lines[i].size() <= static_cast<size_t>(kMaxDefinitionWidth) || lines[i].size() > static_cast<size_t>(kMaxLineLength)) {
+      continue;  // longer than a line may be: told already
+    }
+    SourcePoint at = entry.definition.lineStarts[i];
+    if (entry.definition.origin.places == nullptr) {
+      at.column += kMaxDefinitionWidth;  // a line of its own file: the 79th character
+    } else {
+      at.column = 0;
+    }
+    diagnostics_.Error(entry.definition.origin.name, at,
+                       "line of " + std::to_string(lines[i].size()) +
+                           " characters: the definition window shows at most 78");
   }
 }
 
@@ -236,123 +385,149 @@ DictionarySource ManifestReader::Dictionary(const toml::table& table) {
   DictionarySource dictionary;
   dictionary.WindowFg = kDefaultWindowFg;
   dictionary.WindowBg = kDefaultWindowBg;
-  for (auto&& [key, node] : table) {
-    const std::string name(key.str());
-    if (name == "window_fg") {
-      dictionary.WindowFg = ByteValue(node, name, FieldKind::Foreground, 0);
-    } else if (name == "window_bg") {
-      dictionary.WindowBg = ByteValue(node, name, FieldKind::Background, 0);
-    } else if (name != "entry") {
-      FailAt(key.source(), "unknown key '" + name + "' in [dictionary]");
-    }
+  CheckKeys(table, KeyTable::Dictionary, " in [dictionary]");
+  if (const toml::node* n = table.get("window_fg")) {
+    if (auto v = ByteValue(*n, "window_fg", FieldKind::Foreground, 0)) dictionary.WindowFg = *v;
+  }
+  if (const toml::node* n = table.get("window_bg")) {
+    if (auto v = ByteValue(*n, "window_bg", FieldKind::Background, 0)) dictionary.WindowBg = *v;
   }
   const toml::node* entries = table.get("entry");
   if (entries == nullptr) return dictionary;
-  if (!entries->is_array_of_tables()) FailAt(*entries, "'entry' must be [[dictionary.entry]] tables");
+  if (!entries->is_array_of_tables()) {
+    const auto header = SingleBracketHeader(content_, "dictionary.entry");
+    ErrorAt(header ? *header : At(*entries),
+            "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with double brackets");
+    return dictionary;
+  }
   std::set<std::string> seen;
   size_t number = 0;
   for (const toml::node& node : *entries->as_array()) {
     ++number;
     if (number > static_cast<size_t>(kMaxDictionaryEntries)) {
-      FailAt(node, "entry " + std::to_string(number) + " is one too many: a dictionary holds at most 1,500 entries");
+      ErrorAt(node, "entry " + std::to_string(number) + " is one too many: a dictionary holds at most 1,500 entries");
+      break;
     }
+    const std::string what = "dictionary entry " + std::to_string(number);
     const toml::table& t = TableOf(node);
-    for (auto&& [key, value] : t) {
-      const std::string name(key.str());
-      if (name != "word" && name != "file" && name != "text" && name != "line_count" && name != "width") {
-        FailAt(key.source(), "unknown key '" + name + "' in dictionary entry " + std::to_string(number));
-      }
-    }
+    CheckKeys(t, KeyTable::Entry, " in " + what);
     EntrySource entry;
-    entry.origin = At(node);
+    entry.origin = {path_, At(node).line, At(node).column, nullptr};
     const toml::node* word = t.get("word");
-    if (word == nullptr) FailAt(node, "dictionary entry " + std::to_string(number) + " has no 'word'");
-    entry.word = Cp437Value(*word, "word", kMaxWord, "a dictionary word", false);
-    if (entry.word.empty()) FailAt(*word, "the word of dictionary entry " + std::to_string(number) + " is empty");
-    if (entry.word.size() == static_cast<size_t>(kMaxWord)) {
-      Warn(*word, "a word of 30 characters cannot be marked in a text: the reader takes at most 29 between bars");
+    if (word == nullptr) {
+      ErrorAt(node, what + " has no 'word'");
+    } else if (auto text = Cp437Value(*word, "word", kMaxWord, "a dictionary word", false)) {
+      entry.word = *text;
+      if (entry.word.empty()) ErrorAt(*word, "the word of " + what + " is empty");
+      if (entry.word.size() == static_cast<size_t>(kMaxWord)) {
+        WarnAt(*word, "a word of 30 characters cannot be marked in a text: the reader takes at most 29 between bars");
+      }
     }
     if (const toml::node* n = t.get("line_count")) {
       entry.lineCount = ByteValue(*n, "line_count", FieldKind::Choice, kMaxDefinitionLines);
     }
-    if (const toml::node* w = t.get("width")) {
-      entry.width = ByteValue(*w, "width", FieldKind::Choice, kMaxDefinitionWidth);
-    }
-    entry.definition = Text(t, node, "definition of '" + Cp437BytesToUtf8(entry.word) + "'", kDefinitionLimits);
+    if (const toml::node* w = t.get("width")) entry.width = ByteValue(*w, "width", FieldKind::Choice, kMaxDefinitionWidth);
+    const std::string shown = entry.word.empty() ? what : "the definition of '" + Cp437BytesToUtf8(entry.word) + "'";
+    entry.definition = Text(t, node, entry.word.empty() ? what + " definition" : shown, kDefinitionLimits,
+                            kMaxDefinitionFileBytes, shown);
     CheckShownWidth(entry);
-    if (!seen.insert(UpperCase(entry.word)).second) {
-      Warn(*word, "'" + Cp437BytesToUtf8(entry.word) +
-                      "' is in the dictionary twice: the reader finds the last of them");
+    if (!entry.word.empty() && !seen.insert(UpperCase(entry.word)).second) {
+      WarnAt(*word, "'" + Cp437BytesToUtf8(entry.word) + "' is in the dictionary twice: the reader finds the last of them");
     }
     dictionary.entries.push_back(std::move(entry));
   }
   return dictionary;
 }
 
-BookSource ManifestReader::Load() {
-  const std::string content = ReadSourceFile(path_);
-  toml::table top;
+void ManifestReader::Font(const toml::node& node, BookSource& book) {
+  const auto name = StringValue(node, "font");
+  if (!name) return;
+  const std::string path = Resolve(*name);
+  const auto bytes = ReadNamedFile(node, path, kMaxFontFileBytes, "a font",
+                                   "a PSF font of 256 glyphs of 8x16 and its Unicode table", "the font");
+  if (!bytes) return;
   try {
-    top = toml::parse(content, path_);
-  } catch (const toml::parse_error& e) {
-    Fail(path_, static_cast<long>(e.source().begin.line), static_cast<long>(e.source().begin.column),
-         std::string(e.description()));
+    book.font = FontFromPsf(std::vector<uint8_t>(bytes->begin(), bytes->end()), path);
+  } catch (const BindError& e) {
+    ErrorAt(node, e.what());
+  }
+}
+
+LoadedManifest ManifestReader::Load() {
+  LoadedManifest loaded;
+  BookSource& book = loaded.book;
+  toml::table top;
+  if (!Parse(top)) {
+    loaded.inputs = inputs_;
+    return loaded;
   }
 
-  BookSource book;
+  CheckKeys(top, KeyTable::Top, "");
   const toml::node* chapters = top.get("chapter");
-  if (chapters == nullptr || !chapters->is_array_of_tables() || chapters->as_array()->empty()) {
-    Fail(path_, chapters != nullptr ? static_cast<long>(chapters->source().begin.line) : 0, 0,
-         "a book needs at least one [[chapter]] table");
+  std::vector<const toml::table*> chapterTables;
+  if (chapters == nullptr) {
+    ErrorAt(SourcePoint{}, "a book needs at least one [[chapter]] table");
+  } else if (chapters->is_table()) {
+    // [chapter] written for [[chapter]]: read it as the one chapter all the same.
+    const auto header = SingleBracketHeader(content_, "chapter");
+    ErrorAt(header ? *header : At(*chapters), "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
+    chapterTables.push_back(chapters->as_table());
+  } else if (!chapters->is_array_of_tables() || chapters->as_array()->empty()) {
+    ErrorAt(*chapters, "a book needs at least one [[chapter]] table");
+  } else {
+    for (const toml::node& node : *chapters->as_array()) chapterTables.push_back(node.as_table());
   }
-  const toml::array& chapterList = *chapters->as_array();
-  if (chapterList.size() > static_cast<size_t>(kMaxChapters)) {
-    FailAt(*chapterList.get(kMaxChapters), std::to_string(chapterList.size()) +
-                                               " chapters: a book holds at most 250 (this is chapter 251)");
+  if (chapterTables.size() > static_cast<size_t>(kMaxChapters)) {
+    ErrorAt(*chapterTables[kMaxChapters], std::to_string(chapterTables.size()) +
+                                              " chapters: a book holds at most 250 (this is chapter 251)");
+    chapterTables.resize(kMaxChapters);
   }
-  const bool storesHeader = chapterList.size() > 1;
+  const bool storesHeader = chapterTables.size() > 1;
   ReadHeader(top, book, storesHeader);
 
   ChapterRecord defaults;
   for (const ChapterField& f : kChapterFields) defaults.*f.field = f.byDefault;
   if (const toml::node* d = top.get("chapter_defaults")) {
-    if (!d->is_table()) FailAt(*d, "'chapter_defaults' must be a table");
-    for (auto&& [key, node] : TableOf(*d)) {
-      bool known = false;
-      for (const ChapterField& f : kChapterFields) known = known || key.str() == f.key;
-      if (!known) FailAt(key.source(), "unknown key '" + std::string(key.str()) + "' in [chapter_defaults]");
+    if (!d->is_table()) {
+      ErrorAt(*d, "'chapter_defaults' must be a table: [chapter_defaults]");
+    } else {
+      CheckKeys(TableOf(*d), KeyTable::ChapterDefaults, " in [chapter_defaults]");
+      ChapterFields(TableOf(*d), defaults);
     }
-    ChapterFields(TableOf(*d), defaults);
   }
   size_t number = 0;
-  for (const toml::node& node : chapterList) {
-    book.chapters.push_back(Chapter(TableOf(node), ++number, storesHeader, defaults));
+  for (const toml::table* table : chapterTables) {
+    book.chapters.push_back(Chapter(*table, ++number, storesHeader, defaults));
   }
 
   if (const toml::node* d = top.get("dictionary")) {
-    if (!d->is_table()) FailAt(*d, "'dictionary' must be a table");
-    book.dictionary = Dictionary(TableOf(*d));
+    if (!d->is_table()) {
+      ErrorAt(*d, "'dictionary' must be a table: [dictionary]");
+    } else {
+      book.dictionary = Dictionary(TableOf(*d));
+    }
   }
-  if (const toml::node* f = top.get("font")) {
-    const std::string fontPath = Resolve(StringValue(*f, "font"));
-    const std::string bytes = ReadSourceFile(fontPath);
-    book.font = FontFromPsf(std::vector<uint8_t>(bytes.begin(), bytes.end()), fontPath);
-  }
-  book.warnings = warnings_;
+  if (const toml::node* f = top.get("font")) Font(*f, book);
   CheckHypertextWords(book);
-  return book;
+  conversion_.ReportReplacements();
+  loaded.inputs = inputs_;
+  return loaded;
 }
 
 }  // namespace
 
-std::string ReadSourceFile(const std::string& path) {
-  try {
-    return ReadWholeFile(path);
-  } catch (const IoError& e) {
-    Fail(path, 0, 0, std::string("cannot be read: ") + e.what());
-  }
+LoadedManifest LoadManifest(const std::string& path, Conversion& conversion) {
+  return ManifestReader(path, conversion).Load();
 }
 
-BookSource LoadManifest(const std::string& path) { return ManifestReader(path).Load(); }
+BookSource LoadManifest(const std::string& path) {
+  Diagnostics diagnostics;
+  Conversion conversion(diagnostics, false);
+  LoadedManifest loaded = LoadManifest(path, conversion);
+  for (const Diagnostic& d : diagnostics.Sorted()) {
+    if (!d.warning) throw BindError(Format(d));
+  }
+  return std::move(loaded.book);
+}
 
 }  // namespace quire::bind

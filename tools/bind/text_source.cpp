@@ -10,9 +10,28 @@
 namespace quire::bind {
 namespace {
 
+// The characters word processors put in for plain ones, and the code page
+// 437 text to write instead.
+struct Pasted {
+  char32_t c;
+  const char* plain;
+};
+constexpr Pasted kPasted[] = {
+    {U'\u2014', "-"},   {U'\u2013', "-"},  {U'\u201C', "\""}, {U'\u201D', "\""}, {U'\u2018', "'"},
+    {U'\u2019', "'"},   {U'\u2026', "..."}, {U'\u20AC', "EUR"}, {U'\u00A0', " "},
+};
+
+const Pasted* FindPasted(char32_t c) {
+  for (const Pasted& p : kPasted) {
+    if (p.c == c) return &p;
+  }
+  return nullptr;
+}
+
 std::string CodePointName(char32_t c) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+  if (c == U'\u00A0') return std::string("a non-breaking space (") + hex + ")";
   std::string name;
   if (c >= 0x20 && c != 0x7F) {
     name = "'";
@@ -25,86 +44,225 @@ std::string CodePointName(char32_t c) {
 // Tab stops of a text line: every 8 characters.
 constexpr size_t kTabWidth = 8;
 
-// Converts one line's characters, checking each; column counts characters.
-// In the lines of a text a tab becomes blanks up to the next tab stop, as an
-// editor shows it (the byte 9 itself would show as its PC glyph).
-std::string ConvertLine(std::string_view utf8, const TextOrigin& origin, long line, long firstColumn,
-                        bool allowLineEnd, bool expandTabs = false) {
+// Where the bytes of one line of a text lie in its file.
+class LinePlaces {
+ public:
+  LinePlaces(const TextOrigin& origin, std::string_view text, size_t skipped, size_t lineIndex, size_t lineStart)
+      : origin_(origin), text_(text), skipped_(skipped), lineIndex_(lineIndex), lineStart_(lineStart) {}
+
+  // The place of the character at byte `offset` of the text.
+  SourcePoint At(size_t offset) const {
+    if (origin_.places && offset + skipped_ < origin_.places->size()) return (*origin_.places)[offset + skipped_];
+    long column = lineIndex_ == 0 ? origin_.column : 1;
+    for (size_t i = lineStart_; i < offset && i < text_.size(); ++i) {
+      if ((static_cast<uint8_t>(text_[i]) & 0xC0) != 0x80) ++column;
+    }
+    return {origin_.line + static_cast<long>(lineIndex_), column};
+  }
+
+ private:
+  const TextOrigin& origin_;
+  std::string_view text_;
+  size_t skipped_;  // bytes of a byte-order mark before the text
+  size_t lineIndex_;
+  size_t lineStart_;
+};
+
+struct ConvertedLine {
   std::string bytes;
-  size_t pos = 0;
-  long column = firstColumn;
-  while (pos < utf8.size()) {
-    const auto c = DecodeUtf8(utf8, pos);
-    if (!c) Fail(origin.name, line, column, "not valid UTF-8");
-    if (*c == U'\t' && expandTabs) {
-      do bytes.push_back(' ');
-      while (bytes.size() % kTabWidth != 0);
-      ++column;
+  std::vector<size_t> offsets;  // the text offset of the character each byte comes from
+  bool failed = false;
+};
+
+// Converts the characters of text[from, to), checking each. In the lines of
+// a text a tab becomes blanks up to the next tab stop, as an editor shows it
+// (the byte 9 itself would show as its PC glyph).
+ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const LinePlaces& places,
+                          const std::string& file, bool allowLineEnd, bool expandTabs, Conversion& conversion) {
+  ConvertedLine out;
+  Diagnostics& diagnostics = conversion.diagnostics();
+  size_t pos = from;
+  auto push = [&out](char byte, size_t at) {
+    out.bytes.push_back(byte);
+    out.offsets.push_back(at);
+  };
+  while (pos < to) {
+    const size_t at = pos;
+    const auto c = DecodeUtf8(text.substr(0, to), pos);
+    if (!c) {
+      diagnostics.Error(file, places.At(at), "not valid UTF-8");
+      out.failed = true;
+      push('?', at);
       continue;
     }
-    std::optional<uint8_t> byte = *c == 0 ? std::optional<uint8_t>(0) : UnicodeToCp437(*c);
-    if (!byte) Fail(origin.name, line, column, "character " + CodePointName(*c) + " has no code page 437 form");
-    if (*byte == kLineEnd && !allowLineEnd) {
-      Fail(origin.name, line, column,
-           "character " + CodePointName(*c) + " is byte 234, which packed texts use as the line end");
+    if (*c == U'\t' && expandTabs) {
+      do push(' ', at);
+      while (out.bytes.size() % kTabWidth != 0);
+      continue;
     }
-    bytes.push_back(static_cast<char>(*byte));
-    ++column;
+    if (const Pasted* pasted = FindPasted(*c)) {
+      if (conversion.asciiFallback()) {
+        conversion.Replaced(*c, file, places.At(at));
+        for (const char* p = pasted->plain; *p != 0; ++p) push(*p, at);
+        continue;
+      }
+    }
+    std::optional<uint8_t> byte = *c == 0 ? std::optional<uint8_t>(0) : UnicodeToCp437(*c);
+    const Pasted* pasted = FindPasted(*c);
+    const std::string instead =
+        pasted ? std::string("; write '") + pasted->plain + "' instead, or bind with --ascii-fallback" : "";
+    if (!byte) {
+      diagnostics.Error(file, places.At(at), "character " + CodePointName(*c) + " has no code page 437 form" + instead);
+      out.failed = true;
+      push('?', at);
+      continue;
+    }
+    if (*byte == kLineEnd && !allowLineEnd) {
+      diagnostics.Error(file, places.At(at),
+                        "character " + CodePointName(*c) + " is byte 234, which packed texts use as the line end");
+      out.failed = true;
+      push('?', at);
+      continue;
+    }
+    if (pasted) {
+      diagnostics.Warning(file, places.At(at),
+                          "character " + CodePointName(*c) + " is byte " + std::to_string(*byte) +
+                              ", which shows as a blank but is none to find or to break at" + instead);
+    }
+    push(static_cast<char>(*byte), at);
   }
-  return bytes;
+  return out;
 }
 
-size_t CharacterCount(std::string_view utf8) {
-  size_t count = 0;
-  for (size_t pos = 0; pos < utf8.size();) {
-    DecodeUtf8(utf8, pos);
-    ++count;
+// What the pager makes of a line that the author may not expect: checked
+// as the reader draws it (a tilde anywhere makes the line literal, and then
+// bars are plain characters; the first two bars enclose a word of at most
+// 29 characters; 80 columns are shown).
+void CheckShownLine(const ConvertedLine& line, const LinePlaces& places, const std::string& file,
+                    Diagnostics& diagnostics) {
+  const std::string& bytes = line.bytes;
+  if (bytes.find('~') == std::string::npos) {
+    const size_t first = bytes.find('|');
+    if (first != std::string::npos) {
+      const size_t second = bytes.find('|', first + 1);
+      const SourcePoint at = places.At(line.offsets[first]);
+      if (second == std::string::npos) {
+        diagnostics.Warning(file, at,
+                            "this bar opens a hypertext word that is not closed on its line: the bar shows as a "
+                            "blank and the line marks no word");
+      } else if (second - first - 1 > static_cast<size_t>(kMaxWord - 1)) {
+        diagnostics.Warning(file, at,
+                            std::to_string(second - first - 1) +
+                                " characters between the bars: a hypertext word has at most 29, so the line marks "
+                                "none and the second bar shows");
+      }
+    }
   }
-  return count;
+  if (bytes.size() == static_cast<size_t>(kMaxLineLength)) {
+    diagnostics.Warning(file, places.At(line.offsets[kMaxLineLength - 1]),
+                        "line of 81 characters: the 81st is kept, printed and saved, but never shown (a page is 80 "
+                        "columns wide)");
+  }
 }
 
 }  // namespace
 
-std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& origin, const TextLimits& limits) {
-  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark) utf8.remove_prefix(kByteOrderMark.size());
+void Conversion::Replaced(char32_t c, const std::string& file, SourcePoint at) {
+  Count& count = replaced_[c];
+  if (count.times++ == 0) {
+    count.file = file;
+    count.first = at;
+  }
+}
 
-  std::vector<std::string> lines;
+void Conversion::ReportReplacements() {
+  for (const auto& [c, count] : replaced_) {
+    const Pasted* pasted = FindPasted(c);
+    diagnostics_.Warning(count.file, count.first,
+                         "character " + CodePointName(c) + " replaced by '" + pasted->plain + "' (--ascii-fallback)" +
+                             (count.times == 1 ? std::string()
+                                               : ", here and " + Thousands(count.times - 1) +
+                                                     (count.times == 2 ? " more time" : " more times")));
+  }
+  replaced_.clear();
+}
+
+ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const TextLimits& limits,
+                          Conversion& conversion) {
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  size_t skipped = 0;
+  if (utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    utf8.remove_prefix(kByteOrderMark.size());
+    skipped = kByteOrderMark.size();
+  }
+  Diagnostics& diagnostics = conversion.diagnostics();
+
+  ConvertedText text;
+  std::vector<ConvertedLine> shown;
   size_t start = 0;
   while (start < utf8.size()) {
     size_t end = utf8.find('\n', start);
     const size_t next = end == std::string_view::npos ? utf8.size() : end + 1;
     if (end == std::string_view::npos) end = utf8.size();
     if (end > start && utf8[end - 1] == '\r' && end < utf8.size()) --end;
-    const std::string_view text = utf8.substr(start, end - start);
 
-    const long line = origin.line + static_cast<long>(lines.size());
-    const long column = lines.empty() ? origin.column : 1;
-    if (lines.size() == limits.maxLines) {
-      Fail(origin.name, line, 0,
-           "line " + std::to_string(lines.size() + 1) + " is one too many: " + limits.what + " holds at most " +
-               std::to_string(limits.maxLines) + " lines");
+    const size_t index = text.lines.size();
+    const LinePlaces places(origin, utf8, skipped, index, start);
+    if (index == limits.maxLines) {
+      diagnostics.Error(origin.name, {places.At(start).line, 0},
+                        "line " + std::to_string(index + 1) + " is one too many: " + limits.what + " holds at most " +
+                            std::to_string(limits.maxLines) + " lines");
+      break;
     }
-    std::string bytes = ConvertLine(text, origin, line, column, false, true);
-    if (bytes.size() > limits.maxLineLength) {
-      Fail(origin.name, line, column + static_cast<long>(limits.maxLineLength),
-           "line of " + std::to_string(bytes.size()) + " characters: a line of " + limits.what +
-               " holds at most " + std::to_string(limits.maxLineLength));
+    ConvertedLine line = ConvertLine(utf8, start, end, places, origin.name, false, true, conversion);
+    if (line.bytes.size() > limits.maxLineLength) {
+      diagnostics.Error(origin.name, places.At(line.offsets[limits.maxLineLength]),
+                        "line of " + std::to_string(line.bytes.size()) + " characters: a line of " + limits.what +
+                            " holds at most " + std::to_string(limits.maxLineLength));
     }
-    lines.push_back(std::move(bytes));
+    text.lineStarts.push_back(places.At(start));
+    text.lines.push_back(line.bytes);
+    if (limits.shownOnPages) shown.push_back(std::move(line));
     start = next;
   }
-  return lines;
+
+  // A chapter whose first line starts with '#' runs a command instead of
+  // being shown.
+  const bool command = !text.lines.empty() && !text.lines[0].empty() && text.lines[0][0] == '#';
+  if (limits.shownOnPages && !command) {
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const ConvertedLine& line = shown[i];
+      if (line.offsets.empty()) continue;
+      const LinePlaces places(origin, utf8, skipped, i, line.offsets.front());
+      CheckShownLine(line, places, origin.name, diagnostics);
+    }
+  }
+  return text;
 }
 
-std::string StringToCp437(std::string_view utf8, const TextOrigin& origin, size_t maxLength, const char* what,
-                          bool allowLineEnd) {
-  const size_t length = CharacterCount(utf8);
-  if (length > maxLength) {
-    Fail(origin.name, origin.line, origin.column,
-         std::string(what) + " of " + std::to_string(length) + " characters: at most " + std::to_string(maxLength));
+std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& origin, const TextLimits& limits) {
+  Diagnostics diagnostics;
+  Conversion conversion(diagnostics, false);
+  ConvertedText text = ConvertText(utf8, origin, limits, conversion);
+  for (const Diagnostic& d : diagnostics.Sorted()) {
+    if (!d.warning) throw BindError(Format(d));
   }
-  return ConvertLine(utf8, origin, origin.line, origin.column, allowLineEnd);
+  return std::move(text.lines);
+}
+
+std::optional<std::string> StringToCp437(std::string_view utf8, const TextOrigin& origin, size_t maxLength,
+                                         const char* what, bool allowLineEnd, Conversion& conversion) {
+  const LinePlaces places(origin, utf8, 0, 0, 0);
+  const size_t before = conversion.diagnostics().errors();
+  const ConvertedLine line =
+      ConvertLine(utf8, 0, utf8.size(), places, origin.name, allowLineEnd, false, conversion);
+  if (line.bytes.size() > maxLength) {
+    conversion.diagnostics().Error(origin.name, places.At(0),
+                                   std::string(what) + " of " + std::to_string(line.bytes.size()) +
+                                       " characters: at most " + std::to_string(maxLength));
+  }
+  if (conversion.diagnostics().errors() != before) return std::nullopt;
+  return line.bytes;
 }
 
 std::string Cp437BytesToUtf8(std::string_view bytes) {

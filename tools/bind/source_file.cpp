@@ -1,0 +1,100 @@
+// Bounded reads of regular files, and the output check; see source_file.h.
+#include "tools/bind/source_file.h"
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "tools/bind/diagnostics.h"
+
+namespace quire::bind {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(uint64_t n) { return Thousands(n) + (n == 1 ? " byte" : " bytes"); }
+
+std::string Reason(const std::error_code& error) {
+  std::string text = error.message();
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+}  // namespace
+
+ReadResult ReadLimitedFile(const std::string& path, uint64_t limit, const std::string& what,
+                           const std::string& why) {
+  ReadResult result;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error) {
+    result.error = "cannot be read: " + Reason(error);
+    return result;
+  }
+  if (fs::is_directory(status)) {
+    result.error = "cannot be read: it is a directory";
+    return result;
+  }
+  if (!fs::is_regular_file(status)) {
+    result.error = "cannot be read: not a regular file (a device, pipe or socket never holds " + what + ")";
+    return result;
+  }
+  const uintmax_t size = fs::file_size(path, error);
+  if (error) {
+    result.error = "cannot be read: " + Reason(error);
+    return result;
+  }
+  const std::string refusal = "is " + Bytes(size) + ", larger than " + what + " can be (at most " + Bytes(limit) +
+                              ": " + why + ")";
+  if (size > limit) {
+    result.error = refusal;
+    return result;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    result.error = "cannot be read: " + Reason(std::error_code(errno, std::generic_category()));
+    return result;
+  }
+  // The file may have grown since its size was taken: read one byte past
+  // the limit at most, to see it.
+  result.bytes.resize(static_cast<size_t>(size));
+  in.read(result.bytes.data(), static_cast<std::streamsize>(size));
+  result.bytes.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) {
+    result.bytes.clear();
+    result.error = "cannot be read: a read failed";
+    return result;
+  }
+  if (result.bytes.size() == size && in.peek() != std::char_traits<char>::eof()) {
+    result.bytes.clear();
+    result.error = "grew while it was read: " + refusal.substr(3);
+  }
+  return result;
+}
+
+std::optional<std::string> OutputRefusal(const std::string& output, const std::vector<NamedInput>& inputs) {
+  std::error_code error;
+  if (fs::is_directory(output, error)) return std::string("is a directory: give the path of the book file to write");
+  const bool exists = fs::exists(output, error);
+  const fs::path outputReal = fs::weakly_canonical(output, error);
+  for (const NamedInput& named : inputs) {
+    const std::string& input = named.path;
+    std::error_code e;
+    bool same = false;
+    if (exists && fs::exists(input, e)) {
+      same = fs::equivalent(output, input, e) && !e;
+    } else {
+      const fs::path inputReal = fs::weakly_canonical(input, e);
+      same = !e && !outputReal.empty() && inputReal == outputReal;
+    }
+    if (same) {
+      const std::string also = input == output ? "" : " (" + input + ")";
+      return "is " + named.role + also + ": binding would overwrite it; write the book to another file";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace quire::bind

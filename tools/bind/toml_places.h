@@ -1,0 +1,32 @@
+// Places inside the manifest's TOML text that the TOML parser does not give:
+// where each character of a string value stands (so that a mistake in a text
+// written into the manifest is shown at its own line and column), where a
+// string that is never closed begins, and where a table header is written
+// with single brackets although the book needs an array of tables.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "tools/bind/diagnostics.h"
+
+namespace quire::bind {
+
+// The place of each byte of the string value whose opening quote is at
+// `quote` (line and column as the parser counts them: columns in
+// characters), and one past its end; nothing when the literal there does not
+// read as `value`.
+std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(std::string_view document, SourcePoint quote,
+                                                             std::string_view value);
+
+// The opening quote of the first string that is not closed, reading the
+// document from its start (a string on one line must close on that line).
+std::optional<SourcePoint> UnclosedStringStart(std::string_view document);
+
+// The first header "[name]" (single brackets, blanks allowed inside) on a
+// line of its own, outside strings: its opening bracket.
+std::optional<SourcePoint> SingleBracketHeader(std::string_view document, std::string_view name);
+
+}  // namespace quire::bind
