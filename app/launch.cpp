@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
+#include "platform/file_names.h"
 #include "platform/io_error.h"
 #include "platform/os_file.h"
 
@@ -13,13 +13,6 @@ namespace quire {
 namespace {
 
 constexpr int kUsageError = 2;  // no book named, or the file holds none
-
-// Whether the book file is the running program itself.
-bool SameFile(const std::filesystem::path& a, const std::string& b) {
-  std::error_code error;
-  const bool same = std::filesystem::equivalent(a, b, error);
-  return !error && same;
-}
 
 }  // namespace
 
@@ -58,7 +51,7 @@ Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset
   if (boundOffset != 0) {
     if (!givenArgs.empty() && givenArgs[0] == "--help") {
       launch.action = Launch::Action::Usage;
-      launch.text = BoundUsageText(std::filesystem::path(selfPath).filename().string());
+      launch.text = BoundUsageText(BaseName(selfPath));
       return launch;
     }
     if (!givenArgs.empty() && givenArgs[0] == "--version") {
@@ -92,12 +85,10 @@ Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset
   }
 
   const std::string& bookFile = args[0];
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(bookFile, error);
-  if (error) path = bookFile;
+  const std::string path = AbsolutePath(bookFile);
   std::optional<int64_t> start;
   try {
-    start = findBookStart(path.string());
+    start = findBookStart(path);
   } catch (const NotRegularFile&) {
     // A device, a FIFO or a directory holds no book; it is refused at once,
     // never waited on.
@@ -114,7 +105,7 @@ Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset
     launch.exitCode = kUsageError;
     return launch;
   }
-  launch.programPath = path.string();
+  launch.programPath = path;
   launch.bookStart = *start;
   launch.readerArgs.assign(args.begin() + 1, args.end());
   launch.askBeforeCommands = !runCommandsOption && !runCommandsSetting && !SameFile(path, selfPath);

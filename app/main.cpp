@@ -4,12 +4,10 @@
 // RunReader gives the terminal back however the run ends. Without a
 // terminal that can show the book it says so on standard error and ends
 // with its own exit code, having written nothing to standard output.
+#include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/launch.h"
@@ -17,17 +15,9 @@
 #include "app/reader_main.h"
 #include "app/stamp.h"
 #include "platform/curses_terminal.h"
+#include "platform/file_names.h"
 
 namespace {
-
-// The real path of the running program, which a bound book reads itself
-// from.
-std::string SelfPath(const char* argv0) {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", error);
-  if (error) path = std::filesystem::absolute(argv0, error);
-  return path.string();
-}
 
 // Exit code of a run that found no terminal it can show the book on.
 constexpr int kNoTerminal = 3;
@@ -56,15 +46,15 @@ int main(int argc, char** argv) {
   using quire::Launch;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Launch launch = quire::PlanLaunch(args, quire::BookStartOffset(),
-                                          SelfPath(argc > 0 ? argv[0] : "quire"),
+                                          quire::ProgramFilePath(argc > 0 ? argv[0] : "quire"),
                                           quire::FindBookStart, quire::RunCommandsSetting());
   switch (launch.action) {
     case Launch::Action::Usage:
     case Launch::Action::Version:
-      (launch.exitCode == 0 ? std::cout : std::cerr) << launch.text;
+      std::fputs(launch.text.c_str(), launch.exitCode == 0 ? stdout : stderr);
       return launch.exitCode;
     case Launch::Action::Refuse:
-      std::cerr << launch.text;
+      std::fputs(launch.text.c_str(), stderr);
       return launch.exitCode;
     case Launch::Action::Read:
       break;
@@ -77,12 +67,11 @@ int main(int argc, char** argv) {
     return quire::RunReader(*program, terminal, launch.readerArgs, launch.programPath,
                             launch.bookStart);
   } catch (const quire::TerminalRefused& refused) {
-    const std::string program =
-        std::filesystem::path(argc > 0 && argv[0] != nullptr ? argv[0] : "quire").filename().string();
-    std::cerr << RefusalText(program, refused) << "\n";
+    const std::string program = quire::BaseName(argc > 0 && argv[0] != nullptr ? argv[0] : "quire");
+    std::fputs((RefusalText(program, refused) + "\n").c_str(), stderr);
     return kNoTerminal;
   } catch (const std::exception& e) {
-    std::cerr << "quire: " << e.what() << "\n";
+    std::fputs((std::string("quire: ") + e.what() + "\n").c_str(), stderr);
     return 1;
   }
 }

@@ -27,12 +27,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <langinfo.h>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -50,6 +49,8 @@ constexpr int kRows = 25;
 // Esc alone counts as Esc after this long; an Alt+letter arrives as Esc and
 // the letter together.
 constexpr int kEscDelayMs = 25;
+// The rest of a typed character's UTF-8 bytes comes with its first.
+constexpr int kUtf8RestMs = 50;
 
 
 // Extended keys of curses and the BIOS scan codes that stand for them.
@@ -278,8 +279,8 @@ struct CursesTerminal::Impl {
   void Start(std::FILE* outStream, std::FILE* inStream, const char* type) {
     out = outStream;
     in = inStream;
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    // No locale is loaded: typed UTF-8 is decoded here, and the screen is
+    // drawn in UTF-8 by the frame writer, whatever the user's locale says.
     using Reason = TerminalRefused::Reason;
     if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0) throw TerminalRefused(Reason::NotATerminal, "");
     if (type == nullptr) type = std::getenv("TERM");
@@ -475,13 +476,39 @@ struct CursesTerminal::Impl {
     Emit(writer->Frame(last, originX, originY));
   }
 
-  // The next input: OK with a character, KEY_CODE_YES with a key, or ERR
-  // when none comes within waitMs.
-  int Next(wint_t& wc, int waitMs) {
+  // The next byte or key of curses within waitMs: a byte 0..255, a curses
+  // key code, or ERR.
+  int NextByte(int waitMs) {
     wtimeout(stdscr, waitMs);
-    const int r = wget_wch(stdscr, &wc);
+    const int c = wgetch(stdscr);
     wtimeout(stdscr, 0);
-    return r;
+    return c;
+  }
+
+  // The next input: OK with a character, KEY_CODE_YES with a key, or ERR
+  // when none comes within waitMs. A typed character arrives as its UTF-8
+  // bytes, whose rest is on its way already; a broken sequence gives the
+  // character 0, which stands for nothing.
+  int Next(wint_t& wc, int waitMs) {
+    const int c = NextByte(waitMs);
+    if (c == ERR) return ERR;
+    wc = static_cast<wint_t>(c);
+    if (c >= KEY_MIN) return KEY_CODE_YES;
+    if (c < 0x80) return OK;
+    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    std::string bytes(1, static_cast<char>(c));
+    for (int i = 1; i < length; ++i) {
+      const int next = NextByte(kUtf8RestMs);
+      if (next == ERR || next < 0x80 || next > 0xBF) {
+        if (next != ERR) ungetch(next);
+        break;
+      }
+      bytes.push_back(static_cast<char>(next));
+    }
+    size_t at = 0;
+    const std::optional<char32_t> decoded = DecodeUtf8(bytes, at);
+    wc = decoded && at == bytes.size() ? static_cast<wint_t>(*decoded) : 0;
+    return OK;
   }
 
   // After "ESC [": a mouse report, or another control sequence that no key
@@ -496,8 +523,9 @@ struct CursesTerminal::Impl {
         // The old mouse report: three bytes, each offset by 32.
         int b[3];
         for (int& v : b) {
-          if (Next(wc, 50) != OK) return;
-          v = static_cast<int>(wc) - 32;
+          const int c = NextByte(50);
+          if (c == ERR || c >= KEY_MIN) return;
+          v = c - 32;
         }
         PushMouse(DecodeReport(b[0], b[1] - 1, b[2] - 1, false));
         return;
@@ -548,7 +576,7 @@ struct CursesTerminal::Impl {
         }
         PushKey(KeyStroke{27, 0});
         if (r == OK && wc == 27) {
-          unget_wch(27);
+          ungetch(27);
           continue;
         }
       }

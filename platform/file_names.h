@@ -1,0 +1,27 @@
+// File names as the reader's entry needs them: the running program's own
+// file, a name made absolute, a name's last part, and whether two names are
+// one file. Plain POSIX calls, so that the reader needs no file-system
+// library for them. Called by app/main.cpp and app/launch.cpp.
+#pragma once
+
+#include <string>
+
+namespace quire {
+
+// The real path of the running program (the link /proc/self/exe points
+// to); where the system has none, argv0 made absolute.
+std::string ProgramFilePath(const char* argv0);
+
+// The name as it stands when it begins with "/", else behind the current
+// directory (no link resolved, nothing cleaned up). The name itself when the
+// current directory cannot be read.
+std::string AbsolutePath(const std::string& name);
+
+// What follows the last "/" of a path (the whole path when it has none).
+std::string BaseName(const std::string& path);
+
+// Whether both names lead to the same file (links followed); false when
+// either cannot be looked up.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace quire
