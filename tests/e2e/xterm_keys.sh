@@ -17,6 +17,19 @@ lines=$(wc -l < "$text")
 sed 's/[|`]//g; s/$/\r/' "$text" > "$work/chapter.expected"
 { cat "$work/chapter.expected"; printf '\f\r\n'; } > "$work/printed.expected"
 
+# wait_same FILE EXPECTED MESSAGE: until FILE holds what EXPECTED holds (2
+# seconds at most, as the reader may still be writing); otherwise fails with
+# MESSAGE and the difference.
+wait_same() {
+  for _ in $(seq 1 20); do
+    cmp -s "$1" "$2" && return 0
+    sleep 0.1
+  done
+  echo "--- difference, expected then found:"
+  diff "$2" "$1" | cat -A | head -n 20 || true
+  fail "$3"
+}
+
 export QUIRE_PRINTER=$work/printer.txt
 start_xterm keys 80x25 -- "$book"
 wait_screen keys "Enter to Choose."
@@ -44,19 +57,14 @@ wait_screen keys "Filename : "
 type_text keys chapter.txt
 keys keys Return
 wait_file "$work/run/chapter.txt" "Alt-D saved nothing"
-sleep 0.3
-cmp "$work/run/chapter.txt" "$work/chapter.expected" || fail "the saved chapter differs from the chapter"
+wait_same "$work/run/chapter.txt" "$work/chapter.expected" "the saved chapter differs from the chapter"
 expect_row keys 2 "Printing and saving"
 echo "ok: Alt-D saves the chapter"
 
 # Alt-P: the chapter and a form feed on the printer.
 keys keys alt+p
 wait_file "$work/printer.txt" "Alt-P printed nothing"
-for _ in $(seq 1 20); do
-  cmp -s "$work/printer.txt" "$work/printed.expected" && break
-  sleep 0.1
-done
-cmp "$work/printer.txt" "$work/printed.expected" || fail "the printout differs from the chapter"
+wait_same "$work/printer.txt" "$work/printed.expected" "the printout differs from the chapter"
 expect_row keys 2 "Printing and saving"
 echo "ok: Alt-P prints the chapter"
 
