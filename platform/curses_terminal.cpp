@@ -110,6 +110,19 @@ constexpr int kDriverButton[3] = {0, 2, 1};
 constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
 
+// Alt+key as Esc and the key: xterm's "meta sends escape" mode. It is
+// asked of terminals that take xterm's private modes: those whose
+// description has xterm's mouse reports, or whose type is named after
+// xterm (its descendants answer to that name); others would have no use
+// for it.
+constexpr const char* kAltAsEscapeOn = "\033[?1036h";
+constexpr const char* kAltAsEscapeOff = "\033[?1036l";
+
+bool XtermLike(const char* mouseReports, const std::string& type) {
+  const bool reports = mouseReports != nullptr && mouseReports != reinterpret_cast<const char*>(-1) && *mouseReports != 0;
+  return reports || type.rfind("xterm", 0) == 0;
+}
+
 // A report from its button code and whether it is a release.
 MouseReport DecodeReport(int code, int x, int y, bool release) {
   MouseReport r{MouseReport::Kind::Move, -1, x, y};
@@ -138,6 +151,8 @@ struct CursesTerminal::Impl {
   bool brightColours = false;  // 16 or more: bright forms; else bold
   int pairBase = 1;
   bool tooSmall = false;
+  bool altAsEscape = false;  // the terminal was asked to send Alt as an Esc prefix
+  std::string termName;      // the terminal type in use
   int originX = 0, originY = 0;
   Screen last;       // the screen as last presented
   Screen drawn;      // what the terminal shows of it
@@ -164,6 +179,8 @@ struct CursesTerminal::Impl {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     RememberTerminalState(fileno(out));
+    if (type == nullptr) type = std::getenv("TERM");
+    termName = type != nullptr ? type : "";
     screen = newterm(type, out, in);
     if (screen == nullptr) throw std::runtime_error("this terminal cannot be used");
     set_term(screen);
@@ -174,7 +191,9 @@ struct CursesTerminal::Impl {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
-    meta(stdscr, TRUE);
+    // No meta(): it would send the description's smm, which makes xterm
+    // send Alt+letter as one 8-bit character (Alt-D as the letter U+00E4).
+    // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
     const char* noColour = std::getenv("NO_COLOR");
     colour = has_colors() && (noColour == nullptr || *noColour == 0);
     if (colour) {
@@ -191,6 +210,8 @@ struct CursesTerminal::Impl {
       define_key(reports, 0);
       Write(kMouseOn);
     }
+    altAsEscape = XtermLike(reports, termName);
+    if (altAsEscape) Write(kAltAsEscapeOn);
     if (const char* ss = tigetstr("Ss"); ss != nullptr && ss != reinterpret_cast<char*>(-1)) {
       if (const char* se = tigetstr("Se"); se != nullptr && se != reinterpret_cast<char*>(-1)) {
         shapeSet = ss;
@@ -208,6 +229,7 @@ struct CursesTerminal::Impl {
   std::string ResetSequence() const {
     std::string s;
     if (owner.mouse.present) s += kMouseOff;
+    if (altAsEscape) s += kAltAsEscapeOff;
     s += shapeReset;
     for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
       const char* str = tigetstr(cap);
@@ -518,6 +540,7 @@ struct CursesTerminal::Impl {
     set_term(screen);
     reset_prog_mode();
     if (owner.mouse.present) Write(kMouseOn);
+    if (altAsEscape) Write(kAltAsEscapeOn);
     active = true;
     SetTerminalHeld(true);
     cursorMode = -1;
@@ -530,6 +553,7 @@ struct CursesTerminal::Impl {
   // Puts back the modes that endwin does not know of.
   void LeaveModes() {
     if (owner.mouse.present) Write(kMouseOff);
+    if (altAsEscape) Write(kAltAsEscapeOff);
     if (!shapeReset.empty()) Write(shapeReset.c_str());
     curs_set(1);
     cursorMode = -1;

@@ -48,6 +48,7 @@ TEST(CursesTerminal, KeysBecomeKeyStrokes) {
       {"Alt-Enter", "\x1b\r", {{0, 28}}},
       {"Esc alone", "\x1b", {{27, 0}}},
       {"UTF-8 into code page 437", "\xc3\xa9\xe2\x95\x94\xc3\x9f", {{130, 0}, {201, 0}, {225, 0}}},
+      {"letters typed with accents", "\xc3\xa4\xc3\xbc\xc3\xa0", {{132, 0}, {129, 0}, {133, 0}}},
       {"characters without a form are dropped", "\xe2\x82\xacz", {{'z', 0}}},
   };
   for (const Case& c : cases) {
@@ -57,6 +58,32 @@ TEST(CursesTerminal, KeysBecomeKeyStrokes) {
     EXPECT_EQ(got.size(), c.strokes.size()) << c.what;
     for (size_t i = 0; i < got.size() && i < c.strokes.size(); ++i)
       EXPECT_TRUE(got[i] == c.strokes[i]) << c.what << " #" << i << ": " << int(got[i].ch) << "/" << int(got[i].scan);
+  }
+}
+
+// Alt must arrive as Esc and the letter: the terminal is asked for that
+// (xterm's "meta sends escape" mode) where its description is xterm-like,
+// and never switched into 8-bit meta mode, which would turn Alt-D into a
+// typed letter; the mode is asked off again at the end.
+TEST(CursesTerminal, AltIsAskedForAsAnEscPrefixNeverAsAnEighthBit) {
+  struct Case {
+    const char* type;
+    bool asked;
+  } cases[] = {{"xterm-256color", true}, {"xterm", true}, {"linux", true}, {"vt220", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    PseudoTerminal pty(100, 30);
+    std::string output;
+    {
+      CursesTerminal term(pty.stream(), pty.stream(), c.type);
+      output = pty.TakeOutput();
+      EXPECT_EQ(output.find("\x1b[?1034h"), std::string::npos);
+      EXPECT_EQ(output.find("\x1b[?1036h") != std::string::npos, c.asked);
+      term.Shutdown();
+    }
+    const std::string after = pty.TakeOutput();
+    EXPECT_EQ(after.find("\x1b[?1034"), std::string::npos);
+    EXPECT_EQ(after.find("\x1b[?1036l") != std::string::npos, c.asked);
   }
 }
 
