@@ -71,10 +71,10 @@ book=$work/handbook
 
 # start_xterm NAME GEOMETRY [XTERM_OPTION...] -- COMMAND...: opens an XTerm of
 # GEOMETRY (columns x rows) running COMMAND in the run directory in a UTF-8
-# locale. Before and after the command the terminal's size (stty size) and
-# settings (stty -g) go to NAME.size-before, NAME.before, NAME.size-after and
-# NAME.after, its exit code to NAME.rc, its standard error to NAME.err; the
-# terminal's device to NAME.tty.
+# locale. The terminal's device goes to NAME.tty, its size before the command
+# (stty size) to NAME.size-before, its settings (stty -g) before and after to
+# NAME.before and NAME.after, the command's exit code to NAME.rc and its
+# standard error to NAME.err.
 # Ctrl-Shift-F12 in the window prints its text to NAME.screen.
 start_xterm() {
   local name=$1 geometry=$2 options=()
@@ -88,7 +88,7 @@ start_xterm() {
     printf '%q ' "$@"
     echo "2> $work/$name.err"
     echo "echo \$? > $work/$name.rc"
-    echo "stty size > $work/$name.size-after; stty -g > $work/$name.after"
+    echo "stty -g > $work/$name.after"
     echo "sleep 120"
   } > "$work/$name.run"
   LANG=C.UTF-8 LC_ALL=C.UTF-8 xterm -geometry "$geometry" -fn fixed \
