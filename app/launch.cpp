@@ -13,11 +13,22 @@ constexpr int kUsageError = 2;  // no book named, or the file holds none
 
 }  // namespace
 
+std::string VersionText() { return std::string("quire ") + QUIRE_VERSION + "\n"; }
+
 std::string UsageText() {
   return "Usage: quire BOOKFILE [CHAPTER]\n"
          "Reads the book held by BOOKFILE: a book bound by quire-bind, or a DOS program\n"
          "with a book appended. CHAPTER, a chapter number, opens that chapter at once,\n"
          "without the title screen and the menu.\n"
+         "\n"
+         "  -h, --help show this text\n"
+         "  --version  show the version\n";
+}
+
+std::string BoundUsageText(const std::string& bookName) {
+  return "Usage: " + bookName + " [CHAPTER]\n"
+         "Shows the book bound into this file. CHAPTER, a chapter number, opens that\n"
+         "chapter at once, without the title screen and the menu.\n"
          "\n"
          "  --help     show this text\n"
          "  --version  show the version\n";
@@ -27,13 +38,23 @@ Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset,
                   const std::string& selfPath, const BookStartFinder& findBookStart) {
   Launch launch;
   if (boundOffset != 0) {
+    if (!args.empty() && args[0] == "--help") {
+      launch.action = Launch::Action::Usage;
+      launch.text = BoundUsageText(std::filesystem::path(selfPath).filename().string());
+      return launch;
+    }
+    if (!args.empty() && args[0] == "--version") {
+      launch.action = Launch::Action::Version;
+      launch.text = VersionText();
+      return launch;
+    }
     launch.programPath = selfPath;
     launch.bookStart = boundOffset;
     launch.readerArgs = args;
     return launch;
   }
 
-  if (args.empty() || args[0] == "--help") {
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     launch.action = Launch::Action::Usage;
     launch.text = UsageText();
     launch.exitCode = args.empty() ? kUsageError : 0;
@@ -41,7 +62,7 @@ Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset,
   }
   if (args[0] == "--version") {
     launch.action = Launch::Action::Version;
-    launch.text = std::string("quire ") + QUIRE_VERSION + "\n";
+    launch.text = VersionText();
     return launch;
   }
 

@@ -3,7 +3,9 @@
 // line to the reader, whose first argument is a chapter number. The unbound
 // reader (offset 0) reads a book held by another file, `quire BOOKFILE
 // [chapter]`, which then stands for the program's own file everywhere; with
-// no argument or --help it prints its usage, with --version its version.
+// no argument, -h or --help it prints its usage, with --version its version.
+// A bound book answers --help (its usage naming its own file) and --version
+// the same way instead of opening the book.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +37,7 @@ Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset,
                   const std::string& selfPath, const BookStartFinder& findBookStart);
 
 std::string UsageText();
+std::string BoundUsageText(const std::string& bookName);
+std::string VersionText();
 
 }  // namespace quire

@@ -1,7 +1,9 @@
 // The reader's entry. It reads its command line (a bound book reads its own
 // file; the unbound reader the book file it is given, or prints its usage or
 // version), then builds the Program on the curses terminal and runs it;
-// RunReader gives the terminal back however the run ends.
+// RunReader gives the terminal back however the run ends. Without a
+// terminal that can show the book it says so on standard error and ends
+// with its own exit code, having written nothing to standard output.
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +27,27 @@ std::string SelfPath(const char* argv0) {
   std::filesystem::path path = std::filesystem::canonical("/proc/self/exe", error);
   if (error) path = std::filesystem::absolute(argv0, error);
   return path.string();
+}
+
+// Exit code of a run that found no terminal it can show the book on.
+constexpr int kNoTerminal = 3;
+
+// The one line that says why the book cannot be shown and how to read it
+// without a terminal.
+std::string RefusalText(const std::string& program, const quire::TerminalRefused& refused) {
+  using Reason = quire::TerminalRefused::Reason;
+  constexpr const char* kWithout = "; to read the book without a terminal, use quire-bind extract";
+  switch (refused.reason) {
+    case Reason::NotATerminal:
+      return program + ": needs a terminal to show the book; to read it without one, use quire-bind extract";
+    case Reason::NoType:
+      return program + ": no terminal type is set in TERM, so the cursor cannot be placed" + kWithout;
+    case Reason::NoDescription:
+      return program + ": the terminal type '" + refused.type + "' is not described on this system" + kWithout;
+    case Reason::CannotPlaceCursor:
+      return program + ": the terminal type '" + refused.type + "' cannot place the cursor" + kWithout;
+  }
+  return program + ": " + refused.what();
 }
 
 }  // namespace
@@ -52,6 +75,11 @@ int main(int argc, char** argv) {
     quire::CursesTerminal terminal;
     return quire::RunReader(*program, terminal, launch.readerArgs, launch.programPath,
                             launch.bookStart);
+  } catch (const quire::TerminalRefused& refused) {
+    const std::string program =
+        std::filesystem::path(argc > 0 && argv[0] != nullptr ? argv[0] : "quire").filename().string();
+    std::cerr << RefusalText(program, refused) << "\n";
+    return kNoTerminal;
   } catch (const std::exception& e) {
     std::cerr << "quire: " << e.what() << "\n";
     return 1;

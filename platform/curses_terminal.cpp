@@ -27,6 +27,8 @@
 
 #include "platform/cp437.h"
 #include "platform/signals.h"
+#include "platform/size_notice.h"
+#include "platform/terminfo_probe.h"
 
 namespace quire {
 namespace {
@@ -54,6 +56,23 @@ constexpr KeyScan kKeyScans[] = {
     {KEY_HOME, 71}, {KEY_UP, 72},    {KEY_PPAGE, 73}, {KEY_LEFT, 75}, {KEY_RIGHT, 77}, {KEY_END, 79},
     {KEY_DOWN, 80}, {KEY_NPAGE, 81}, {KEY_IC, 82},    {KEY_DC, 83},   {KEY_BTAB, 15},  {KEY_B2, 76},
     {KEY_A1, 71},   {KEY_A3, 73},    {KEY_C1, 79},    {KEY_C3, 81},
+};
+
+// The sequences that terminals commonly send for the reader's keys, taken
+// as those keys whatever the terminal's description says: descriptions
+// often name only one form, or give a sequence to another key (the VT220's
+// Find and Select are Home and End on a PC keyboard).
+struct KeySequence {
+  const char* bytes;
+  int curses;
+};
+constexpr KeySequence kCommonSequences[] = {
+    {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
+    {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},    {"\033OF", KEY_END},
+    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+    {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
+    {"\033OP", KEY_F(1)},  {"\033[11~", KEY_F(1)}, {"\033[[A", KEY_F(1)},
 };
 
 // Scan codes of function keys: plain, with Shift, with Ctrl, with Alt; F1 to
@@ -107,8 +126,30 @@ constexpr int kDriverButton[3] = {0, 2, 1};
 // Mouse tracking as the terminal is asked for it: button presses and
 // releases, any motion, and the reports in the extended form that carries
 // large coordinates and tells which button was released.
-constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1003h\033[?1006h";
-constexpr const char* kMouseOff = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+//
+// QUIRE_MOUSE chooses how much: all (the default, and what any other value
+// means) every movement as well; buttons the presses, releases and wheel
+// only, so that the pointer can cross the window without scrolling; off
+// nothing, leaving the mouse to the terminal (its own text selection).
+enum class MouseMode { All, Buttons, Off };
+struct MouseModes {
+  MouseMode mode;
+  const char* setting;
+  const char* on;
+  const char* off;
+};
+constexpr MouseModes kMouseModes[] = {
+    {MouseMode::All, "all", "\033[?1000h\033[?1002h\033[?1003h\033[?1006h",
+     "\033[?1006l\033[?1003l\033[?1002l\033[?1000l"},
+    {MouseMode::Buttons, "buttons", "\033[?1000h\033[?1006h", "\033[?1006l\033[?1000l"},
+    {MouseMode::Off, "off", "", ""},
+};
+
+const MouseModes& MouseModeOfSetting(const char* setting) {
+  for (const MouseModes& m : kMouseModes)
+    if (setting != nullptr && std::strcmp(setting, m.setting) == 0) return m;
+  return kMouseModes[0];
+}
 
 // Alt+key as Esc and the key: xterm's "meta sends escape" mode. It is
 // asked of terminals that take xterm's private modes: those whose
@@ -151,6 +192,12 @@ struct CursesTerminal::Impl {
   bool brightColours = false;  // 16 or more: bright forms; else bold
   int pairBase = 1;
   bool tooSmall = false;
+  bool waitingForSize = false;  // the start's wait for the asked size: nothing shown yet
+  bool askedResize = false;     // the terminal was asked to grow: give it back foundSize
+  WindowSize foundSize;
+  bool ending = false;          // a Ctrl-C came while the notice showed: keys pass again
+  int breaksAtNotice = 0;
+  const MouseModes* mouseModes = &kMouseModes[0];
   bool altAsEscape = false;  // the terminal was asked to send Alt as an Esc prefix
   std::string termName;      // the terminal type in use
   int originX = 0, originY = 0;
@@ -179,10 +226,25 @@ struct CursesTerminal::Impl {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     RememberTerminalState(fileno(out));
+    using Reason = TerminalRefused::Reason;
+    if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0) throw TerminalRefused(Reason::NotATerminal, "");
     if (type == nullptr) type = std::getenv("TERM");
     termName = type != nullptr ? type : "";
-    screen = newterm(type, out, in);
-    if (screen == nullptr) throw std::runtime_error("this terminal cannot be used");
+    if (termName.empty()) throw TerminalRefused(Reason::NoType, "");
+    // Terminals new to the system's terminfo are nearly always xterm's
+    // descendants.
+    std::string described;
+    bool placesCursor = false;
+    for (const char* candidate : {termName.c_str(), "xterm-256color", "xterm"}) {
+      if (TerminfoDescribes(candidate, fileno(out), placesCursor)) {
+        described = candidate;
+        break;
+      }
+    }
+    if (described.empty()) throw TerminalRefused(Reason::NoDescription, termName);
+    if (!placesCursor) throw TerminalRefused(Reason::CannotPlaceCursor, termName);
+    screen = newterm(described.c_str(), out, in);
+    if (screen == nullptr) throw TerminalRefused(Reason::NoDescription, termName);
     set_term(screen);
     set_escdelay(kEscDelayMs);
     cbreak();  // Ctrl-C stays a signal: it is the Ctrl-Break
@@ -191,6 +253,10 @@ struct CursesTerminal::Impl {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    for (const KeySequence& k : kCommonSequences) {
+      define_key(k.bytes, 0);  // whatever key the description gave it
+      define_key(k.bytes, k.curses);
+    }
     // No meta(): it would send the description's smm, which makes xterm
     // send Alt+letter as one 8-bit character (Alt-D as the letter U+00E4).
     // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
@@ -205,10 +271,12 @@ struct CursesTerminal::Impl {
     // the reports are read here, not by curses, whose key table then must
     // not take them for a key.
     const char* reports = tigetstr("kmous");
-    owner.mouse.present = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
+    const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
+    mouseModes = &MouseModeOfSetting(std::getenv("QUIRE_MOUSE"));
+    owner.mouse.present = hasReports && mouseModes->mode != MouseMode::Off;
+    if (hasReports) define_key(reports, 0);
     if (owner.mouse.present) {
-      define_key(reports, 0);
-      Write(kMouseOn);
+      Write(mouseModes->on);
     }
     altAsEscape = XtermLike(reports, termName);
     if (altAsEscape) Write(kAltAsEscapeOn);
@@ -221,15 +289,56 @@ struct CursesTerminal::Impl {
     RememberTerminalReset(ResetSequence().c_str());
     active = true;
     SetTerminalHeld(true);
+    // Nothing shows while the terminal has its moment to grow (a key read
+    // of curses would show the notice).
+    waitingForSize = !Fits(CurrentSize());
     Layout();
+    if (waitingForSize) AskToGrow();
+  }
+
+  WindowSize CurrentSize() const {
+    int rows, cols;
+    getmaxyx(stdscr, rows, cols);
+    return WindowSize{cols, rows};
+  }
+
+  // A window too small at start is asked to grow, and given a moment to do
+  // so before the notice shows; the size it had comes back at the end.
+  void AskToGrow() {
+    foundSize = CurrentSize();
+    Write(ResizeRequest(foundSize).c_str());
+    askedResize = true;
+    RememberTerminalReset(ResetSequence().c_str());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kResizeWaitMs);
+    while (tooSmall) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      // Short waits: the resize signal may come between two of them.
+      WaitForInput(static_cast<int>(std::min<long long>(left.count(), 10)));
+      Drain();
+    }
+    waitingForSize = false;
+    if (tooSmall) Layout();
+  }
+
+  // While the notice shows, keys and mouse reports are dropped: none may act
+  // on the screen it hides, nor wait to act on it later. After a Ctrl-C the
+  // run is ending and the exit report's key must get through.
+  bool Holding() const { return tooSmall && !ending; }
+  void PushKey(KeyStroke stroke) {
+    if (!Holding()) owner.keys.push_back(stroke);
+  }
+  void PushMouse(const MouseReport& report) {
+    if (!Holding()) mouseQueue.push_back(report);
   }
 
   // What undoes this back-end's modes when the handler must give the
   // terminal back itself.
   std::string ResetSequence() const {
     std::string s;
-    if (owner.mouse.present) s += kMouseOff;
+    if (owner.mouse.present) s += mouseModes->off;
     if (altAsEscape) s += kAltAsEscapeOff;
+    if (askedResize) s += ResizeTo(foundSize);
     s += shapeReset;
     for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
       const char* str = tigetstr(cap);
@@ -253,20 +362,20 @@ struct CursesTerminal::Impl {
   }
 
   void Layout() {
-    int rows, cols;
-    getmaxyx(stdscr, rows, cols);
-    tooSmall = cols < kColumns || rows < kRows;
-    originX = tooSmall ? 0 : (cols - kColumns) / 2;
-    originY = tooSmall ? 0 : (rows - kRows) / 2;
+    const WindowSize size = CurrentSize();
+    const bool wasTooSmall = tooSmall;
+    tooSmall = !Fits(size);
+    if (tooSmall && !wasTooSmall) breaksAtNotice = BreakCount();
+    originX = tooSmall ? 0 : (size.columns - kColumns) / 2;
+    originY = tooSmall ? 0 : (size.rows - kRows) / 2;
     drawnValid = false;
+    havePointer = false;  // the next report finds the pointer anew
+    mouseQueue.clear();
     erase();
     clearok(curscr, TRUE);
-    if (tooSmall) {
-      const std::string notice = "Quire needs a terminal of at least 80 x 25; this one is " +
-                                 std::to_string(cols) + " x " + std::to_string(rows) + ".";
-      const std::string hint = "Make the window larger to go on.";
-      mvaddnstr(rows / 2 - 1 < 0 ? 0 : rows / 2 - 1, 0, notice.c_str(), cols);
-      if (rows > 1) mvaddnstr(rows / 2, 0, hint.c_str(), cols);
+    if (tooSmall && !waitingForSize) {
+      for (const NoticeLine& line : SizeNotice(size, ending))
+        mvaddnstr(line.row, line.column, line.text.c_str(), size.columns - line.column);
       SetCursorMode(0);
     }
   }
@@ -305,8 +414,15 @@ struct CursesTerminal::Impl {
   }
 
   void Draw() {
-    if (!active || tooSmall) {
-      if (active) doupdate();
+    if (active && tooSmall && !ending && BreakCount() != breaksAtNotice) {
+      ending = true;
+      Layout();
+    }
+    if (!active || tooSmall || waitingForSize) {
+      if (active && !waitingForSize) {
+        wnoutrefresh(stdscr);
+        doupdate();
+      }
       return;
     }
     for (int row = 1; row <= kRows && row <= last.rows; ++row)
@@ -364,14 +480,14 @@ struct CursesTerminal::Impl {
           if (Next(wc, 50) != OK) return;
           v = static_cast<int>(wc) - 32;
         }
-        mouseQueue.push_back(DecodeReport(b[0], b[1] - 1, b[2] - 1, false));
+        PushMouse(DecodeReport(b[0], b[1] - 1, b[2] - 1, false));
         return;
       }
       if (wc >= 0x40 && wc <= 0x7E) {
         if (!body.empty() && body[0] == '<' && (wc == 'M' || wc == 'm')) {
           int code = 0, x = 0, y = 0;
           if (std::sscanf(body.c_str() + 1, "%d;%d;%d", &code, &x, &y) == 3)
-            mouseQueue.push_back(DecodeReport(code, x - 1, y - 1, wc == 'm'));
+            PushMouse(DecodeReport(code, x - 1, y - 1, wc == 'm'));
         }
         return;
       }
@@ -394,7 +510,7 @@ struct CursesTerminal::Impl {
         // follows at once belongs to this Esc.
         r = Next(wc, 0);
         if (r == ERR) {
-          owner.keys.push_back(KeyStroke{27, 0});
+          PushKey(KeyStroke{27, 0});
           break;
         }
         if (r == OK && wc == '[') {
@@ -403,11 +519,11 @@ struct CursesTerminal::Impl {
         }
         if (r == OK) {
           if (const uint8_t scan = AltScan(wc); scan != 0) {
-            owner.keys.push_back(KeyStroke{0, scan});
+            PushKey(KeyStroke{0, scan});
             continue;
           }
         }
-        owner.keys.push_back(KeyStroke{27, 0});
+        PushKey(KeyStroke{27, 0});
         if (r == OK && wc == 27) {
           unget_wch(27);
           continue;
@@ -424,12 +540,12 @@ struct CursesTerminal::Impl {
 
   void HandleCharacter(wint_t wc) {
     if (wc == 127) {  // the Backspace key of most terminals
-      owner.keys.push_back(KeyStroke{8, 0});
+      PushKey(KeyStroke{8, 0});
       return;
     }
     if (wc == 0) return;
     const std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(wc));
-    if (byte) owner.keys.push_back(KeyStroke{*byte, 0});
+    if (byte) PushKey(KeyStroke{*byte, 0});
   }
 
   void HandleKey(int key) {
@@ -439,13 +555,13 @@ struct CursesTerminal::Impl {
         Draw();
         return;
       case KEY_ENTER:
-        owner.keys.push_back(KeyStroke{13, 0});
+        PushKey(KeyStroke{13, 0});
         return;
       case KEY_BACKSPACE:
-        owner.keys.push_back(KeyStroke{8, 0});
+        PushKey(KeyStroke{8, 0});
         return;
       default:
-        if (const uint8_t scan = ScanForKey(key); scan != 0) owner.keys.push_back(KeyStroke{0, scan});
+        if (const uint8_t scan = ScanForKey(key); scan != 0) PushKey(KeyStroke{0, scan});
         return;
     }
   }
@@ -456,6 +572,13 @@ struct CursesTerminal::Impl {
     const MouseReport report = mouseQueue.front();
     const int x = report.x - originX;
     const int y = report.y - originY;
+    if (mouseModes->mode == MouseMode::Buttons) {
+      // The pointer stays where the reader put it: a click is a button, not
+      // a movement to where it was made.
+      mouseQueue.pop_front();
+      ApplyButtons(report);
+      return;
+    }
     if (havePointer) {
       // A fast movement is reported as a jump over several cells; it is
       // applied one cell per pump, so that every cell is one mouse step,
@@ -472,6 +595,12 @@ struct CursesTerminal::Impl {
     havePointer = true;
     pointerX = x;
     pointerY = y;
+    ApplyButtons(report);
+  }
+
+  // What a report does besides moving the pointer.
+  void ApplyButtons(const MouseReport& report) {
+    MouseDriver& m = owner.mouse;
     switch (report.kind) {
       case MouseReport::Kind::Move:
         break;
@@ -539,7 +668,7 @@ struct CursesTerminal::Impl {
     if (active || screen == nullptr) return;
     set_term(screen);
     reset_prog_mode();
-    if (owner.mouse.present) Write(kMouseOn);
+    if (owner.mouse.present) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
     active = true;
     SetTerminalHeld(true);
@@ -547,12 +676,14 @@ struct CursesTerminal::Impl {
     cursorShape = -1;
     havePointer = false;
     Layout();
+    // Given back its own size while stopped, the window is asked again.
+    if (askedResize && tooSmall) Write(ResizeRequest(CurrentSize()).c_str());
     Draw();
   }
 
   // Puts back the modes that endwin does not know of.
   void LeaveModes() {
-    if (owner.mouse.present) Write(kMouseOff);
+    if (owner.mouse.present) Write(mouseModes->off);
     if (altAsEscape) Write(kAltAsEscapeOff);
     if (!shapeReset.empty()) Write(shapeReset.c_str());
     curs_set(1);
@@ -567,6 +698,7 @@ struct CursesTerminal::Impl {
       endwin();
       active = false;
     }
+    if (askedResize) Write(ResizeTo(foundSize).c_str());
     delscreen(screen);
     screen = nullptr;
   }

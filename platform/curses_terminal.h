@@ -10,17 +10,34 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "platform/terminal.h"
 
 namespace quire {
 
+// Why the terminal cannot show the reader: standard input or output is not
+// a terminal, no terminal type is named (TERM empty or unset), none of the
+// type's description, xterm-256color's or xterm's is installed, or the
+// type cannot place the cursor (TERM=dumb). Thrown before anything is
+// written to the terminal.
+struct TerminalRefused : std::runtime_error {
+  enum class Reason { NotATerminal, NoType, NoDescription, CannotPlaceCursor };
+  TerminalRefused(Reason r, std::string t)
+      : std::runtime_error("this terminal cannot be used"), reason(r), type(std::move(t)) {}
+  Reason reason;
+  std::string type;  // the terminal type asked for
+};
+
 class CursesTerminal : public Terminal {
  public:
   // Takes over the process's own terminal (standard input and output).
   // Installs the signal handlers first (see signals.h), so that curses
-  // leaves Ctrl-C, SIGTERM and SIGHUP to them. Throws std::runtime_error
-  // when the terminal cannot be used.
+  // leaves Ctrl-C, SIGTERM and SIGHUP to them. Throws TerminalRefused when
+  // the terminal cannot be used. A terminal type without a description on
+  // the system is taken as xterm-256color, else xterm.
   CursesTerminal();
   // Takes over a terminal reached through the given streams, of the given
   // type (nullptr: $TERM). Signal handlers are left as they are.

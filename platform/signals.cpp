@@ -18,6 +18,7 @@ namespace quire {
 namespace {
 
 volatile sig_atomic_t gBreakPending = 0;
+volatile sig_atomic_t gBreakCount = 0;
 volatile sig_atomic_t gTermination = 0;
 
 bool gInstalled = false;
@@ -34,7 +35,10 @@ struct termios gTerminalFound;
 char gResetSequence[256];
 size_t gResetLength = 0;
 
-void OnInterrupt(int) { gBreakPending = 1; }
+void OnInterrupt(int) {
+  gBreakPending = 1;
+  gBreakCount = gBreakCount + 1;
+}
 
 // Gives the terminal back from a handler: async-signal-safe calls only.
 void GiveTerminalBack() {
@@ -87,7 +91,12 @@ void RemoveSignals() {
   gInstalled = false;
 }
 
-void RequestBreak() { gBreakPending = 1; }
+void RequestBreak() {
+  gBreakPending = 1;
+  gBreakCount = gBreakCount + 1;
+}
+
+int BreakCount() { return gBreakCount; }
 
 void RequestTermination(int signalNumber) { gTermination = signalNumber; }
 

@@ -17,6 +17,9 @@ void RemoveSignals();
 
 // What SIGINT does: marks a Ctrl-Break as pending.
 void RequestBreak();
+// How many Ctrl-Breaks have arrived in the run, acted on or not: the curses
+// back-end's size notice lets the exit report's key through after one.
+int BreakCount();
 // What SIGTERM, SIGHUP and SIGQUIT do: marks the run as ending through the signal.
 void RequestTermination(int signalNumber);
 

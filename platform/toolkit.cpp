@@ -328,6 +328,11 @@ std::string ReadTypedLine(Toolkit& tk) {
     terminal.Present(tk.screen);
     const KeyStroke stroke = TakeKeyStroke(tk);
     if (stroke.ch == key::kEnter) break;
+    // Esc gives the typing up: the prompt's caller then sees an empty line.
+    if (stroke.ch == key::kEsc) {
+      line.clear();
+      break;
+    }
     if (stroke.ch == key::kBackspace) {
       if (line.empty()) continue;
       const int shownBefore = echoed();

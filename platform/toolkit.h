@@ -104,7 +104,8 @@ uint8_t ReadKey(Toolkit& tk);
 // Clears the whole screen to blanks in the console colours; cursor to 1,1.
 void ClearScreen(Toolkit& tk);
 // Reads a typed line at the cursor: echo in the console colours, Backspace,
-// Enter ends it; at most 255 characters are kept.
+// Enter ends it; at most 255 characters are kept. Esc ends it as an empty
+// line, whatever was typed.
 std::string ReadTypedLine(Toolkit& tk);
 // True when a key stroke is waiting in the keyboard buffer (polls input).
 bool KeyWaiting(Toolkit& tk);

@@ -119,6 +119,19 @@ TEST(FindPrompt, EnterAloneFindsNothingAndNextAsksAgain) {
   EXPECT_EQ(f.LineOnRow(1), 1);
 }
 
+// Esc closes the prompt and the typed text counts as an empty line: nothing
+// is found, and the next N asks again.
+TEST(FindPrompt, EscCancelsTheTypedText) {
+  ChapterFixture f;
+  NeedleChapter(f);
+  Codes(f.term, {'F'});
+  f.term.Type("needle");
+  Codes(f.term, {27, 'N'});
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.Row(25).substr(0, 14), "Find :        ");
+  EXPECT_EQ(f.LineOnRow(1), 1);
+}
+
 struct MatchCase {
   const char* name;
   std::string line;
@@ -223,6 +236,17 @@ INSTANTIATE_TEST_SUITE_P(Typed, GoToLineTyped,
                                            GoToCase{"Smallest", "-32768", 1},
                                            GoToCase{"BeyondThirtyTwoBits", "4294967346", 25}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GoToLinePrompt, EscLeavesThePageWhereItWas) {
+  ChapterFixture f;
+  f.NumberedLines(100);
+  Codes(f.term, {209, 'G'});
+  f.term.Type("50");
+  Codes(f.term, {27});
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.LineOnRow(1), 25);
+  EXPECT_NE(f.Row(25).substr(0, 6), "Line #");
+}
 
 TEST(GoToLinePrompt, AsksOnTheStatusRow) {
   ChapterFixture f;

@@ -183,6 +183,17 @@ TEST_F(PrintSaveTest, AChapterOfNoLinesSavesAnEmptyFile) {
   EXPECT_EQ(fs::file_size(dir_ / "empty.txt"), 0u);
 }
 
+TEST_F(PrintSaveTest, EscAtTheFileNamePromptSavesNothing) {
+  SetChapter(Numbered(3));
+  Pager([](HeadlessTerminal& t) { t.Code(key::kAltD); t.Type("gone.txt"); t.Key(key::kEsc); });
+  EXPECT_TRUE(term_.Showed("Filename :gone.txt", 1, 20));
+  EXPECT_FALSE(fs::exists(dir_ / "gone.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);  // the printer file
+  // The prompt's row has its page back.
+  EXPECT_EQ(term_.shown.back().at(1, 20).ch, ' ');
+  EXPECT_NE(term_.shown.back().at(1, 20).attr, MakeAttribute(0, 3));
+}
+
 TEST_F(PrintSaveTest, RefusedNamesSaveNothing) {
   struct Case {
     std::string name, message;

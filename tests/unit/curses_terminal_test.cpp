@@ -10,10 +10,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/curses_terminal.h"
+#include "platform/signals.h"
+#include "platform/size_notice.h"
 #include "support/pseudo_terminal.h"
 
 namespace quire {
@@ -28,6 +31,10 @@ struct Session {
     for (int i = 0; i < 8; ++i) term.Pump(15);
   }
 };
+
+void WriteMark(Screen& screen, const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) screen.at(10 + static_cast<int>(i), 5) = Cell{static_cast<uint8_t>(text[i]), 0x07};
+}
 
 bool operator==(const KeyStroke& a, const KeyStroke& b) { return a.ch == b.ch && a.scan == b.scan; }
 
@@ -58,6 +65,35 @@ TEST(CursesTerminal, KeysBecomeKeyStrokes) {
     EXPECT_EQ(got.size(), c.strokes.size()) << c.what;
     for (size_t i = 0; i < got.size() && i < c.strokes.size(); ++i)
       EXPECT_TRUE(got[i] == c.strokes[i]) << c.what << " #" << i << ": " << int(got[i].ch) << "/" << int(got[i].scan);
+  }
+}
+
+// The common sequences of the reader's keys mean their keys whatever the
+// terminal's description names, including where it gives the sequence to
+// another key (Find and Select of the VT220).
+TEST(CursesTerminal, CommonKeySequencesWhateverTheTerminalType) {
+  constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+                    kPgDn = 81, kF1 = 59;
+  const std::vector<std::pair<std::string, uint8_t>> sequences = {
+      {"\x1b[1~", kHome}, {"\x1b[7~", kHome}, {"\x1b[H", kHome},  {"\x1bOH", kHome},
+      {"\x1b[4~", kEnd},  {"\x1b[8~", kEnd},  {"\x1b[F", kEnd},   {"\x1bOF", kEnd},
+      {"\x1b[5~", kPgUp}, {"\x1b[6~", kPgDn}, {"\x1b[A", kUp},    {"\x1b[B", kDown},
+      {"\x1b[C", kRight}, {"\x1b[D", kLeft},  {"\x1bOA", kUp},    {"\x1bOB", kDown},
+      {"\x1bOC", kRight}, {"\x1bOD", kLeft},  {"\x1bOP", kF1},    {"\x1b[11~", kF1},
+      {"\x1b[[A", kF1},
+  };
+  for (const char* type : {"xterm", "xterm-256color", "vt220", "linux", "screen-256color", "vt100"}) {
+    SCOPED_TRACE(type);
+    PseudoTerminal pty(100, 30);
+    CursesTerminal term(pty.stream(), pty.stream(), type);
+    for (const auto& [bytes, scan] : sequences) {
+      pty.Type(bytes);
+      for (int i = 0; i < 4 && term.keys.empty(); ++i) term.Pump(15);
+      ASSERT_EQ(term.keys.size(), 1u) << "sequence ESC" << bytes.substr(1);
+      EXPECT_EQ(term.keys.front().ch, 0) << "sequence ESC" << bytes.substr(1);
+      EXPECT_EQ(term.keys.front().scan, scan) << "sequence ESC" << bytes.substr(1);
+      term.keys.clear();
+    }
   }
 }
 
@@ -119,6 +155,50 @@ TEST(CursesTerminal, MouseReportsMoveThePointerAndTheButtons) {
   EXPECT_EQ(s.term.mouse.releaseCount[0], 2u);
   EXPECT_EQ(s.term.mouse.pressCount[1], 1u);
   EXPECT_EQ(s.term.mouse.releaseCount[1], 1u);
+}
+
+// QUIRE_MOUSE: all (the default, and any other value) asks for every
+// pointer movement; buttons for presses and the wheel only, the pointer
+// staying where the reader put it; off leaves the mouse to the terminal.
+TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
+  struct Case {
+    const char* setting;  // nullptr: unset
+    bool present;
+    bool motion;
+  } cases[] = {{nullptr, true, true}, {"all", true, true}, {"sideways", true, true},
+               {"buttons", true, false}, {"off", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting == nullptr ? "unset" : c.setting);
+    if (c.setting != nullptr) setenv("QUIRE_MOUSE", c.setting, 1);
+    PseudoTerminal pty(100, 30);
+    CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+    unsetenv("QUIRE_MOUSE");
+    const std::string output = pty.TakeOutput();
+    EXPECT_EQ(term.mouse.present, c.present);
+    EXPECT_EQ(output.find("\x1b[?1000h") != std::string::npos, c.present);
+    EXPECT_EQ(output.find("\x1b[?1003h") != std::string::npos, c.motion);
+    EXPECT_EQ(output.find("\x1b[?1002h") != std::string::npos, c.motion);
+    if (!c.present) continue;
+    term.SetPointer(40, 13);
+    struct Step {
+      std::string report;
+      unsigned buttons;
+      int column, row;
+    };
+    const std::vector<Step> steps =
+        c.motion ? std::vector<Step>{{"\x1b[<35;51;16M", 0, 40, 13}, {"\x1b[<35;52;17M", 0, 41, 14}}
+                 : std::vector<Step>{{"\x1b[<0;61;20M", 1, 40, 13}, {"\x1b[<0;61;20m", 0, 40, 13},
+                                     {"\x1b[<65;70;2M", 0, 40, 14}};
+    for (const Step& step : steps) {
+      pty.Type(step.report);
+      for (int i = 0; i < 3; ++i) term.Pump(15);
+      EXPECT_EQ(term.mouse.buttons, step.buttons) << step.report.substr(1);
+      EXPECT_EQ(term.mouse.column, step.column) << step.report.substr(1);
+      EXPECT_EQ(term.mouse.row, step.row) << step.report.substr(1);
+    }
+    term.Shutdown();
+    EXPECT_NE(pty.TakeOutput().find("\x1b[?1000l"), std::string::npos);
+  }
 }
 
 TEST(CursesTerminal, AJumpOverSeveralCellsIsOneStepPerCell) {
@@ -190,6 +270,171 @@ TEST(CursesTerminal, TooSmallTerminalShowsANoticeUntilItGrows) {
   for (int i = 0; i < 5; ++i) s.term.Pump(20);
   const std::string large = s.pty.TakeOutput();
   EXPECT_NE(large.find('M'), std::string::npos);  // redrawn
+}
+
+// Collects what the back-end writes while it starts, on another thread, and
+// answers the resize request the way a terminal that honours it does: the
+// window grows and the program hears of it.
+struct ResizeAnswer {
+  PseudoTerminal& pty;
+  WindowSize grown;
+  std::string seen;
+  std::thread thread;
+  ResizeAnswer(PseudoTerminal& p, WindowSize g) : pty(p), grown(g) {
+    thread = std::thread([this] {
+      for (int i = 0; i < 100; ++i) {
+        seen += pty.TakeOutput();
+        if (seen.find(ResizeRequest({80, 24})) != std::string::npos) {
+          pty.Resize(grown.columns, grown.rows);
+          ::kill(::getpid(), SIGWINCH);
+          return;
+        }
+      }
+    });
+  }
+  // Waits for the thread; what the back-end wrote so far.
+  std::string Finish() {
+    if (thread.joinable()) thread.join();
+    return seen;
+  }
+  ~ResizeAnswer() { Finish(); }
+};
+
+Screen MarkedScreen() {
+  Screen screen;
+  screen.cursor.visible = false;
+  WriteMark(screen, "HIDDEN PAGE");
+  return screen;
+}
+
+TEST(CursesTerminal, ASmallWindowIsAskedToGrowAndGivenBackItsSize) {
+  PseudoTerminal pty(80, 24);
+  std::string output;
+  {
+    ResizeAnswer answer(pty, {80, 25});
+    CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+    output = answer.Finish();
+    // Grown in time: the screen shows at once, no notice.
+    term.Present(MarkedScreen());
+    output += pty.TakeOutput();
+    EXPECT_NE(output.find("HIDDEN PAGE"), std::string::npos);
+    EXPECT_EQ(output.find("needs a terminal"), std::string::npos);
+    term.Shutdown();
+  }
+  const std::string after = pty.TakeOutput();
+  EXPECT_NE(after.find("\x1b[8;24;80t"), std::string::npos);  // the size found at start
+}
+
+TEST(CursesTerminal, AWindowLargeEnoughIsNeitherAskedNorGivenBack) {
+  PseudoTerminal pty(100, 30);
+  std::string output;
+  {
+    CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+    term.Present(MarkedScreen());
+    term.Shutdown();
+  }
+  output = pty.TakeOutput();
+  EXPECT_EQ(output.find("\x1b[8;"), std::string::npos);
+}
+
+// Nobody answers: the notice shows, every key and mouse report meanwhile is
+// dropped, not kept for the page it hides; once the window is large enough
+// the page comes back and keys work again. The size found at start comes
+// back at the end.
+TEST(CursesTerminal, ANoticeHoldsTheKeysUntilTheWindowGrowsLater) {
+  PseudoTerminal pty(80, 24);
+  std::string output;
+  {
+    CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+    term.Present(MarkedScreen());
+    output = pty.TakeOutput();
+    EXPECT_NE(output.find(ResizeRequest({80, 24})), std::string::npos);
+    EXPECT_NE(output.find("Quire needs a terminal of at least 80 x 25; this one is 80 x 24."), std::string::npos);
+    EXPECT_NE(output.find("Make the window larger to go on."), std::string::npos);
+    EXPECT_EQ(output.find("HIDDEN PAGE"), std::string::npos);
+    pty.Type("\x1b");
+    for (int i = 0; i < 5; ++i) term.Pump(20);
+    pty.Type("x\x1b[B\x1b[<0;41;13M\x1b[<0;41;13m");
+    for (int i = 0; i < 8; ++i) term.Pump(20);
+    EXPECT_TRUE(term.keys.empty());
+    EXPECT_EQ(term.mouse.buttons, 0u);
+    EXPECT_EQ(term.mouse.pressCount[0], 0u);
+    pty.Resize(80, 25);
+    ::raise(SIGWINCH);
+    for (int i = 0; i < 5; ++i) term.Pump(20);
+    term.Present(MarkedScreen());
+    EXPECT_NE(pty.TakeOutput().find("HIDDEN PAGE"), std::string::npos);
+    pty.Type("y");
+    for (int i = 0; i < 5; ++i) term.Pump(20);
+    ASSERT_EQ(term.keys.size(), 1u);
+    EXPECT_EQ(term.keys.front().ch, 'y');
+    term.Shutdown();
+  }
+  EXPECT_NE(pty.TakeOutput().find("\x1b[8;24;80t"), std::string::npos);
+}
+
+// Ctrl-C under the notice ends the run as anywhere: the exit report then
+// waits for a key, which the notice asks for and lets through.
+TEST(CursesTerminal, AfterCtrlCUnderTheNoticeAKeyGetsThrough) {
+  PseudoTerminal pty(60, 20);
+  CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+  term.Present(MarkedScreen());
+  pty.Type("a");
+  for (int i = 0; i < 5; ++i) term.Pump(20);
+  EXPECT_TRUE(term.keys.empty());
+  RequestBreak();
+  term.Present(MarkedScreen());
+  EXPECT_NE(pty.TakeOutput().find("Press a key to end."), std::string::npos);
+  pty.Type("b");
+  for (int i = 0; i < 5; ++i) term.Pump(20);
+  ClearPendingSignals();
+  ASSERT_EQ(term.keys.size(), 1u);
+  EXPECT_EQ(term.keys.front().ch, 'b');
+}
+
+// No terminal, no terminal type, or a type that cannot place the cursor:
+// refused before anything is written. A type without a description falls
+// back to xterm's.
+TEST(CursesTerminal, UnusableTerminalsAreRefusedUndescribedOnesTakeXterms) {
+  using Reason = TerminalRefused::Reason;
+  {
+    PseudoTerminal pty(100, 30);
+    std::FILE* none = std::fopen("/dev/null", "r+");
+    ASSERT_NE(none, nullptr);
+    struct Case {
+      const char* what;
+      std::FILE* out;
+      std::FILE* in;
+      const char* type;
+      Reason reason;
+    } cases[] = {
+        {"input not a terminal", pty.stream(), none, "xterm", Reason::NotATerminal},
+        {"output not a terminal", none, pty.stream(), "xterm", Reason::NotATerminal},
+        {"no type", pty.stream(), pty.stream(), "", Reason::NoType},
+        {"dumb", pty.stream(), pty.stream(), "dumb", Reason::CannotPlaceCursor},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      try {
+        CursesTerminal term(c.out, c.in, c.type);
+        ADD_FAILURE() << "not refused";
+      } catch (const TerminalRefused& refused) {
+        EXPECT_EQ(refused.reason, c.reason);
+        if (c.reason == Reason::CannotPlaceCursor) EXPECT_EQ(refused.type, c.type);
+      }
+    }
+    EXPECT_EQ(pty.TakeOutput(), "");
+    std::fclose(none);
+  }
+  PseudoTerminal pty(100, 30);
+  CursesTerminal term(pty.stream(), pty.stream(), "quire-test-undescribed");
+  EXPECT_TRUE(term.ColourDisplay());
+  EXPECT_TRUE(term.mouse.present);
+  Screen screen;
+  screen.cursor.visible = false;
+  WriteMark(screen, "DRAWN");
+  term.Present(screen);
+  EXPECT_NE(pty.TakeOutput().find("DRAWN"), std::string::npos);
 }
 
 TEST(CursesTerminal, MonochromeUnderNoColorAndSettingsGivenBack) {

@@ -38,8 +38,13 @@ struct LaunchCase {
 
 TEST(PlanLaunch, BoundAndUnboundCommandLines) {
   const std::vector<LaunchCase> cases = {
-      {"bound: the whole line is the reader's", 5000, {"--help", "x"}, {}, false, Action::Read, 0,
-       5000, {"--help", "x"}, ""},
+      {"bound: the whole line is the reader's", 5000, {"-h", "x"}, {}, false, Action::Read, 0,
+       5000, {"-h", "x"}, ""},
+      {"bound --help names the book's own file", 5000, {"--help"}, {}, false, Action::Usage, 0, 0, {},
+       "Usage: reader [CHAPTER]"},
+      {"bound --version", 5000, {"--version", "2"}, {}, false, Action::Version, 0, 0, {},
+       std::string("quire ") + QUIRE_VERSION},
+      {"unbound -h", 0, {"-h"}, {}, false, Action::Usage, 0, 0, {}, "Usage: quire BOOKFILE"},
       {"bound without arguments", 5000, {}, {}, false, Action::Read, 0, 5000, {}, ""},
       {"unbound without arguments", 0, {}, {}, false, Action::Usage, 2, 0, {}, "Usage: quire BOOKFILE"},
       {"unbound --help", 0, {"--help"}, {}, false, Action::Usage, 0, 0, {}, "Usage: quire BOOKFILE"},

@@ -327,6 +327,18 @@ TEST(Toolkit, TypedLineEchoesEditsAndKeepsAtMost255) {
   EXPECT_EQ(g.Row(2), std::string(80, ' '));
 }
 
+// Esc gives up the typing: the line counts as empty, and the keys after it
+// are left for whoever reads next.
+TEST(Toolkit, EscAtATypedLineGivesAnEmptyLine) {
+  Fixture f;
+  PlaceCursor(f.tk, 10, 5);
+  f.term.Type("abc");
+  f.term.Key(27);
+  f.term.Type("z\r");
+  EXPECT_EQ(ReadTypedLine(f.tk), "");
+  EXPECT_EQ(ReadKey(f.tk), 'z');
+}
+
 TEST(Toolkit, TypedLineEchoKeepsInsideItsWindowAndEnterDoesNotScroll) {
   Fixture f;
   Scribble(f.tk);

@@ -1,0 +1,27 @@
+// The terminfo look-up of the curses back-end; see terminfo_probe.h.
+#include "platform/terminfo_probe.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <term.h>
+
+namespace quire {
+
+bool TerminfoDescribes(const char* type, int fd, bool& placesCursor) {
+  TERMINAL* before = cur_term;
+  int status = 0;
+  if (setupterm(type, fd, &status) != OK || status != 1) {
+    set_curterm(before);
+    return false;
+  }
+  const char* cup = tigetstr("cup");
+  placesCursor = cup != nullptr && cup != reinterpret_cast<char*>(-1) && *cup != 0;
+  TERMINAL* probe = cur_term;
+  set_curterm(before);
+  del_curterm(probe);
+  return true;
+}
+
+}  // namespace quire
