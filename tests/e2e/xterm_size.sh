@@ -26,8 +26,8 @@ stop_xterm grow
 
 # A default XTerm: the request is refused, the notice shows.
 start_xterm fixed 80x24 -- "$book"
-wait_screen fixed "80 x 25"
-grep -qF "80 x 24" "$work/fixed.screen" || fail "fixed: the notice does not name the size 80 x 24"
+wait_screen fixed "at least 80 x 25"
+grep -qF "this one is 80 x 24" "$work/fixed.screen" || fail "fixed: the notice does not name the size 80 x 24"
 wait_size fixed "24 80"
 echo "ok: a default XTerm of 80x24 shows the notice"
 # The user makes the window larger: the title screen appears and works.
