@@ -28,7 +28,7 @@ namespace quire {
 namespace {
 
 constexpr size_t kBookmarkTableSize = 500;   // 250 chapters, two bytes each
-constexpr size_t kBookmarkNameCapacity = 20;
+constexpr size_t kBookmarkNameCapacity = 255;  // the longest file name
 constexpr const char* kBookmarkExtension = ".BMK";
 constexpr const char* kInsufficientMemory = "Insufficient Memory to Execute";
 
@@ -61,11 +61,11 @@ void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
 bool HasFirstArgument(const Program& p) { return !p.reader.args.empty() && !p.reader.args[0].empty(); }
 
 // The reading positions: the table taken zero-filled, its file read when
-// there is one in the current directory.
+// there is one where positions are kept.
 void LoadBookmarks(Program& p) {
   p.reader.bookmarkBlock = ArenaBlock(p.arena, kBookmarkTableSize);
   p.reader.bookmarkFileName = ReadingPositionFileName(p.book.programPath);
-  if (FileExists(p.reader.bookmarkFileName)) LoadReadingPositions(p);
+  LoadReadingPositions(p);
 }
 
 // The one chapter of a one-chapter book: the record OpenBook read becomes
@@ -91,8 +91,14 @@ void ReadStartChapter(Program& p) {
 }  // namespace
 
 std::string ReadingPositionFileName(const std::string& programPath) {
-  // The name is held in 20 characters; the extension is never the part cut.
-  std::string name = FileNamePart(programPath);
+  // A name of up to 8 characters is the file name part as it always was;
+  // a longer one is taken whole, so that two books alike in their first 8
+  // characters keep their own positions. Only a name too long for the file
+  // system is cut.
+  const size_t cut = programPath.find_last_of("/\\:");
+  const std::string_view rest =
+      cut == std::string::npos ? std::string_view(programPath) : std::string_view(programPath).substr(cut + 1);
+  std::string name(rest.substr(0, rest.find('.')));
   const size_t room = kBookmarkNameCapacity - std::string_view(kBookmarkExtension).size();
   if (name.size() > room) name.resize(room);
   return name + kBookmarkExtension;

@@ -31,7 +31,7 @@ int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args,
 void ReaderMain(Program& p);
 
 // The name of the reading-position file for a program file: its name without
-// directory and extension, then ".BMK".
+// directory and extension (whole, however long), then ".BMK".
 std::string ReadingPositionFileName(const std::string& programPath);
 
 }  // namespace quire

@@ -41,7 +41,7 @@ void OpenBook(BookContext& book, Arena& arena, const std::string& programPath, i
       book.chapterTable[n] = ParseChapterRecord(slot);
     }
   } else {
-    book.singleRecordBlock = ArenaBlock(arena, kChapterRecordSize);
+    book.singleRecordBlock = ArenaBlock(arena, kChapterRecordSize, ArenaBlock::Contents::kUncleared);
     book.file.ReadExact(book.singleRecordBlock.data(), kChapterRecordSize);
     book.singleRecord = ParseChapterRecord(book.singleRecordBlock.data());
   }

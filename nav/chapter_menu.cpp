@@ -94,7 +94,7 @@ void SelectChapter(Program& p, int chapter) {
 
 void ReadPackedText(Program& p) {
   ChapterState& c = p.chapter;
-  c.packedBlock = ArenaBlock(p.arena, kMaxPackedText);
+  c.packedBlock = ArenaBlock(p.arena, kMaxPackedText, ArenaBlock::Contents::kUncleared);
   c.packedRead = 0;
   p.book.file.Seek(c.settings.TextOffset);
   // A damaged record may claim more than the buffer holds: read at most its

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -28,7 +29,7 @@ Arena::~Arena() {
   if (base_ != nullptr) ::munmap(base_, size_);
 }
 
-uint8_t* Arena::Allocate(size_t size) {
+uint8_t* Arena::Take(size_t size) {
   const size_t need = RoundUp(size == 0 ? 1 : size, kAlignment);
   for (auto it = free_.begin(); it != free_.end(); ++it) {
     if (it->second < need) continue;
@@ -37,10 +38,33 @@ uint8_t* Arena::Allocate(size_t size) {
     free_.erase(it);
     if (rest > 0) free_[offset + need] = rest;
     used_[offset] = size;
-    std::memset(base_ + offset, 0, need);
     return base_ + offset;
   }
   throw RunError(203, "heap overflow: no free block of " + std::to_string(size) + " bytes");
+}
+
+uint8_t* Arena::Allocate(size_t size) {
+  uint8_t* block = Take(size);
+  const auto offset = static_cast<size_t>(block - base_);
+  const size_t end = offset + RoundUp(size == 0 ? 1 : size, kAlignment);
+  // Only the part that an earlier block may have written needs clearing;
+  // the pages past it are still zero and stay untouched.
+  if (offset < written_) std::memset(block, 0, std::min(end, written_) - offset);
+  written_ = std::max(written_, end);
+  return block;
+}
+
+uint8_t* Arena::AllocateUncleared(size_t size) {
+  uint8_t* block = Take(size);
+  const auto offset = static_cast<size_t>(block - base_);
+  const size_t end = offset + RoundUp(size == 0 ? 1 : size, kAlignment);
+#ifdef QUIRE_ARENA_POISON
+  // Checked builds fill such a block with a pattern, so that a user that
+  // reads a byte it never wrote sees something other than a lucky zero.
+  std::memset(block, 0xA5, end - offset);
+#endif
+  written_ = std::max(written_, end);
+  return block;
 }
 
 void Arena::Release(uint8_t* block, size_t size) {
@@ -95,7 +119,11 @@ bool Arena::ReleasePagesFrom(size_t offset) {
   if (start >= size_) return true;
   void* p = ::mmap(base_ + start, size_ - start, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-  return p != MAP_FAILED;
+  if (p == MAP_FAILED) return false;
+  // What lies past `start` is fresh zero pages again, until a block covers
+  // it or the swap-out executor copies saved contents back through it.
+  written_ = std::min(written_, start);
+  return true;
 }
 
 }  // namespace quire

@@ -3,6 +3,10 @@
 // for the program's heap: its largest free block answers the start-up memory
 // check, and its span from the base to the top in use is what the swap-out
 // executor saves while an external program runs.
+//
+// Memory the arena has never handed out is still the system's fresh zero
+// pages: a zero-filled block clears only what earlier blocks may have
+// written, so a block that is never written costs no resident memory.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +29,9 @@ class Arena {
   // A block of exactly `size` bytes (rounded up inside to the alignment),
   // zero-filled. No block large enough: RunError 203 (heap overflow).
   uint8_t* Allocate(size_t size);
+  // The same block with its contents left as they are, for a user that
+  // writes every byte it later reads (a buffer filled by a file read).
+  uint8_t* AllocateUncleared(size_t size);
   // Gives a block back. A pointer that is not a block in use, or a size
   // that differs from the one it was taken with: RunError 204.
   void Release(uint8_t* block, size_t size);
@@ -41,18 +48,29 @@ class Arena {
   bool ReleasePagesFrom(size_t offset);
 
  private:
+  uint8_t* Take(size_t size);
+
   uint8_t* base_ = nullptr;
   size_t size_ = 0;
+  // Bytes from the base that a block has ever covered; beyond them the
+  // mapping has not been written since it was made.
+  size_t written_ = 0;
   std::map<size_t, size_t> used_;  // offset -> size as asked
   std::map<size_t, size_t> free_;  // offset -> rounded size
 };
 
-// Owns one arena block: taken on construction, given back with the same size
-// when it goes out of scope or is reset.
+// Owns one arena block: taken on construction (zero-filled, or uncleared
+// when asked), given back with the same size when it goes out of scope or is
+// reset.
 class ArenaBlock {
  public:
+  enum class Contents { kZeroed, kUncleared };
+
   ArenaBlock() = default;
-  ArenaBlock(Arena& arena, size_t size) : arena_(&arena), data_(arena.Allocate(size)), size_(size) {}
+  ArenaBlock(Arena& arena, size_t size, Contents contents = Contents::kZeroed)
+      : arena_(&arena),
+        data_(contents == Contents::kZeroed ? arena.Allocate(size) : arena.AllocateUncleared(size)),
+        size_(size) {}
   ~ArenaBlock() { Reset(); }
   ArenaBlock(ArenaBlock&& other) noexcept
       : arena_(std::exchange(other.arena_, nullptr)),

@@ -10,7 +10,7 @@
 namespace quire {
 
 BufferedReader::BufferedReader(OsFile& file, Arena& arena, size_t bufferSize)
-    : file_(file), buffer_(arena, bufferSize) {}
+    : file_(file), buffer_(arena, bufferSize, ArenaBlock::Contents::kUncleared) {}
 
 void BufferedReader::Seek(int64_t offset) {
   if (positioned_ && offset >= bufferStart_ &&

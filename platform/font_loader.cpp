@@ -32,7 +32,7 @@ void LoadScreenFont(Program& p) {
     f.consoleSaved = true;
     p.exits.Install([&p](ExitState&) { RestoreConsoleFont(p); });
   }
-  f.buffer = ArenaBlock(p.arena, kFontSize);
+  f.buffer = ArenaBlock(p.arena, kFontSize, ArenaBlock::Contents::kUncleared);
   p.book.file.Seek(p.book.FontOffset);
   p.book.file.ReadExact(f.buffer.data(), kFontSize);
   p.reader.fontLoaded = true;

@@ -1,8 +1,16 @@
-// Rewriting a small file whole so that it is never seen half written: the
-// new contents go to a fresh file beside it, are flushed to the disk and then
-// renamed over the old name in one step. A run killed at any moment leaves
-// the old contents or the new ones under the name. Used for the reading
-// positions file.
+// The reader's own small files (the reading positions): read and rewritten
+// whole, never through a symbolic link and never unless the name holds a
+// regular file, so that a link, a FIFO or a device planted under the name
+// is neither followed nor opened nor blocked on.
+//
+// A rewrite is never seen half written and leaves nothing behind: the new
+// contents go to an unnamed file in the target's directory, are flushed to
+// the disk and linked into place (under the name itself when it is new,
+// else under a temporary name renamed over it in one step). Where the file
+// system has no unnamed files, a named temporary file is written instead.
+// Temporary files that a killed run left are removed by the next rewrite in
+// the same directory. A run killed at any moment leaves the old contents or
+// the new ones under the name, never a short file.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +18,34 @@
 
 namespace quire {
 
-// Gives `path` exactly `size` bytes from `data`. An existing file that may
-// not be written keeps its contents and the call fails as rewriting it in
-// place would (IoError 5 for a read-only file, 150 on a read-only file
-// system); every other failure throws IoError with its code as well. The
-// new file keeps an existing file's permission bits. A file that may be
-// written in a directory where no file may be made is rewritten in place.
-void ReplaceFileContents(const std::string& path, const void* data, size_t size);
+enum class FileKind { Absent, Regular, Other };
+
+// What the name holds, the name itself and not what a link at it points to.
+FileKind KindOfFile(const std::string& path);
+
+// Reads the first `size` bytes of the regular file at `path`. False, with
+// nothing read, when the name holds no regular file (missing, a link, a
+// FIFO, a device, a directory). A file shorter than `size` throws IoError
+// 100; any other failure IoError with its code.
+bool ReadRegularFile(const std::string& path, void* data, size_t size);
+
+// Whether a new file can be made in the directory now. Leaves nothing in it.
+bool DirectoryTakesNewFile(const std::string& directory);
+
+enum class ReplaceOutcome {
+  Written,          // the name now holds the new contents
+  NotRegular,       // the name holds something other than a regular file: left alone
+  DirectoryClosed,  // no such file, and the directory takes no new file
+};
+
+// Gives `path` exactly `size` bytes from `data`. An existing regular file
+// that may not be written keeps its contents and the call fails as
+// rewriting it in place would (IoError 5 for a read-only file, 150 on a
+// read-only file system); every other failure throws IoError with its code
+// as well (2 for a directory that does not exist). The new file keeps an
+// existing file's permission bits. A writable file in a directory where no
+// file may be made is rewritten in place, never made shorter than it was
+// on the way.
+ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size);
 
 }  // namespace quire

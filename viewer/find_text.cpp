@@ -47,6 +47,17 @@ std::string Prompt(Program& p, int windowRight, std::string_view prompt) {
   return typed;
 }
 
+// The letters a..z match their capitals; every other byte matches only
+// itself. The line is compared where it is stored, so that a find that
+// misses copies nothing.
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+size_t FindIgnoringCase(std::string_view line, std::string_view wanted) {
+  const auto at = std::search(line.begin(), line.end(), wanted.begin(), wanted.end(),
+                              [](char a, char b) { return FoldCase(a) == FoldCase(b); });
+  return at == line.end() ? std::string_view::npos : static_cast<size_t>(at - line.begin());
+}
+
 }  // namespace
 
 void FindText(Program& p, PagerState& state) {
@@ -57,15 +68,15 @@ void FindText(Program& p, PagerState& state) {
 void FindNext(Program& p, PagerState& state) {
   const int lineCount = p.chapter.lineCount;
   if (state.searchLine > lineCount || state.searchText.empty()) return;
-  const std::string wanted = UpperCase(state.searchText);
+  const std::string_view wanted = state.searchText;
   // A search asked to start before the first line starts on it: there is
   // nothing stored before line 1.
   for (int i = std::max<int>(state.searchLine, 1); i <= lineCount; ++i) {
-    const std::string line = LineText(p.chapter.lines()[i - 1]);
-    const size_t at = UpperCase(line).find(wanted);
-    if (at == std::string::npos) continue;
+    const std::string_view line = LineView(p.chapter.lines()[i - 1]);
+    const size_t at = FindIgnoringCase(line, wanted);
+    if (at == std::string_view::npos) continue;
     const int h = static_cast<int>(at) + 1;
-    state.matchedText = line.substr(at, state.searchText.size());
+    state.matchedText = std::string(line.substr(at, wanted.size()));
     state.topLine = static_cast<int16_t>(i);
     state.searchLine = static_cast<int16_t>(i);
     state.foundColumn = static_cast<int16_t>(

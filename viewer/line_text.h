@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "book/unpack_text.h"
 
 namespace quire {
 
 // A length byte beyond the record's room counts as the room.
-inline std::string LineText(const LineRecord& record) {
+inline std::string_view LineView(const LineRecord& record) {
   const size_t length = std::min<size_t>(record.length, kMaxLineLength);
-  return std::string(reinterpret_cast<const char*>(record.text), length);
+  return {reinterpret_cast<const char*>(record.text), length};
 }
+
+inline std::string LineText(const LineRecord& record) { return std::string(LineView(record)); }
 
 }  // namespace quire

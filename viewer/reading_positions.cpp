@@ -1,8 +1,17 @@
 // The reading positions: the BookmarkTable of one top line per chapter, read
-// from the ".BMK" file of the current directory at start-up, written back
-// whole each time the pager leaves a chapter that keeps positions, and the
-// question whether to resume that the pager asks on entry. Called by
-// start-up (loading) and by the pager (asking and saving).
+// from its ".BMK" file at start-up, written back whole each time the pager
+// leaves a chapter that keeps positions, and the question whether to resume
+// that the pager asks on entry. Called by start-up (loading) and by the
+// pager (asking and saving).
+//
+// Where the file is kept: in the current directory wherever that works,
+// that is when the directory holds a regular NAME.BMK or can take a new
+// file. A NAME.BMK that is not a regular file (a link, a FIFO, a device, a
+// directory) counts as absent and is never opened; then, and when the
+// directory takes no new file, the positions are kept under the same name
+// in the per-user state directory. Start-up decides the place once and
+// reads the file found there; a save that finds the current directory no
+// longer fit moves to the state directory for the rest of the run.
 #include "viewer/reading_positions.h"
 
 #include <cstddef>
@@ -10,8 +19,9 @@
 
 #include "app/program.h"
 #include "platform/console.h"
-#include "platform/os_file.h"
+#include "platform/io_error.h"
 #include "platform/replace_file.h"
+#include "platform/state_dir.h"
 #include "platform/toolkit.h"
 #include "viewer/pager_state.h"
 
@@ -35,11 +45,28 @@ uint8_t* Table(Program& p) {
 
 void LoadReadingPositions(Program& p) {
   uint8_t* table = Table(p);
-  OsFile file(p.reader.bookmarkFileName, OsFile::Mode::Read);
+  const std::string& name = p.reader.bookmarkFileName;
+  p.reader.bookmarksInStateDir = false;
   // Only the first record counts; a longer file is read no further and a
   // shorter one cannot give a whole record (code 100).
-  file.ReadExact(table, kTableSize);
-  file.Close();
+  switch (KindOfFile(name)) {
+    case FileKind::Regular:
+      if (ReadRegularFile(name, table, kTableSize)) return;
+      break;
+    case FileKind::Other:
+      break;
+    case FileKind::Absent: {
+      // The state directory is asked only when it holds a table; the
+      // current directory keeps it wherever it can take the file.
+      const std::string stateDir = StateDirectoryPath();
+      if (stateDir.empty() || KindOfFile(stateDir + "/" + name) != FileKind::Regular) return;
+      if (DirectoryTakesNewFile(name)) return;
+      break;
+    }
+  }
+  p.reader.bookmarksInStateDir = true;
+  const std::string stateDir = StateDirectoryPath();
+  if (!stateDir.empty()) ReadRegularFile(stateDir + "/" + name, table, kTableSize);
 }
 
 void AskResume(Program& p, PagerState& state) {
@@ -60,9 +87,17 @@ void AskResume(Program& p, PagerState& state) {
 }
 
 void SaveReadingPositions(Program& p) {
-  // Written to a fresh file and renamed over the old one, so that a run
-  // that is killed while it writes never leaves a short file behind.
-  ReplaceFileContents(p.reader.bookmarkFileName, Table(p), kTableSize);
+  // The file is replaced whole, so that a run that is killed while it
+  // writes never leaves a short file behind.
+  const std::string& name = p.reader.bookmarkFileName;
+  if (!p.reader.bookmarksInStateDir) {
+    if (ReplaceFileContents(name, Table(p), kTableSize) == ReplaceOutcome::Written) return;
+    p.reader.bookmarksInStateDir = true;
+  }
+  const std::string path = MakeStateDirectory() + "/" + name;
+  if (ReplaceFileContents(path, Table(p), kTableSize) != ReplaceOutcome::Written) {
+    throw IoError(5, "the reading positions cannot be kept in " + path);
+  }
 }
 
 }  // namespace quire

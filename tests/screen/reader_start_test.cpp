@@ -256,7 +256,10 @@ TEST(ReadingPositionFileName, NameOfTheProgramFileThenBmk) {
   EXPECT_EQ(ReadingPositionFileName("C:\\BOOKS\\READER.EXE"), "READER.BMK");
   EXPECT_EQ(ReadingPositionFileName("/home/user/handbook"), "handbook.BMK");
   EXPECT_EQ(ReadingPositionFileName("/books/guide.v2.bin"), "guide.BMK");
-  EXPECT_EQ(ReadingPositionFileName("/books/averyverylongname"), "averyver.BMK");
+  EXPECT_EQ(ReadingPositionFileName("/books/averyverylongname"), "averyverylongname.BMK");
+  EXPECT_EQ(ReadingPositionFileName("/books/teabook-2024"), "teabook-2024.BMK");
+  EXPECT_EQ(ReadingPositionFileName("/books/teabook-2025.exe"), "teabook-2025.BMK");
+  EXPECT_EQ(ReadingPositionFileName("/books/eightchr.exe"), "eightchr.BMK");
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
 // Reading positions: the top line stored on leaving a chapter and the file
 // written with it, the resume question and the page it leads to, the file
 // of the current directory, files of the wrong length, a read-only file, and
-// a save killed half way that must never leave a short file.
+// a save killed half way that must never leave a short file, and kills
+// while saving that must leave no temporary file behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/io_error.h"
 #include "support/chapter_fixture.h"
@@ -248,13 +253,111 @@ TEST(ReadingPositionsFile, AWritableFileInAClosedDirectoryIsStillSaved) {
   EXPECT_EQ(ReadFileBytes(kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
 }
 
-TEST(ReadingPositionsFile, NoFileMayBeMadeInAClosedDirectory) {
+// XDG_STATE_HOME set to a fresh directory (open to the ordinary user of
+// IoErrorCodeAsOrdinaryUser) while it lives.
+class StateHome {
+ public:
+  StateHome() : path_(scratch_.path() + "/state") {
+    std::filesystem::create_directory(path_);
+    if (::geteuid() == 0) {
+      (void)::chown(scratch_.path().c_str(), 65534, 65534);
+      (void)::chown(path_.c_str(), 65534, 65534);
+    }
+    const char* old = std::getenv("XDG_STATE_HOME");
+    if (old != nullptr) saved_ = old;
+    hadOld_ = old != nullptr;
+    ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
+  }
+  ~StateHome() {
+    if (hadOld_) {
+      ::setenv("XDG_STATE_HOME", saved_.c_str(), 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
+  }
+  StateHome(const StateHome&) = delete;
+  StateHome& operator=(const StateHome&) = delete;
+  // The reading-position file kept in the state directory.
+  std::string File() const { return path_ + "/quire/" + kFile; }
+
+ private:
+  testing_support::ScratchDir scratch_;
+  std::string path_;
+  std::string saved_;
+  bool hadOld_ = false;
+};
+
+TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory) {
+  StateHome state;
   ScratchDir dir;
   ::chmod(dir.path().c_str(), 0555);
   ChapterFixture f;
-  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 5);
+  f.p.reader.SetBookmark(3, 57);
+  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] {
+              LoadReadingPositions(f.p);
+              SaveReadingPositions(f.p);
+            }),
+            0);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_FALSE(std::filesystem::exists(kFile));
+  EXPECT_EQ(ReadFileBytes(state.File()), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
+  struct stat st {};
+  ASSERT_EQ(::stat((std::filesystem::path(state.File()).parent_path()).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // The next run from the closed directory reads them back.
+  ::chmod(dir.path().c_str(), 0555);
+  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] {
+              ChapterFixture next;
+              LoadReadingPositions(next.p);
+              if (next.p.reader.Bookmark(3) != 57) throw IoError(99, "not read back");
+            }),
+            0);
+  ::chmod(dir.path().c_str(), 0755);
+
+  // A directory that can take the file keeps its own, and a state file
+  // does not leak into it.
+  ChapterFixture here;
+  LoadReadingPositions(here.p);
+  EXPECT_EQ(here.p.reader.Bookmark(3), 0);
+  EXPECT_FALSE(here.p.reader.bookmarksInStateDir);
+}
+
+TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
+  StateHome state;
+  ScratchDir dir;
+  WriteFileBytes("target", std::string(560, 't'));
+  ::chmod("target", 0640);
+  std::filesystem::create_directories(std::filesystem::path(state.File()).parent_path());
+  WriteFileBytes(state.File(), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const std::vector<Case> cases = {
+      {"a symlink", [] { std::filesystem::create_symlink("target", kFile); }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo(kFile, 0600), 0); }},
+      {"a directory", [] { std::filesystem::create_directory(kFile); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kFile);
+    c.plant();
+    const auto typeBefore = std::filesystem::symlink_status(kFile).type();
+    ChapterFixture f;
+    LoadReadingPositions(f.p);  // a FIFO opened for reading would wait here for good
+    EXPECT_TRUE(f.p.reader.bookmarksInStateDir);
+    EXPECT_EQ(f.p.reader.Bookmark(2), 9);
+    f.p.reader.SetBookmark(3, 57);
+    SaveReadingPositions(f.p);
+    EXPECT_EQ(std::filesystem::symlink_status(kFile).type(), typeBefore);
+    EXPECT_EQ(ReadFileBytes(state.File()), TableBytes([](int n) { return n == 2 ? 9 : n == 3 ? 57 : 0; }));
+    EXPECT_EQ(ReadFileBytes("target"), std::string(560, 't'));
+    WriteFileBytes(state.File(), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat("target", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // Every entry of a table holds the same value; a file mixing two saves, or
@@ -307,6 +410,55 @@ TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
   }
   LoadReadingPositions(f.p);
   EXPECT_GE(f.p.reader.Bookmark(250), 1);
+}
+
+// The names in the directory that are not the reading-position file itself.
+std::vector<std::string> OtherEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name != kFile) names.push_back(name);
+  }
+  return names;
+}
+
+TEST(ReadingPositionsFile, KillsWhileSavingLeaveNoTemporaryFileBehind) {
+  ScratchDir dir;
+  ChapterFixture f;
+  for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, 1);
+  SaveReadingPositions(f.p);
+
+  // Each child saves over and over and is killed after a random number of
+  // microseconds, at whatever point of a save it has reached; the next
+  // child's first save finds what the last one left.
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<int> delay(0, 3000);
+  constexpr int kKills = 300;
+  for (int round = 0; round < kKills; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        for (int16_t value = 2;; value = static_cast<int16_t>(value == 30000 ? 2 : value + 1)) {
+          for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, value);
+          SaveReadingPositions(f.p);
+        }
+      } catch (...) {
+        ::_exit(1);
+      }
+    }
+    ::usleep(static_cast<useconds_t>(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
+    ASSERT_GE(UniformValue(ReadFileBytes(kFile)), 1) << "a short or torn file after kill " << round;
+    // At most the one file of the save just cut short may be there.
+    ASSERT_LE(OtherEntries(dir.path()).size(), 1u) << "temporary files pile up after kill " << round;
+  }
+  SaveReadingPositions(f.p);
+  EXPECT_EQ(OtherEntries(dir.path()), std::vector<std::string>{});
+  EXPECT_EQ(UniformValue(ReadFileBytes(kFile)), 1);
 }
 
 }  // namespace

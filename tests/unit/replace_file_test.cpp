@@ -1,8 +1,11 @@
-// Rewriting a file whole through a fresh file renamed over it: the bytes,
-// the permission bits and a link kept, nothing left beside it, and the
-// failures a rewrite in place would have had.
+// Rewriting a file whole through a fresh file renamed over it: the bytes
+// and the permission bits kept, nothing left beside it, a name holding a
+// link, a FIFO or a directory left alone, a directory that takes no file,
+// the temporary files of runs gone removed, and the failures a rewrite in
+// place would have had.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,46 +31,70 @@ TEST(ReplaceFileContents, ReplacesTheBytesAndKeepsTheModeAndNothingElse) {
   ScratchDir dir;
   WriteFileBytes("old.bin", std::string(600, 'o'));
   ::chmod("old.bin", 0640);
-  ReplaceFileContents("old.bin", std::string(500, 'n').data(), 500);
+  EXPECT_EQ(ReplaceFileContents("old.bin", std::string(500, 'n').data(), 500), ReplaceOutcome::Written);
   EXPECT_EQ(ReadFileBytes("old.bin"), std::string(500, 'n'));
   struct stat st {};
   ASSERT_EQ(::stat("old.bin", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 
-  ReplaceFileContents("fresh.bin", "abc", 3);
+  EXPECT_EQ(ReplaceFileContents("fresh.bin", "abc", 3), ReplaceOutcome::Written);
   EXPECT_EQ(ReadFileBytes("fresh.bin"), "abc");
   EXPECT_EQ(EntriesIn(dir.path()), 2);
 }
 
-TEST(ReplaceFileContents, WritesThroughALink) {
+TEST(ReplaceFileContents, LeavesANameThatHoldsNoRegularFileAlone) {
   ScratchDir dir;
   fs::create_directory("real");
   WriteFileBytes("real/target.bin", "old");
   fs::create_symlink("real/target.bin", "link.bin");
-  ReplaceFileContents("link.bin", "new", 3);
+  ASSERT_EQ(::mkfifo("fifo.bin", 0600), 0);
+  fs::create_directory("taken");
+  for (const char* name : {"link.bin", "fifo.bin", "taken"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReplaceFileContents(name, "new", 3), ReplaceOutcome::NotRegular);
+  }
   EXPECT_TRUE(fs::is_symlink("link.bin"));
-  EXPECT_EQ(ReadFileBytes("real/target.bin"), "new");
+  EXPECT_EQ(ReadFileBytes("real/target.bin"), "old");
+  EXPECT_EQ(fs::status("fifo.bin").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_directory("taken"));
+  EXPECT_EQ(EntriesIn(dir.path()), 4);
   EXPECT_EQ(EntriesIn(dir.path() + "/real"), 1);
+}
+
+TEST(ReplaceFileContents, ADirectoryThatTakesNoNewFileIsSaidToBeClosed) {
+  // No file can be made in /proc, whoever runs the test.
+  EXPECT_FALSE(DirectoryTakesNewFile("/proc/quire-test.bin"));
+  EXPECT_EQ(ReplaceFileContents("/proc/quire-test.bin", "x", 1), ReplaceOutcome::DirectoryClosed);
+  ScratchDir dir;
+  EXPECT_TRUE(DirectoryTakesNewFile("fresh.bin"));
+  EXPECT_EQ(EntriesIn(dir.path()), 0);
+}
+
+TEST(ReplaceFileContents, RemovesTheTemporaryFilesOfRunsThatNoLongerRun) {
+  ScratchDir dir;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = ".pos.bin." + std::to_string(gone) + ".0.new";
+  const std::string live = ".pos.bin." + std::to_string(::getppid()) + ".0.new";
+  const std::string other = ".other.bin." + std::to_string(gone) + ".0.new";
+  for (const std::string& name : {stale, live, other}) WriteFileBytes(name, "left");
+  EXPECT_EQ(ReplaceFileContents("pos.bin", "abc", 3), ReplaceOutcome::Written);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(ReadFileBytes("pos.bin"), "abc");
 }
 
 TEST(ReplaceFileContents, FailuresKeepTheOldStateAndCarryTheirCodes) {
   ScratchDir dir;
-  fs::create_directory("taken");
-  try {
-    ReplaceFileContents("taken", "x", 1);
-    FAIL() << "a directory was replaced";
-  } catch (const IoError& e) {
-    EXPECT_EQ(e.code, 5);
-  }
-  EXPECT_TRUE(fs::is_directory("taken"));
-
   try {
     ReplaceFileContents("missing/dir/file.bin", "x", 1);
     FAIL() << "a file was written into a missing directory";
   } catch (const IoError& e) {
     EXPECT_EQ(e.code, 2);
   }
-  EXPECT_EQ(EntriesIn(dir.path()), 1);
+  EXPECT_EQ(EntriesIn(dir.path()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Writes the reader's start-up order: the functions that run from the start
+# of a bound book to its first chapter page, in the order they first run, one
+# linker symbol a line. The link puts them together at the front of the code
+# (app/startup.order), so that a start faults in few pages of it.
+# The trace is a real start under valgrind's superblock trace, in a tmux pane
+# of 80x25: the sample handbook opened at its second chapter, then left with
+# Esc. Each traced address is mapped to the function that holds it
+# (scripts/symbol_at.awk), first appearances kept.
+# Usage: scripts/startup_order.sh BUILD_DIR [OUT]   (OUT: app/startup.order)
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?build directory}" && pwd)
+out=${2:-$source_dir/app/startup.order}
+for need in valgrind tmux; do
+  command -v "$need" >/dev/null || { echo "startup_order: $need is needed" >&2; exit 1; }
+done
+cmake --build "$build" --target quire-symbols quire-bind >/dev/null
+
+work=$(mktemp -d)
+sock=quire-order-$$
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+trap 'tm kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+
+"$build/quire-bind" "$source_dir/samples/handbook/book.toml" -o "$work/handbook" \
+  --reader "$build/quire-symbols" >/dev/null
+tm new-session -d -x 80 -y 25 -s trace \
+  "cd $work && valgrind --tool=lackey --trace-superblocks=yes --log-file=$work/trace.out \
+   ./handbook 2; echo \$? > $work/done; sleep 60"
+for _ in $(seq 1 300); do
+  tm capture-pane -p -t trace | grep -q "Top=" && break
+  sleep 0.1
+done
+tm capture-pane -p -t trace | grep -q "Top=" || { echo "startup_order: the chapter never showed" >&2; exit 1; }
+# A chapter opened from the command line ends the run when it is left.
+tm send-keys -t trace Escape
+for _ in $(seq 1 300); do
+  [ -e "$work/done" ] && break
+  sleep 0.1
+done
+[ -e "$work/done" ] || { echo "startup_order: the reader did not end" >&2; exit 1; }
+
+nm -n -S --defined-only "$build/quire-symbols" | awk 'NF == 4 && $3 ~ /^[tTwW]$/ { print $1, $2, $4 }' \
+  > "$work/symbols"
+awk '$1 == "SB" && !seen[$2]++ { print $2 }' "$work/trace.out" > "$work/ran"
+awk -f "$source_dir/scripts/symbol_at.awk" "$work/symbols" "$work/ran" > "$out"
+echo "startup_order: $(wc -l < "$out") functions written to $out"
