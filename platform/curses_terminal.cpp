@@ -1,9 +1,13 @@
 // The ncursesw back-end; see curses_terminal.h. Drawing compares the screen
 // with the one last drawn and writes only the cells that changed; curses
 // then sends the terminal only what differs from what it shows. Input is
-// read without blocking until none is left. The terminal's mouse reports are
-// decoded here and applied to the mouse driver one per Pump, so that every
-// cell of movement and every press is seen by one poll of the toolkit.
+// read without blocking until none is left; the common sequences of the
+// reader's keys are added to curses' key table, whatever the terminal's
+// description holds. The terminal's mouse reports are decoded here and
+// applied to the mouse driver one per Pump, so that every cell of movement
+// and every press is seen by one poll of the toolkit. A window too small
+// for the screen is asked to grow at start and shows a notice, with input
+// dropped, for as long as it stays too small.
 #include "platform/curses_terminal.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -225,7 +229,6 @@ struct CursesTerminal::Impl {
     in = inStream;
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    RememberTerminalState(fileno(out));
     using Reason = TerminalRefused::Reason;
     if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0) throw TerminalRefused(Reason::NotATerminal, "");
     if (type == nullptr) type = std::getenv("TERM");
@@ -243,6 +246,7 @@ struct CursesTerminal::Impl {
     }
     if (described.empty()) throw TerminalRefused(Reason::NoDescription, termName);
     if (!placesCursor) throw TerminalRefused(Reason::CannotPlaceCursor, termName);
+    RememberTerminalState(fileno(out));
     screen = newterm(described.c_str(), out, in);
     if (screen == nullptr) throw TerminalRefused(Reason::NoDescription, termName);
     set_term(screen);

@@ -1,10 +1,11 @@
 // The terminal back-end for a real terminal, on ncursesw. It draws the 80x25
-// Screen centred in the terminal (a notice while the terminal is smaller),
-// the code page 437 bytes as their Unicode glyphs, the PC's colours mapped to
-// the terminal's, and the hardware cursor; it turns keys, mouse reports and
-// resizes into the keyboard buffer and mouse driver the toolkit reads, and
-// gives the terminal back exactly as it found it. The entry creates one for
-// the run; the benchmarks create one on a pseudo-terminal.
+// Screen centred in the terminal (a smaller one is asked to grow, and shows
+// a notice while it stays smaller, keys held back), the code page 437 bytes
+// as their Unicode glyphs, the PC's colours mapped to the terminal's, and
+// the hardware cursor; it turns keys, mouse reports (as QUIRE_MOUSE asks)
+// and resizes into the keyboard buffer and mouse driver the toolkit reads,
+// and gives the terminal back exactly as it found it. The entry creates one
+// for the run; the benchmarks create one on a pseudo-terminal.
 #pragma once
 
 #include <cstdint>
