@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 build_packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev lld)
 # What the tests, benchmarks and fuzz targets need besides.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
-               ncurses-bin util-linux mandoc valgrind strace)
+               ncurses-bin util-linux mandoc valgrind strace xterm xvfb xfonts-base xdotool)
 
 run_only=false
 if [ "${1-}" = --run ]; then
