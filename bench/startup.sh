@@ -2,7 +2,8 @@
 # The reader beside `less`, in one run, on the same 500-line text in the same
 # kind of terminal (a tmux pane):
 #   - peak memory (VmHWM) while one page shows, at 80x25 and at 200x60;
-#   - time from the start of the program to its first full frame;
+#   - time from the start of the program to its first full frame, in a
+#     pseudo-terminal of its own;
 #   - system calls and write calls to the first frame, and per PgDn;
 #   - bytes written for 10 PgDn.
 # The reader shows the text as the second chapter of a book bound for the
@@ -17,7 +18,7 @@ runs=${2:-5}
 for need in "$build/quire-bind" "$build/quire"; do
   [ -x "$need" ] || { echo "missing $need: build first" >&2; exit 1; }
 done
-for tool in tmux less strace; do
+for tool in tmux less strace python3; do
   command -v "$tool" >/dev/null || { echo "$tool is needed" >&2; exit 1; }
 done
 
@@ -69,7 +70,50 @@ wait_shown() {
   exit 1
 }
 
-# frame PROGRAM COLS ROWS: prints "microseconds peak_kib" for one start.
+# first_frame PROGRAM: the microseconds from the start of the program in a
+# pseudo-terminal of 80x25 to the first output that completes its frame
+# (the marker), median of RUNS starts; read straight from the terminal, with
+# no poll of tmux in between, so that the figure is the program's own.
+first_frame() {
+  local program=$1 marker
+  marker=$([ "$program" = quire ] && echo "$quire_marker" || echo "$less_marker")
+  # shellcheck disable=SC2046
+  python3 - "$runs" "$marker" $("${program}_cmd") <<'PY'
+import fcntl, os, pty, select, signal, struct, sys, termios, time
+runs, marker, argv = int(sys.argv[1]), sys.argv[2].encode(), sys.argv[3:]
+env = dict(os.environ, LANG="C.UTF-8", LESS="", LESSHISTFILE="-")
+size = struct.pack("HHHH", 25, 80, 0, 0)
+def once():
+    t0 = time.perf_counter()
+    pid, fd = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, size)
+        os.execvpe(argv[0], argv, env)
+    seen = b""
+    while marker not in seen:
+        if not select.select([fd], [], [], 5)[0]:
+            break
+        try:
+            data = os.read(fd, 65536)
+        except OSError:
+            break
+        if not data:
+            break
+        seen += data
+    t1 = time.perf_counter()
+    os.kill(pid, signal.SIGTERM)
+    os.waitpid(pid, 0)
+    os.close(fd)
+    if marker not in seen:
+        sys.exit("the frame never showed")
+    return (t1 - t0) * 1e6
+times = sorted(once() for _ in range(runs))
+print(int(times[len(times) // 2]))
+PY
+}
+
+# frame PROGRAM COLS ROWS: prints "microseconds peak_kib" for one start in
+# a tmux pane (the time there includes tmux's polls).
 frame() {
   local program=$1 name=f$RANDOM marker t0 t1 pid hwm
   marker=$([ "$program" = quire ] && echo "$quire_marker" || echo "$less_marker")
@@ -130,20 +174,19 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 declare -A figure
 for program in quire less; do
-  for key in time mem small mem big; do : > "$work/$program.$key"; done
+  for key in small big; do : > "$work/$program.$key"; done
 done
 for ((i = 1; i <= runs; i++)); do
   # Alternate the two so that neither gets a warmer cache.
   for program in quire less; do
-    read -r us kib < <(frame "$program" 80 25)
-    echo "$us" >> "$work/$program.time"
+    read -r _ kib < <(frame "$program" 80 25)
     echo "$kib" >> "$work/$program.small"
     read -r _ kib < <(frame "$program" 200 60)
     echo "$kib" >> "$work/$program.big"
   done
 done
 for program in quire less; do
-  figure[$program.time]=$(median < "$work/$program.time")
+  figure[$program.time]=$(first_frame "$program")
   figure[$program.small]=$(median < "$work/$program.small")
   figure[$program.big]=$(median < "$work/$program.big")
   read -r figure[$program.calls0] figure[$program.writes0] figure[$program.callsPg] \
@@ -154,7 +197,8 @@ row() {  # row LABEL KEY FORMAT
   awk -v l="$1" -v q="${figure[quire.$2]}" -v s="${figure[less.$2]}" -v f="$3" \
     'BEGIN { printf "%-34s " f " " f "   %6.2f\n", l, q, s, (s == 0 ? 0 : q / s) }'
 }
-echo "The reader and less on the same 500-line text in tmux (median of $runs starts)"
+echo "The reader and less on the same 500-line text (median of $runs starts; the first frame in a"
+echo "pseudo-terminal of its own, everything else in a tmux pane)"
 printf '%-34s %10s %10s   %6s\n' "" quire less ratio
 row "peak memory at 80x25 (KiB)" small "%10d"
 row "peak memory at 200x60 (KiB)" big "%10d"
