@@ -55,7 +55,10 @@ bool SaveImage(SwapState& s, const uint8_t* image, size_t size) {
     if (!WriteSwapFile(s.swapFd, image + done, n)) return false;
     done += n;
   }
-  return CommitSwapFile(s.swapFd);
+  // Not synced to the disk: the file is private, read back straight after
+  // the program and removed, so the system's cache of it is all that is
+  // ever read; a write that fails says so at once.
+  return true;
 }
 
 // Copies the image back from the medium it was saved to, or ends the

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/signals.h"
@@ -32,6 +33,7 @@ int MakeMemoryFile() {
 
 ExpandedMemory::~ExpandedMemory() {
   for (Handle& h : handles_) {
+    if (h.image != nullptr) ::munmap(h.image, static_cast<size_t>(h.pages) * kPageSize);
     if (h.fd >= 0) ::close(h.fd);
   }
   if (frame_ != nullptr) ::munmap(frame_, kPageSize);
@@ -73,7 +75,8 @@ bool ExpandedMemory::Allocate(int pages, int& handle) {
   // The memory file counts against the file-size limit: beyond it the
   // allocation fails, as a driver with too few pages does.
   const FileSizeSignalIgnored fileSizeLimitFails;
-  if (::ftruncate(fd, static_cast<off_t>(pages) * static_cast<off_t>(kPageSize)) != 0) {
+  const size_t bytes = static_cast<size_t>(pages) * kPageSize;
+  if (::ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
     ::close(fd);
     return false;
   }
@@ -89,7 +92,7 @@ bool ExpandedMemory::Allocate(int pages, int& handle) {
 bool ExpandedMemory::PageFrame(uint8_t*& frame) {
   if (!Present()) return false;
   if (frame_ == nullptr) {
-    void* p = ::mmap(nullptr, kPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, kPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return false;
     frame_ = static_cast<uint8_t*>(p);
   }
@@ -101,24 +104,51 @@ bool ExpandedMemory::Valid(int handle) const {
   return handle >= 0 && static_cast<size_t>(handle) < handles_.size() && handles_[handle].fd >= 0;
 }
 
+// A page the memory file no longer holds cannot be shown: touching it
+// would fault. The file's size is looked at when it is mapped, once for a
+// run of copies.
+bool ExpandedMemory::HoldsPage(Handle& h, int page) {
+  if (h.image == nullptr) {
+    const size_t bytes = static_cast<size_t>(h.pages) * kPageSize;
+    struct stat st {};
+    if (::fstat(h.fd, &st) != 0 || st.st_size < static_cast<off_t>(bytes)) return false;
+    void* image = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, h.fd, 0);
+    if (image == MAP_FAILED) return false;
+    h.image = static_cast<uint8_t*>(image);
+  }
+  return page >= 0 && page < h.pages;
+}
+
+// Ends a run of copies: the frame's contents go back if it shows a page of
+// the handle, and the file is no longer mapped.
+void ExpandedMemory::Unmap(int handle) {
+  Handle& h = handles_[handle];
+  if (h.image == nullptr) return;
+  if (frameHandle_ == handle)
+    std::memcpy(h.image + static_cast<size_t>(framePage_) * kPageSize, frame_, kPageSize);
+  ::munmap(h.image, static_cast<size_t>(h.pages) * kPageSize);
+  h.image = nullptr;
+}
+
+// The frame's contents go back to the page it shows.
+void ExpandedMemory::PutFrameBack() {
+  if (frameHandle_ < 0 || !Valid(frameHandle_)) return;
+  Handle& h = handles_[frameHandle_];
+  if (HoldsPage(h, framePage_))
+    std::memcpy(h.image + static_cast<size_t>(framePage_) * kPageSize, frame_, kPageSize);
+}
+
 bool ExpandedMemory::ShowInFrame(int handle, int page) {
   uint8_t* frame = nullptr;
   if (!PageFrame(frame)) return false;
-  if (handle < 0) {
-    void* p = ::mmap(frame_, kPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-    if (p == MAP_FAILED) return false;
-    frameHandle_ = -1;
-    framePage_ = -1;
-    return true;
-  }
-  const Handle& h = handles_[handle];
-  const off_t offset = static_cast<off_t>(page) * static_cast<off_t>(kPageSize);
-  // A page the memory file no longer holds cannot be shown: touching it
-  // would fault.
-  struct stat st {};
-  if (::fstat(h.fd, &st) != 0 || st.st_size < offset + static_cast<off_t>(kPageSize)) return false;
-  void* p = ::mmap(frame_, kPageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, h.fd, offset);
-  if (p == MAP_FAILED) return false;
+  if (handle == frameHandle_ && page == framePage_) return true;
+  PutFrameBack();
+  frameHandle_ = -1;
+  framePage_ = -1;
+  if (handle < 0) return true;
+  Handle& h = handles_[handle];
+  if (!HoldsPage(h, page)) return false;
+  std::memcpy(frame_, h.image + static_cast<size_t>(page) * kPageSize, kPageSize);
   frameHandle_ = handle;
   framePage_ = page;
   return true;
@@ -131,6 +161,7 @@ bool ExpandedMemory::Map(int handle, int page) {
 
 bool ExpandedMemory::SavePageMap(int handle) {
   if (!Valid(handle)) return false;
+  Unmap(handle);
   Handle& h = handles_[handle];
   h.mapSaved = true;
   h.savedHandle = frameHandle_;
@@ -142,15 +173,24 @@ bool ExpandedMemory::RestorePageMap(int handle) {
   if (!Valid(handle) || !handles_[handle].mapSaved) return false;
   Handle& h = handles_[handle];
   h.mapSaved = false;
-  if (h.savedHandle == frameHandle_ && h.savedPage == framePage_) return true;
-  if (h.savedHandle >= 0 && !Valid(h.savedHandle)) return ShowInFrame(-1, -1);
-  return ShowInFrame(h.savedHandle, h.savedPage);
+  bool shown = true;
+  if (h.savedHandle >= 0 && !Valid(h.savedHandle)) {
+    shown = ShowInFrame(-1, -1);
+  } else if (h.savedHandle != frameHandle_ || h.savedPage != framePage_) {
+    shown = ShowInFrame(h.savedHandle, h.savedPage);
+  }
+  Unmap(handle);
+  return shown;
 }
 
 bool ExpandedMemory::Free(int handle) {
   if (!Valid(handle)) return false;
-  if (frameHandle_ == handle) ShowInFrame(-1, -1);
+  if (frameHandle_ == handle) {
+    frameHandle_ = -1;
+    framePage_ = -1;
+  }
   Handle& h = handles_[handle];
+  if (h.image != nullptr) ::munmap(h.image, static_cast<size_t>(h.pages) * kPageSize);
   ::close(h.fd);
   pagesInUse_ -= h.pages;
   h = Handle{};

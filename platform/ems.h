@@ -1,6 +1,11 @@
 // The expanded memory the swap-out executor saves the reader's image to: an
 // emulated driver whose 16,384-byte pages live in an anonymous memory file
-// per handle and are seen one at a time through a 16 KiB page frame. It is
+// per handle, and are seen one at a time through a 16 KiB page frame:
+// showing a page copies it into the frame, and the page the frame showed
+// before gets the frame's contents back. A handle's file is mapped whole
+// for a run of page copies (between two map saves or restores, which
+// bracket them) and not otherwise, so that pages at rest count in no
+// memory of the reader's. It is
 // absent when QUIRE_NO_EMS is set; QUIRE_EMS_PAGES limits how many pages it
 // hands out in all. Only the swap-out executor uses it.
 #pragma once
@@ -47,6 +52,7 @@ class ExpandedMemory {
   struct Handle {
     int fd = -1;
     int pages = 0;
+    uint8_t* image = nullptr;  // the memory file, mapped whole during a run of copies
     bool mapSaved = false;
     int savedHandle = -1;  // what the frame showed when the map was saved
     int savedPage = -1;
@@ -54,6 +60,9 @@ class ExpandedMemory {
   void ReadSettings();
   bool Valid(int handle) const;
   bool ShowInFrame(int handle, int page);
+  bool HoldsPage(Handle& h, int page);
+  void PutFrameBack();
+  void Unmap(int handle);
 
   bool configured_ = false;
   bool present_ = false;

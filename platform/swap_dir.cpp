@@ -174,8 +174,6 @@ bool ReadSwapFile(int fd, uint8_t* data, size_t count) {
   return true;
 }
 
-bool CommitSwapFile(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
-
 void RemoveSwapFile(int fd, const std::string& path) {
   // Removed while still locked, so that no other reader takes over a file
   // on its way out.

@@ -45,8 +45,6 @@ bool RewindSwapFile(int fd);
 // A read always goes on to the end: the image must come back first.
 bool WriteSwapFile(int fd, const uint8_t* data, size_t count);
 bool ReadSwapFile(int fd, uint8_t* data, size_t count);
-// Puts what was written on the disk.
-bool CommitSwapFile(int fd);
 // Removes the file and closes it, giving up its lock last.
 void RemoveSwapFile(int fd, const std::string& path);
 
