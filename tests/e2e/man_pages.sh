@@ -2,8 +2,10 @@
 # The manual pages quire(1) and quire-bind(1): mandoc finds nothing to
 # complain of in either, both render within 80 columns, and quire(1) names
 # every setting the reader's code reads from its environment and every exit
-# code of the reader; each page's OPTIONS section names every option that
-# the program's own --help lists, and quire-bind(1) every command.
+# code of the reader (the README and the handbook name the settings too,
+# the README the exit codes); each page's OPTIONS section names every
+# option that the program's own --help lists, and quire-bind(1) every
+# command.
 # Usage: man_pages.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -39,6 +41,17 @@ for setting in $settings; do
   grep -qw -- "$setting" <<< "$plain" || fail "quire(1) does not mention the setting $setting"
 done
 echo "ok: quire(1) names $(wc -w <<< "$settings") settings: $(echo $settings)"
+# And so do the README and the handbook's chapter on settings.
+for doc in README.md samples/handbook/texts/11-terminals.txt; do
+  for setting in $settings; do
+    grep -qw -- "$setting" "$source/$doc" || fail "$doc does not mention the setting $setting"
+  done
+done
+# The README's table of the reader's exit codes has a row for each.
+for code in 0 1 2 3 129 131 143 253 254 255; do
+  grep -qE -- "^\| ([0-9]+, )*$code(, [0-9]+)* \|" "$source/README.md" || fail "README.md has no exit code $code"
+done
+echo "ok: the README and the handbook name the settings, the README the exit codes"
 
 # The reader's exit codes, each in quire(1)'s EXIT STATUS section.
 status=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<< "$plain")
