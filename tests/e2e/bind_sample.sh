@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The sample handbook bound to the real reader: the reader holds its stamp
 # exactly once, the bound book's sum holds, extract then bind gives the same
-# file byte for byte, and a refused manifest leaves no output behind.
+# file byte for byte, a refused manifest leaves no output behind, and every
+# line of the handbook that a tilde makes literal is one meant as such:
+# filled with blanks to column 80, as the handbook tells authors to do.
 # Usage: bind_sample.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -31,4 +33,14 @@ printf '[[chapter]]\ntitle = "x"\ntext = "%s"\n' "$(printf 'y%.0s' $(seq 82))" >
 if "$build/quire-bind" "$work/bad.toml" -o "$work/bad" 2> "$work/bad.err"; then fail "a line of 82 was bound"; fi
 grep -q "bad.toml:3:90: line of 82 characters" "$work/bad.err" || fail "message: $(cat "$work/bad.err")"
 [ ! -e "$work/bad" ] || fail "a refused book left a file"
+# A tilde turns a line literal, which takes the tilde out and is not filled
+# out to the row's end: a path such as ~/.local written in running text
+# would lose its tilde and leave the row's end unwritten.
+for text in "$source"/samples/handbook/texts/*.txt; do
+  while IFS=: read -r number line; do
+    chars=$(printf '%s' "$line" | LC_ALL=C.UTF-8 wc -m)
+    [ "$chars" -ge 80 ] ||
+      fail "$(basename "$text"):$number: a literal line of $chars characters, not filled to column 80: $line"
+  done < <(grep -n '~' "$text")
+done
 echo "ok"

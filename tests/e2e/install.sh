@@ -34,6 +34,9 @@ cd "$work"
 [ "$(cat version.out)" = "$("$build/quire" --version)" ] || fail "version: $(cat version.out)"
 "$prefix/bin/quire-bind" --help > bind-help.out 2>&1 || fail "quire-bind --help failed"
 grep -q "extract" bind-help.out || fail "quire-bind --help printed: $(cat bind-help.out)"
+"$prefix/bin/quire-bind" --version > bind-version.out || fail "the installed quire-bind --version failed"
+[ "$(cat bind-version.out)" = "quire-bind $(sed 's/^quire //' version.out)" ] ||
+  fail "quire-bind --version printed: $(cat bind-version.out)"
 
 "$prefix/bin/quire-bind" "$prefix/share/doc/quire/handbook/book.toml" -o handbook \
   > bind.out 2> bind.err || fail "the installed quire-bind could not bind the installed handbook"
@@ -81,6 +84,8 @@ while IFS='|' read -r before current expected; do
     fail "completing '${words[*]} $current' does not offer $expected but: $(echo $answer)"
 done <<'CASES'
 quire-bind||inspect
+quire-bind|bi|bind
+quire-bind bind|te|tea.toml
 quire-bind|ext|extract
 quire-bind||tea.toml
 quire-bind|--asc|--ascii-fallback
@@ -100,4 +105,23 @@ for check in "quire-bind||notes.txt" "quire-bind extract handbook -d||notes.txt"
   answer=$(offers "${words[@]}" "$current") || fail "$answer"
   ! grep -qxF -- "$unwanted" <<< "$answer" || fail "completing '${words[*]}' offers $unwanted"
 done
+# The options offered for a word that starts with '-' are exactly those the
+# programs' own --help lists for that place: the first word takes the
+# top-level options and bind's (bind is the default command).
+help_options() { sed -n 's/^  \(-[^ ,]*\(, *-[^ ,]*\)*\).*/\1/p' | tr ',' '\n' | tr -d ' ' | sort -u; }
+bind_help=$("$prefix/bin/quire-bind" bind --help | help_options)
+while IFS='|' read -r before expected; do
+  read -ra words <<< "$before"
+  answer=$(offers "${words[@]}" -) || fail "$answer"
+  answer=$(sort -u <<< "$answer" | tr '\n' ' ')
+  [ -n "$expected" ] && [ "$(echo $answer)" = "$(echo $expected)" ] ||
+    fail "completing '${words[*]} -' offers $(echo $answer), not $(echo $expected)"
+done <<CASES
+quire-bind|$( ("$prefix/bin/quire-bind" --help | help_options; echo "$bind_help") | sort -u | tr '\n' ' ')
+quire-bind tea.toml|$(tr '\n' ' ' <<< "$bind_help")
+quire-bind bind tea.toml|$(tr '\n' ' ' <<< "$bind_help")
+quire-bind inspect|$("$prefix/bin/quire-bind" inspect --help | help_options | tr '\n' ' ')
+quire-bind extract handbook|$("$prefix/bin/quire-bind" extract --help | help_options | tr '\n' ' ')
+quire|$("$prefix/bin/quire" --help | help_options | tr '\n' ' ')
+CASES
 echo "ok: the bash completions offer commands, options, manifests, books and directories"
