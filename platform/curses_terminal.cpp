@@ -1,17 +1,18 @@
-// The ncursesw back-end; see curses_terminal.h. Curses reads the input and
-// the terminal's description; the screen is drawn without its windows: the
-// frame writer compares the screen with the one the terminal shows and
-// builds the bytes of the change in one buffer, written at once, with the
-// sequences of the terminal's description. So a frame is one write, and no
-// buffer follows the terminal's size (curses is told to keep its windows at
-// the description's size, and the window's real size is read here). Input is
-// read without blocking until none is left; the common sequences of the
-// reader's keys are added to curses' key table, whatever the terminal's
-// description holds. The terminal's mouse reports are decoded here and
-// applied to the mouse driver one per Pump, so that every cell of movement
-// and every press is seen by one poll of the toolkit. A window too small
-// for the screen is asked to grow at start and shows a notice, with input
-// dropped, for as long as it stays too small.
+// The ncursesw back-end; see curses_terminal.h. Curses sets the terminal's
+// modes up and gives it back, and its terminfo library the terminal's
+// description; the rest is done here without curses' windows. The screen:
+// the frame writer compares it with the one the terminal shows and builds
+// the bytes of the change in one buffer, written at once, with the
+// sequences of the description, so a frame is one write and no buffer
+// follows the window's size (curses is sized to the screen, and the
+// window's real size is read here). The input: what the terminal has sent
+// is read in one read and turned into key strokes and mouse reports by the
+// key decoder, with the description's key sequences and the common ones
+// whatever the description holds. Mouse reports are applied to the mouse
+// driver one per Pump, so that every cell of movement and every press is
+// seen by one poll of the toolkit. A window too small for the screen is
+// asked to grow at start and shows a notice, with input dropped, for as
+// long as it stays too small.
 #include "platform/curses_terminal.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -37,6 +38,7 @@
 
 #include "platform/cp437.h"
 #include "platform/frame_writer.h"
+#include "platform/key_decoder.h"
 #include "platform/signals.h"
 #include "platform/size_notice.h"
 #include "platform/terminfo_probe.h"
@@ -49,85 +51,10 @@ constexpr int kRows = 25;
 // Esc alone counts as Esc after this long; an Alt+letter arrives as Esc and
 // the letter together.
 constexpr int kEscDelayMs = 25;
-// The rest of a typed character's UTF-8 bytes comes with its first.
-constexpr int kUtf8RestMs = 50;
+// The rest of a control sequence (a mouse report) is on its way already
+// when its beginning has come.
+constexpr int kSequenceRestMs = 50;
 
-
-// Extended keys of curses and the BIOS scan codes that stand for them.
-struct KeyScan {
-  int curses;
-  uint8_t scan;
-};
-constexpr KeyScan kKeyScans[] = {
-    {KEY_HOME, 71}, {KEY_UP, 72},    {KEY_PPAGE, 73}, {KEY_LEFT, 75}, {KEY_RIGHT, 77}, {KEY_END, 79},
-    {KEY_DOWN, 80}, {KEY_NPAGE, 81}, {KEY_IC, 82},    {KEY_DC, 83},   {KEY_BTAB, 15},  {KEY_B2, 76},
-    {KEY_A1, 71},   {KEY_A3, 73},    {KEY_C1, 79},    {KEY_C3, 81},
-};
-
-// The sequences that terminals commonly send for the reader's keys, taken
-// as those keys whatever the terminal's description says: descriptions
-// often name only one form, or give a sequence to another key (the VT220's
-// Find and Select are Home and End on a PC keyboard).
-struct KeySequence {
-  const char* bytes;
-  int curses;
-};
-constexpr KeySequence kCommonSequences[] = {
-    {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME},   {"\033OH", KEY_HOME},
-    {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},    {"\033OF", KEY_END},
-    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
-    {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},
-    {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},
-    {"\033OP", KEY_F(1)},  {"\033[11~", KEY_F(1)}, {"\033[[A", KEY_F(1)},
-};
-
-// Scan codes of function keys: plain, with Shift, with Ctrl, with Alt; F1 to
-// F10 then F11 and F12. Curses numbers the shifted keys F13..F24, Ctrl
-// F25..F36 and Alt F49..F60.
-constexpr uint8_t kFunctionScans[4][12] = {
-    {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134},
-    {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136},
-    {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138},
-    {104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 139, 140},
-};
-constexpr int kFunctionBase[4] = {1, 13, 25, 49};
-
-// Alt with a letter or a digit row key: the scan code of the key.
-uint8_t AltScan(wint_t c) {
-  static constexpr char kRowQ[] = "qwertyuiop";
-  static constexpr char kRowA[] = "asdfghjkl";
-  static constexpr char kRowZ[] = "zxcvbnm";
-  static constexpr char kDigits[] = "1234567890-=";
-  if (c > 127) return 0;
-  const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (const char* p = std::strchr(kRowQ, lower); p != nullptr && lower != 0) return static_cast<uint8_t>(16 + (p - kRowQ));
-  if (const char* p = std::strchr(kRowA, lower); p != nullptr && lower != 0) return static_cast<uint8_t>(30 + (p - kRowA));
-  if (const char* p = std::strchr(kRowZ, lower); p != nullptr && lower != 0) return static_cast<uint8_t>(44 + (p - kRowZ));
-  if (const char* p = std::strchr(kDigits, lower); p != nullptr && lower != 0) return static_cast<uint8_t>(120 + (p - kDigits));
-  if (c == '\r') return 28;                // Alt-Enter
-  if (c == 127 || c == 8) return 14;       // Alt-Backspace
-  return 0;
-}
-
-uint8_t ScanForKey(int key) {
-  for (const KeyScan& k : kKeyScans)
-    if (k.curses == key) return k.scan;
-  for (int set = 0; set < 4; ++set)
-    for (int i = 0; i < 12; ++i)
-      if (key == KEY_F(kFunctionBase[set] + i)) return kFunctionScans[set][i];
-  return 0;
-}
-
-// One mouse report of the terminal, in its own 0-based cell coordinates.
-struct MouseReport {
-  enum class Kind { Move, Press, Release, WheelUp, WheelDown } kind;
-  int button;  // 0 left, 1 right, 2 middle (the driver's order); -1 all
-  int x, y;
-};
-
-// The terminal's button number in a report (0 left, 1 middle, 2 right) in
-// the driver's order.
-constexpr int kDriverButton[3] = {0, 2, 1};
 
 // Mouse tracking as the terminal is asked for it: button presses and
 // releases, any motion, and the reports in the extended form that carries
@@ -170,21 +97,6 @@ bool XtermLike(const char* mouseReports, const std::string& type) {
   return reports || type.rfind("xterm", 0) == 0;
 }
 
-// A report from its button code and whether it is a release.
-MouseReport DecodeReport(int code, int x, int y, bool release) {
-  MouseReport r{MouseReport::Kind::Move, -1, x, y};
-  if (code & 64) {
-    r.kind = (code & 1) ? MouseReport::Kind::WheelDown : MouseReport::Kind::WheelUp;
-  } else if (code & 32) {
-    r.kind = MouseReport::Kind::Move;
-  } else if ((code & 3) == 3) {
-    r.kind = MouseReport::Kind::Release;  // the old form does not say which
-  } else {
-    r.kind = release ? MouseReport::Kind::Release : MouseReport::Kind::Press;
-    r.button = kDriverButton[code & 3];
-  }
-  return r;
-}
 
 // A capability string of the terminal's description, empty when it has none.
 std::string Capability(const char* name) {
@@ -253,6 +165,9 @@ struct CursesTerminal::Impl {
   std::string shapeReset;  // puts the terminal's own cursor shape back, if it has shapes
   std::string showCursor;  // the normal cursor, for the end
   std::deque<MouseReport> mouseQueue;
+  std::unique_ptr<KeyDecoder> decoder;
+  std::string keypadOn, keypadOff;  // the keypad's transmit mode, asked and given back
+  bool hungUp = false;
   bool havePointer = false;
   int pointerX = 0, pointerY = 0;
   std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
@@ -308,17 +223,14 @@ struct CursesTerminal::Impl {
     screen = NewTermOfScreenSize(described.c_str());
     if (screen == nullptr) throw TerminalRefused(Reason::NoDescription, termName);
     set_term(screen);
-    set_escdelay(kEscDelayMs);
     cbreak();  // Ctrl-C stays a signal: it is the Ctrl-Break
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    for (const KeySequence& k : kCommonSequences) {
-      define_key(k.bytes, 0);  // whatever key the description gave it
-      define_key(k.bytes, k.curses);
-    }
+    // The keypad's transmit mode is asked here, not through curses, which
+    // reads no input and so needs no key table of its own.
+    keypadOn = Capability("smkx");
+    keypadOff = Capability("rmkx");
     // No meta(): it would send the description's smm, which makes xterm
     // send Alt+letter as one 8-bit character (Alt-D as the letter U+00E4).
     // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
@@ -335,12 +247,13 @@ struct CursesTerminal::Impl {
     const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
     mouseModes = &MouseModeOfSetting(std::getenv("QUIRE_MOUSE"));
     owner.mouse.present = hasReports && mouseModes->mode != MouseMode::Off;
-    if (hasReports) define_key(reports, 0);
     if (owner.mouse.present) {
       Write(mouseModes->on);
     }
     altAsEscape = XtermLike(reports, termName);
+    decoder = std::make_unique<KeyDecoder>(KeyBindingsOfDescription());
     if (altAsEscape) Write(kAltAsEscapeOn);
+    Write(keypadOn.c_str());
     if (!Capability("Ss").empty()) shapeReset = Capability("Se");
     RememberTerminalReset(ResetSequence().c_str());
     // Curses takes the terminal over (its modes, the keypad, the alternate
@@ -408,8 +321,7 @@ struct CursesTerminal::Impl {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       // Short waits: the resize signal may come between two of them.
-      WaitForInput(static_cast<int>(std::min<long long>(left.count(), 10)));
-      Drain();
+      Take(static_cast<int>(std::min<long long>(left.count(), 10)));
     }
     waitingForSize = false;
     if (tooSmall) Layout();
@@ -432,6 +344,7 @@ struct CursesTerminal::Impl {
     std::string s;
     if (owner.mouse.present) s += mouseModes->off;
     if (altAsEscape) s += kAltAsEscapeOff;
+    s += keypadOff;
     if (askedResize) s += ResizeTo(foundSize);
     s += shapeReset;
     for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
@@ -476,145 +389,69 @@ struct CursesTerminal::Impl {
     Emit(writer->Frame(last, originX, originY));
   }
 
-  // The next byte or key of curses within waitMs: a byte 0..255, a curses
-  // key code, or ERR.
-  int NextByte(int waitMs) {
-    wtimeout(stdscr, waitMs);
-    const int c = wgetch(stdscr);
-    wtimeout(stdscr, 0);
-    return c;
+  // Reads what the terminal has sent within timeoutMs (0: what is there
+  // now), in one read, for the decoder. Returns whether any bytes came; a
+  // terminal that has hung up is noted.
+  bool ReadInput(int timeoutMs) {
+    const int fd = fileno(in);
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return false;  // a signal ends the wait early, as it should
+    if ((p.revents & POLLIN) == 0) {
+      hungUp = hungUp || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+      return false;
+    }
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      hungUp = hungUp || n == 0 || (errno != EINTR && errno != EAGAIN);
+      return false;
+    }
+    decoder->Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    return true;
   }
 
-  // The next input: OK with a character, KEY_CODE_YES with a key, or ERR
-  // when none comes within waitMs. A typed character arrives as its UTF-8
-  // bytes, whose rest is on its way already; a broken sequence gives the
-  // character 0, which stands for nothing.
-  int Next(wint_t& wc, int waitMs) {
-    const int c = NextByte(waitMs);
-    if (c == ERR) return ERR;
-    wc = static_cast<wint_t>(c);
-    if (c >= KEY_MIN) return KEY_CODE_YES;
-    if (c < 0x80) return OK;
-    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    std::string bytes(1, static_cast<char>(c));
-    for (int i = 1; i < length; ++i) {
-      const int next = NextByte(kUtf8RestMs);
-      if (next == ERR || next < 0x80 || next > 0xBF) {
-        if (next != ERR) ungetch(next);
-        break;
+  // Takes the input that arrives within timeoutMs: the decoder's key
+  // strokes go to the keyboard buffer, its reports to the mouse queue. A
+  // beginning that may be a longer key gets a moment for its rest (Esc
+  // alone is Esc after kEscDelayMs). Returns whether any input came.
+  bool Take(int timeoutMs) {
+    TakeResize();
+    const bool any = ReadInput(timeoutMs);
+    for (bool final = false;;) {
+      while (const std::optional<TerminalInput> input = decoder->Next(final)) {
+        if (input->isMouse) {
+          PushMouse(input->mouse);
+        } else {
+          PushKey(input->key);
+        }
       }
-      bytes.push_back(static_cast<char>(next));
+      if (!decoder->Waiting() || final) break;
+      const bool inSequence = decoder->InControlSequence();
+      final = !ReadInput(inSequence ? kSequenceRestMs : kEscDelayMs);
     }
-    size_t at = 0;
-    const std::optional<char32_t> decoded = DecodeUtf8(bytes, at);
-    wc = decoded && at == bytes.size() ? static_cast<wint_t>(*decoded) : 0;
-    return OK;
-  }
-
-  // After "ESC [": a mouse report, or another control sequence that no key
-  // of the terminal's description matched, which is dropped.
-  void ReadControlSequence() {
-    std::string body;
-    wint_t wc;
-    for (;;) {
-      // The rest of a sequence is on its way already.
-      if (Next(wc, 50) != OK) return;
-      if (body.empty() && wc == 'M') {
-        // The old mouse report: three bytes, each offset by 32.
-        int b[3];
-        for (int& v : b) {
-          const int c = NextByte(50);
-          if (c == ERR || c >= KEY_MIN) return;
-          v = c - 32;
-        }
-        PushMouse(DecodeReport(b[0], b[1] - 1, b[2] - 1, false));
-        return;
-      }
-      if (wc >= 0x40 && wc <= 0x7E) {
-        if (!body.empty() && body[0] == '<' && (wc == 'M' || wc == 'm')) {
-          int code = 0, x = 0, y = 0;
-          if (std::sscanf(body.c_str() + 1, "%d;%d;%d", &code, &x, &y) == 3)
-            PushMouse(DecodeReport(code, x - 1, y - 1, wc == 'm'));
-        }
-        return;
-      }
-      if (wc < 0x20 || wc > 0x3F || body.size() > 32) return;
-      body.push_back(static_cast<char>(wc));
-    }
-  }
-
-  // Reads every input that is waiting, without blocking. Returns whether
-  // any arrived.
-  bool Drain() {
-    if (windowResized.exchange(false)) {
-      Layout();
-      Draw();
-    }
-    bool any = false;
-    wint_t wc;
-    for (;;) {
-      int r = Next(wc, 0);
-      if (r == ERR) break;
-      any = true;
-      if (r == OK && wc == 27) {
-        // Curses has waited for the rest of a key's sequence already: what
-        // follows at once belongs to this Esc.
-        r = Next(wc, 0);
-        if (r == ERR) {
-          PushKey(KeyStroke{27, 0});
-          break;
-        }
-        if (r == OK && wc == '[') {
-          ReadControlSequence();
-          continue;
-        }
-        if (r == OK) {
-          if (const uint8_t scan = AltScan(wc); scan != 0) {
-            PushKey(KeyStroke{0, scan});
-            continue;
-          }
-        }
-        PushKey(KeyStroke{27, 0});
-        if (r == OK && wc == 27) {
-          ungetch(27);
-          continue;
-        }
-      }
-      if (r == KEY_CODE_YES) {
-        HandleKey(static_cast<int>(wc));
-      } else {
-        HandleCharacter(wc);
-      }
-    }
+    TakeResize();
     return any;
   }
 
-  void HandleCharacter(wint_t wc) {
-    if (wc == 127) {  // the Backspace key of most terminals
-      PushKey(KeyStroke{8, 0});
-      return;
-    }
-    if (wc == 0) return;
-    const std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(wc));
-    if (byte) PushKey(KeyStroke{*byte, 0});
+  // A new size of the window, noted by the signal handler: laid out and
+  // drawn anew.
+  void TakeResize() {
+    if (!windowResized.exchange(false)) return;
+    Layout();
+    Draw();
   }
 
-  void HandleKey(int key) {
-    switch (key) {
-      case KEY_RESIZE:
-        Layout();
-        Draw();
-        return;
-      case KEY_ENTER:
-        PushKey(KeyStroke{13, 0});
-        return;
-      case KEY_BACKSPACE:
-        PushKey(KeyStroke{8, 0});
-        return;
-      default:
-        if (const uint8_t scan = ScanForKey(key); scan != 0) PushKey(KeyStroke{0, scan});
-        return;
+  // The sequences of the keys: the terminal's description first, then the
+  // common ones, which win where both name the same bytes.
+  static std::vector<KeyBinding> KeyBindingsOfDescription() {
+    std::vector<KeyBinding> bindings;
+    for (const std::string& name : KeyCapabilityNames()) {
+      const std::string bytes = Capability(name.c_str());
+      if (!bytes.empty()) bindings.push_back({bytes, *KeyOfCapability(name)});
     }
+    const std::vector<KeyBinding> common = CommonKeyBindings();
+    bindings.insert(bindings.end(), common.begin(), common.end());
+    return bindings;
   }
 
   void ApplyMouseReport() {
@@ -679,13 +516,6 @@ struct CursesTerminal::Impl {
     }
   }
 
-  // Waits for input; a signal ends the wait early, as it should. Returns
-  // whether the terminal has hung up.
-  bool WaitForInput(int timeoutMs) {
-    pollfd p{fileno(in), POLLIN, 0};
-    return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-  }
-
   void Pump(int timeoutMs) {
     if (active && TakeContinuedAfterStop()) {
       // Back from Ctrl-Z: the handler gave the terminal back; take it over
@@ -697,14 +527,11 @@ struct CursesTerminal::Impl {
       if (timeoutMs != 0) Sleep(timeoutMs < 0 ? 10 : timeoutMs);
       return;
     }
-    bool any = Drain();
-    if (!any && mouseQueue.empty() && timeoutMs != 0) {
-      const bool hungUp = WaitForInput(timeoutMs);
-      // A terminal that is gone (its window closed, the connection lost)
-      // ends the run as its hang-up signal does, even when that signal
-      // went to another process.
-      if (!Drain() && hungUp) RequestTermination(SIGHUP);
-    }
+    if (!Take(0) && mouseQueue.empty() && timeoutMs != 0) Take(timeoutMs);
+    // A terminal that is gone (its window closed, the connection lost) ends
+    // the run as its hang-up signal does, even when that signal went to
+    // another process.
+    if (hungUp) RequestTermination(SIGHUP);
     ApplyMouseReport();
   }
 
@@ -728,6 +555,7 @@ struct CursesTerminal::Impl {
     WholeWindowScrolls();
     if (owner.mouse.present) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
+    Write(keypadOn.c_str());
     active = true;
     SetTerminalHeld(true);
     havePointer = false;
@@ -741,6 +569,7 @@ struct CursesTerminal::Impl {
   void LeaveModes() {
     if (owner.mouse.present) Write(mouseModes->off);
     if (altAsEscape) Write(kAltAsEscapeOff);
+    Write(keypadOff.c_str());
     if (!shapeReset.empty()) Write(shapeReset.c_str());
     Write(showCursor.c_str());
     writer->Invalidate();

@@ -43,5 +43,16 @@ done
 nm -n -S --defined-only "$build/quire-symbols" | awk 'NF == 4 && $3 ~ /^[tTwW]$/ { print $1, $2, $4 }' \
   > "$work/symbols"
 awk '$1 == "SB" && !seen[$2]++ { print $2 }' "$work/trace.out" > "$work/ran"
-awk -f "$source_dir/scripts/symbol_at.awk" "$work/symbols" "$work/ran" > "$out"
+awk -f "$source_dir/scripts/symbol_at.awk" "$work/symbols" "$work/ran" > "$work/order"
+# The C library picks its string functions for the processor it runs on
+# (__memmove_avx_unaligned_erms, __strlen_evex, ...), and the trace sees the
+# ones picked for valgrind's processor: every form of each function traced
+# follows the traced ones, so that whichever is picked sits near them.
+sed -nE 's/^(__[a-z0-9]+)_(sse|avx|evex|erms)[a-z0-9_]*$/\1/p' "$work/order" | sort -u > "$work/families"
+awk '{ print $3 }' "$work/symbols" | sort -u |
+  awk 'NR == FNR { family[$0] = 1; next }
+       match($0, /^__[a-z0-9]+_(sse|avx|evex|erms)/) {
+         base = $0; sub(/_(sse|avx|evex|erms).*$/, "", base); if (base in family) print }' "$work/families" - |
+  grep -vxFf "$work/order" > "$work/forms" || true
+cat "$work/order" "$work/forms" > "$out"
 echo "startup_order: $(wc -l < "$out") functions written to $out"
