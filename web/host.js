@@ -592,6 +592,15 @@
         return result;
       };
     }],
+    // The WebAssembly is inside the reader's script as base64: it is
+    // decoded here rather than fetched, so that the page asks for nothing.
+    instantiateWasm(imports, receive) {
+      // eslint-disable-next-line no-undef
+      WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports)
+        .then((result) => receive(result.instance, result.module))
+        .catch((e) => endScreen(1, 'quire: ' + e));
+      return {};
+    },
     onRuntimeInitialized() {
       glyphText = [];
       for (let b = 0; b < 256; ++b) glyphText.push(b === 0 ? ' ' : String.fromCodePoint(Module._quire_cp437_to_unicode(b)));
