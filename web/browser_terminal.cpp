@@ -20,7 +20,7 @@ EM_JS(void, quire_js_present,
                                  endLine);
       });
 EM_JS(int, quire_js_next_event, (int32_t* out), { return Module.quireHost.nextEvent(HEAP32, out >> 2); });
-EM_JS(void, quire_js_idle, (), { Module.quireHost.idle(); });
+EM_JS(void, quire_js_idle, (int waiting), { Module.quireHost.idle(waiting); });
 EM_JS(void, quire_js_discard_keys, (), { Module.quireHost.discardKeys(); });
 
 namespace quire {
@@ -124,7 +124,7 @@ void BrowserTerminal::YieldNow(int ms) {
 }
 
 void BrowserTerminal::Pump(int timeoutMs) {
-  quire_js_idle();
+  quire_js_idle(0);
   bool any = Drain();
   if (!any && mouseQueue_.empty() && timeoutMs != 0) {
     const double start = emscripten_get_now();
@@ -132,8 +132,10 @@ void BrowserTerminal::Pump(int timeoutMs) {
       const double waited = emscripten_get_now() - start;
       if (timeoutMs > 0 && waited >= timeoutMs) break;
       const int step = timeoutMs > 0 ? std::min(kWaitStepMs, static_cast<int>(timeoutMs - waited) + 1) : kWaitStepMs;
+      // The reader waits for input: what it printed goes to the print
+      // dialog now.
+      quire_js_idle(1);
       YieldNow(step);
-      quire_js_idle();
       if (Drain()) break;
     }
   } else if (emscripten_get_now() - lastYieldMs_ > kBusyYieldMs) {
