@@ -338,14 +338,17 @@
     const [x, y] = cellAt(e.clientX, e.clientY);
     pushMouse(M_MOVE, 0, x, y);
   });
+  // A button pressed on the screen is released wherever the mouse is then.
+  const pressed = new Set();
   screenBox.addEventListener('mousedown', (e) => {
     if (e.shiftKey || e.button > 2) return;
     const [x, y] = cellAt(e.clientX, e.clientY);
+    pressed.add(e.button);
     pushMouse(M_PRESS, BUTTON_OF[e.button], x, y);
     if (e.button !== 0) e.preventDefault();
   });
   window.addEventListener('mouseup', (e) => {
-    if (e.button > 2) return;
+    if (!pressed.delete(e.button)) return;
     const [x, y] = cellAt(e.clientX, e.clientY);
     pushMouse(M_RELEASE, BUTTON_OF[e.button], x, y);
   });
