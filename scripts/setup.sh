@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
           ncurses-bin util-linux)
+# The web edition's build and its browser tests, when asked for (./test.sh
+# asks; ./run.sh does not, so that its first run stays quick).
+if [ "${QUIRE_SETUP_WEB:-0}" = 1 ]; then packages+=(emscripten chromium console-setup-linux nodejs); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,6 +21,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 ||
     { "${sudo[@]}" apt-get update -q >/dev/null && "${sudo[@]}" apt-get install -y -q "${missing[@]}"; }
+fi
+
+# The browser tests' driver from npm; the browser is Debian's chromium.
+if [ "${QUIRE_SETUP_WEB:-0}" = 1 ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  command -v npm >/dev/null || "${sudo[@]}" apt-get install -y -q npm >/dev/null
+  (cd tests/web && npm install --no-audit --no-fund --silent)
 fi
 
 build=${1:-build}

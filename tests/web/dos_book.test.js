@@ -1,0 +1,51 @@
+// A DOS program with a book appended, turned into a web edition and read:
+// its title screen, a chapter opened and left, the end screen. The packager
+// refuses a file whose trailing sum does not match (one byte changed) and a
+// file that holds no book.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const t = require('./common');
+const books = require('./books');
+
+t.run(async (browser) => {
+  const dir = t.scratchDir();
+  const dos = books.dosBook(dir);
+  const html = books.toWebEdition(dos, path.join(dir, 'dosbook.html'));
+  const opened = await t.open(browser, html);
+  const { page } = opened;
+  let screen = await t.waitFor(page, 'S M A L L');
+  t.expectRow(screen, 3, 'A book of two chapters');
+  await t.waitFor(page, '►  One');
+  await page.keyboard.press('Enter');
+  screen = await t.waitFor(page, 'The first chapter.');
+  await page.keyboard.press('Escape');
+  await t.waitFor(page, '►  One');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await t.waitFor(page, 'The second chapter.');
+  await page.keyboard.press('Escape');
+  await t.waitFor(page, '►  Two');
+  await page.keyboard.press('Escape');
+  await t.waitFor(page, 'the book has ended; reload to read again');
+  t.expectNoRequests(opened);
+  t.ok('the DOS book reads in the browser: title, both chapters, the end screen');
+
+  const refusals = [
+    ['a changed byte', (f) => { f[100] ^= 1; }, 'trailing sum does not match'],
+    ['no book', (f) => f.subarray(0, 1024), 'holds no book'],
+  ];
+  for (const [what, change, message] of refusals) {
+    const file = Buffer.from(fs.readFileSync(dos));
+    const changed = change(file) || file;
+    const bad = path.join(dir, 'bad.exe');
+    fs.writeFileSync(bad, changed);
+    const out = path.join(dir, 'bad.html');
+    const r = spawnSync(books.webEdition, [bad, '-o', out, '--page', books.page]);
+    if (r.status !== 1 || !r.stderr.toString().includes(message) || fs.existsSync(out))
+      t.fail(what + ': exit ' + r.status + ', "' + r.stderr + '"');
+    t.ok('the packager refuses a file with ' + what);
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+});
