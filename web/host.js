@@ -106,7 +106,8 @@
     rowText: (row) => rowTexts[row - 1],
     cursor: () => Object.assign({}, cursor),
     frames: 0,
-    firstFrameMs: null,
+    firstFrameMs: null,       // the first frame with anything on it
+    firstFullFrameMs: null,   // the first with its bottom row drawn as well
     downloads: [],
     prints: [],
     ended: null,
@@ -252,13 +253,13 @@
     render();
     updateText();
     ++test.frames;
-    if (test.firstFrameMs === null) {
-      for (let i = 0; i < cells.length; i += 2) {
-        if (cells[i] !== 32 && cells[i] !== 0) {
-          test.firstFrameMs = performance.now();
-          break;
-        }
-      }
+    const drawn = (from, to) => {
+      for (let i = from; i < to; i += 2) if (cells[i] !== 32 && cells[i] !== 0) return true;
+      return false;
+    };
+    if (test.firstFrameMs === null && drawn(0, cells.length)) test.firstFrameMs = performance.now();
+    if (test.firstFullFrameMs === null && drawn(2 * COLUMNS * (ROWS - 1), cells.length)) {
+      test.firstFullFrameMs = performance.now();
     }
   }
 
