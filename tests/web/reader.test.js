@@ -31,6 +31,16 @@ t.run(async (browser) => {
 
   await page.keyboard.type('f');
   await t.waitFor(page, 'Find : ');
+  // A typed letter outside ASCII arrives as its code page 437 byte.
+  const session = await page.createCDPSession();
+  await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'é', code: 'KeyE', text: 'é' });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'é', code: 'KeyE' });
+  screen = await t.waitFor(page, 'Find : é');
+  const typed = await t.cells(page);
+  const findRow = screen.findIndex((r) => r.includes('Find : é')) + 1;
+  if (t.charAt(typed, screen[findRow - 1].indexOf('Find : é') + 8, findRow) !== 130) t.fail('é is not byte 130');
+  await page.keyboard.press('Backspace');
+  t.ok('é typed as byte 130');
   await page.keyboard.type('mouse');
   await page.keyboard.press('Enter');
   let top = clamp(hits[0]);
