@@ -358,7 +358,8 @@
   screenBox.addEventListener('wheel', (e) => {
     e.preventDefault();
     const [x, y] = cellAt(e.clientX, e.clientY);
-    const step = e.deltaMode === 0 ? 50 : 1;
+    // A notch of a wheel is 100 pixels in most browsers, or one line.
+    const step = e.deltaMode === 0 ? 100 : 1;
     wheelRest += e.deltaY;
     while (Math.abs(wheelRest) >= step) {
       pushMouse(wheelRest > 0 ? M_WHEEL_DOWN : M_WHEEL_UP, 0, x, y);
