@@ -59,6 +59,25 @@ t.run(async (browser) => {
   if (live.polite !== 'polite' || !live.text.includes('Reading keys')) t.fail('the live region: ' + JSON.stringify(live));
   t.ok('the changed rows are announced politely');
 
+  // The browser's shortcuts that the reader uses are kept from the browser;
+  // the ones it has no use for stay the browser's.
+  await page.evaluate(() => {
+    window.kept = [];
+    window.addEventListener('keydown', (e) => window.kept.push([e.key, e.ctrlKey, e.altKey, e.defaultPrevented]));
+  });
+  const shortcuts = [[['F1'], true], [['Alt', 'KeyD'], true], [['Alt', 'KeyP'], true], [['Alt', 'KeyF'], true],
+    [['Control', 'KeyF'], false], [['Control', 'KeyC'], false]];
+  for (const [keys] of shortcuts) {
+    for (const k of keys) await page.keyboard.down(k);
+    for (const k of keys.slice().reverse()) await page.keyboard.up(k);
+  }
+  const kept = (await page.evaluate(() => window.kept)).filter(([key]) => key !== 'Alt' && key !== 'Control');
+  shortcuts.forEach(([keys, prevented], i) => {
+    if (!kept[i] || kept[i][3] !== prevented) t.fail(keys.join('+') + ': ' + JSON.stringify(kept[i]) + ', expected kept ' + prevented);
+  });
+  t.ok('F1 and the Alt keys are kept from the browser; Ctrl-F and Ctrl-C are left to it');
+  await t.waitFor(page, 'Enter to Choose.');
+
   await page.keyboard.down('Control');
   await page.keyboard.press('Pause');
   await page.keyboard.up('Control');
