@@ -56,6 +56,18 @@ t.run(async (browser) => {
   const layer = await t.layerRows(page);
   if (layer.join('\n') !== screen.join('\n')) t.fail('the text layer differs from the cells');
   t.ok('the text layer holds the 25 rows');
+  const found = await page.evaluate(() => {
+    const hit = window.find('Printing and saving');
+    const selected = window.getSelection().toString();
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelectorAll('#quire-text .row')[2]);
+    window.getSelection().removeAllRanges();
+    window.getSelection().addRange(range);
+    return { hit, selected, row: window.getSelection().toString() };
+  });
+  if (!found.hit || found.selected !== 'Printing and saving') t.fail('the browser\'s find: ' + JSON.stringify(found));
+  if (found.row !== screen[2]) t.fail('a selected row reads "' + found.row + '"');
+  t.ok('the browser\'s find finds a menu item; a selected row is its text');
 
   const m = manifestNumbers();
   const c = await t.cells(page);
