@@ -289,6 +289,9 @@
       pushKey(0, FUNCTION_SCANS[set][+fn[1] - 1]);
       return true;
     }
+    // AltGr, which some systems report as Ctrl and Alt, types a character.
+    const altGraph = e.getModifierState && e.getModifierState('AltGraph');
+    if (altGraph || (e.ctrlKey && e.altKey && Array.from(e.key).length === 1)) return typeCharacter(e.key);
     if (e.ctrlKey) return false;
     if (SCAN_OF_KEY[e.key] !== undefined) {
       pushKey(0, SCAN_OF_KEY[e.key]);

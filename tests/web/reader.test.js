@@ -40,7 +40,12 @@ t.run(async (browser) => {
   const findRow = screen.findIndex((r) => r.includes('Find : é')) + 1;
   if (t.charAt(typed, screen[findRow - 1].indexOf('Find : é') + 8, findRow) !== 130) t.fail('é is not byte 130');
   await page.keyboard.press('Backspace');
-  t.ok('é typed as byte 130');
+  // AltGr, reported as Ctrl and Alt, types its character.
+  await session.send('Input.dispatchKeyEvent', { type: 'keyDown', key: '@', code: 'KeyQ', modifiers: 3, text: '@' });
+  await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: '@', code: 'KeyQ', modifiers: 3 });
+  await t.waitFor(page, 'Find : @');
+  await page.keyboard.press('Backspace');
+  t.ok('é typed as byte 130, AltGr-Q as @');
   await page.keyboard.type('mouse');
   await page.keyboard.press('Enter');
   let top = clamp(hits[0]);
