@@ -1,7 +1,9 @@
 // quire-web-edition FILE -o BOOK.html [--page PAGE.html]: turns a book file
-// the unbound reader can read into its web edition. The page defaults to the
-// one the build made beside this program.
+// the unbound reader can read into its web edition. The page is by default
+// quire-page.html beside this program, else the one the web build made.
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -13,13 +15,24 @@
 
 namespace {
 
+// quire-page.html beside the running program, when there is one there.
+std::string DefaultPage() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path beside = self.parent_path() / "quire-page.html";
+    if (std::filesystem::exists(beside, error)) return beside.string();
+  }
+  return QUIRE_WEB_PAGE;
+}
+
 constexpr char kUsage[] = "usage: quire-web-edition FILE -o BOOK.html [--page PAGE.html]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  std::string input, output, page = QUIRE_WEB_PAGE;
+  std::string input, output, page = DefaultPage();
   for (size_t i = 0; i < args.size(); ++i) {
     if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
       output = args[++i];
