@@ -558,6 +558,7 @@
     getFont() { return font; },
     setFont(patterns) { font = new Uint8Array(patterns); render(); },
     bookPath() { return '/book/' + bookName; },
+    argument() { return /^#[0-9]{1,3}$/.test(location.hash) ? location.hash.slice(1) : ''; },
     positionsFile(name) {
       positionsName = name;
       let kept = null;

@@ -1,7 +1,8 @@
 // The entry of the web edition. The page has written the book's file into
 // the reader's in-memory file system under the book's name, and its reading
 // positions beside it when the browser kept them; the entry reads it as
-// the unbound reader reads a book file it is given, runs the reader on the
+// the unbound reader reads a book file it is given (the page's address may
+// add a chapter number: BOOK.html#3), runs the reader on the
 // browser terminal with the canvas as its font console, and tells the page
 // when the run has ended.
 #include <emscripten.h>
@@ -23,6 +24,7 @@
 #include "web/canvas_font_device.h"
 
 EM_JS(void, quire_js_book_path, (char* out, int size), { stringToUTF8(Module.quireHost.bookPath(), out, size); });
+EM_JS(void, quire_js_argument, (char* out, int size), { stringToUTF8(Module.quireHost.argument(), out, size); });
 EM_JS(void, quire_js_positions_file, (const char* name), { Module.quireHost.positionsFile(UTF8ToString(name)); });
 EM_JS(void, quire_js_ended, (int code, const char* message), {
   Module.quireHost.ended(code, UTF8ToString(message));
@@ -41,6 +43,14 @@ std::string BookPath() {
   return std::string(path.data());
 }
 
+// The reader's own argument, a chapter number, from the page's address
+// (BOOK.html#3); empty when there is none.
+std::string Argument() {
+  std::vector<char> argument(256, '\0');
+  quire_js_argument(argument.data(), static_cast<int>(argument.size()));
+  return std::string(argument.data());
+}
+
 }  // namespace
 
 int main() {
@@ -49,8 +59,9 @@ int main() {
     quire_js_ended(1, "the book's folder is missing");
     return 1;
   }
-  const quire::Launch launch =
-      quire::PlanLaunch({BookPath()}, 0, "/quire", quire::FindBookStart);
+  std::vector<std::string> args = {BookPath()};
+  if (const std::string argument = Argument(); !argument.empty()) args.push_back(argument);
+  const quire::Launch launch = quire::PlanLaunch(args, 0, "/quire", quire::FindBookStart);
   if (launch.action != quire::Launch::Action::Read) {
     quire_js_ended(launch.exitCode, launch.text.c_str());
     return launch.exitCode;

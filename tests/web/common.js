@@ -51,7 +51,7 @@ async function open(browser, htmlPath, options = {}) {
   const requests = [];
   await page.setRequestInterception(true);
   page.on('request', (r) => {
-    if (r.url() !== url) requests.push(r.url());
+    if (r.url().split("#")[0] !== url) requests.push(r.url());
     r.continue();
   });
   const errors = [];

@@ -1,5 +1,6 @@
 // A DOS program with a book appended, turned into a web edition and read:
-// its title screen, a chapter opened and left, the end screen. The packager
+// its title screen, a chapter opened and left, the end screen; the address
+// with a chapter number opens that chapter at once. The packager
 // refuses a file whose trailing sum does not match (one byte changed) and a
 // file that holds no book.
 'use strict';
@@ -31,6 +32,17 @@ t.run(async (browser) => {
   await t.waitFor(page, 'the book has ended; reload to read again');
   t.expectNoRequests(opened);
   t.ok('the DOS book reads in the browser: title, both chapters, the end screen');
+
+  // A chapter number in the address opens that chapter at once, as the
+  // reader's argument does; leaving it ends the run.
+  await page.goto('file://' + html + '#2');
+  await page.reload();
+  await page.waitForFunction(() => window.quireTest && window.quireTest.firstFrameMs !== null);
+  await t.waitFor(page, 'The second chapter.');
+  await page.keyboard.press('Escape');
+  await t.waitFor(page, 'the book has ended; reload to read again');
+  t.ok('BOOK.html#2 opens chapter 2 directly');
+  t.expectNoRequests(opened);
 
   const refusals = [
     ['a changed byte', (f) => { f[100] ^= 1; }, 'trailing sum does not match'],
