@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
-          ncurses-bin util-linux)
+          ncurses-bin util-linux zlib1g-dev)
 # The web edition's build and its browser tests, when asked for (./test.sh
 # asks; ./run.sh does not, so that its first run stays quick).
 if [ "${QUIRE_SETUP_WEB:-0}" = 1 ]; then packages+=(emscripten chromium console-setup-linux nodejs); fi

@@ -71,6 +71,7 @@
 
   const bookElement = document.getElementById('quire-book');
   const bookName = bookElement.dataset.name;
+  const bookEncoding = bookElement.dataset.encoding;
   const bookBytes = decode64(bookElement.textContent);
   bookElement.textContent = '';
   const builtinFont = decode64(document.getElementById('quire-font').textContent);
@@ -577,7 +578,17 @@
     preRun: [function () {
       FS.mkdir('/book');
       FS.mkdir('/swap');
-      FS.writeFile('/book/' + bookName, bookBytes);
+      if (bookEncoding === 'deflate') {
+        // The reader starts once the book's bytes are decompressed.
+        addRunDependency('quire-book');
+        const stream = new Blob([bookBytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+        new Response(stream).arrayBuffer().then((buffer) => {
+          FS.writeFile('/book/' + bookName, new Uint8Array(buffer));
+          removeRunDependency('quire-book');
+        }, (e) => endScreen(1, 'quire: the book could not be unpacked: ' + e));
+      } else {
+        FS.writeFile('/book/' + bookName, bookBytes);
+      }
       // The file system's own calls are watched for files written.
       const write = FS.write;
       FS.write = function (stream) {

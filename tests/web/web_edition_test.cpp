@@ -5,10 +5,12 @@
 #include "tools/web/web_edition.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
 
+#include "app/stamp.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
 
@@ -42,6 +44,16 @@ std::vector<uint8_t> DecodeBase64(const std::string& text) {
   return out;
 }
 
+// The page's book bytes: base64 of the zlib-compressed file.
+std::vector<uint8_t> Unpacked(const std::string& text, size_t size) {
+  const std::vector<uint8_t> packed = DecodeBase64(text);
+  std::vector<uint8_t> out(size + 1);
+  uLongf length = static_cast<uLongf>(out.size());
+  if (uncompress(out.data(), &length, packed.data(), static_cast<uLong>(packed.size())) != Z_OK) return {};
+  out.resize(length);
+  return out;
+}
+
 std::string Between(const std::string& text, const std::string& from, const std::string& to) {
   const size_t a = text.find(from) + from.size();
   return text.substr(a, text.find(to, a) - a);
@@ -63,7 +75,8 @@ TEST(WebEdition, PutsTheEscapedNameAndTheBytesBeforeTheScripts) {
   EXPECT_EQ(Between(html, "<title>", "</title>"), "Tom &amp; &quot;Jerry&quot; &lt;1&gt;");
   EXPECT_NE(html.find("aria-label=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;\""), std::string::npos);
   EXPECT_NE(html.find("data-name=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;\""), std::string::npos);
-  EXPECT_EQ(DecodeBase64(Between(html, "data-name=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;\">", "</script>")), bytes);
+  EXPECT_EQ(Unpacked(Between(html, "data-name=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;\">", "</script>"), bytes.size()),
+            bytes);
   // The page's own scripts keep their text.
   EXPECT_NE(html.find("var s = '@QUIRE_BOOK_NAME@ @QUIRE_BOOK_BYTES@';"), std::string::npos);
 }
@@ -108,11 +121,33 @@ TEST(WebEdition, WritesTheEditionOfADosBookAndRefusesAFileWithoutABook) {
   const std::vector<uint8_t> out = ReadFileBytes(dir.File("book.html"));
   const std::string html(out.begin(), out.end());
   EXPECT_EQ(Between(html, "<title>", "</title>"), "book.exe");
-  EXPECT_EQ(DecodeBase64(Between(html, "data-name=\"book.exe\">", "</script>")), dos);
+  EXPECT_EQ(Unpacked(Between(html, "data-name=\"book.exe\">", "</script>"), dos.size()),
+            web::ClearProgram(dos, 4096));
 
   WriteFileBytes(dir.File("plain.txt"), std::vector<uint8_t>(4096, 'x'));
   EXPECT_THROW(web::WriteWebEdition(dir.File("page.html"), dir.File("plain.txt"), dir.File("plain.html")),
                web::WebEditionError);
+}
+
+TEST(WebEdition, ClearsTheProgramButItsFirstBlockAndItsStamp) {
+  ScratchDir dir;
+  std::vector<uint8_t> file = SmallBook(dir);
+  const size_t stampAt = 1000;
+  const auto marker = StampMarker();
+  std::copy(marker.begin(), marker.end(), file.begin() + stampAt);
+  file[stampAt + kStampOffsetAt] = 0x00;  // offset 4096, little-endian
+  file[stampAt + kStampOffsetAt + 1] = 0x10;
+  file[stampAt + kStampOffsetAt + 2] = 0;
+  file[stampAt + kStampOffsetAt + 3] = 0;
+  const std::vector<uint8_t> cleared = web::ClearProgram(file, 4096);
+  ASSERT_EQ(cleared.size(), file.size());
+  for (size_t i = 0; i < file.size(); ++i) {
+    const bool kept = i < 512 || i >= 4096 || (i >= stampAt && i < stampAt + kStampSize);
+    ASSERT_EQ(cleared[i], kept ? file[i] : 0) << "byte " << i;
+  }
+  EXPECT_TRUE(web::TrailingSumMatches(cleared));
+  WriteFileBytes(dir.File("cleared.exe"), cleared);
+  EXPECT_EQ(FindBookStart(dir.File("cleared.exe")), std::optional<int64_t>(4096));
 }
 
 }  // namespace

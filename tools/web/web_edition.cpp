@@ -1,13 +1,17 @@
 // Making a web edition; see web_edition.h. The book's bytes go into the page
-// as base64 text, its name HTML-escaped; the placeholders are the first of
-// their kind in the page, which come before the scripts.
+// compressed by zlib and as base64 text, its name HTML-escaped; the
+// placeholders are the first of their kind in the page, which come before
+// the scripts.
 #include "tools/web/web_edition.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numeric>
 #include <optional>
+
+#include <zlib.h>
 
 #include "app/stamp.h"
 
@@ -68,6 +72,15 @@ void Fill(std::string& page, const std::string& marker, const std::string& text)
   }
 }
 
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+    throw WebEditionError("the book's bytes could not be compressed");
+  out.resize(size);
+  return out;
+}
+
 std::vector<uint8_t> ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw WebEditionError(path + ": cannot be read");
@@ -96,7 +109,20 @@ std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& 
   std::string out = page;
   Fill(out, kTitleMarker, HtmlEscaped(bookName));
   Fill(out, kNameMarker, HtmlEscaped(bookName));
-  Fill(out, kBytesMarker, Base64(bookFile));
+  Fill(out, kBytesMarker, Base64(Compressed(bookFile)));
+  return out;
+}
+
+std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t bookStart) {
+  std::vector<uint8_t> out = bookFile;
+  const size_t end = std::min(static_cast<size_t>(std::max<int64_t>(bookStart, 0)), out.size());
+  if (end <= kBlock) return out;
+  const auto marker = StampMarker();
+  const auto stamp = std::search(bookFile.begin() + kBlock, bookFile.begin() + static_cast<std::ptrdiff_t>(end),
+                                 marker.begin(), marker.end());
+  const auto stampAt = static_cast<size_t>(stamp - bookFile.begin());
+  for (size_t i = kBlock; i < end; ++i)
+    if (i < stampAt || i >= stampAt + kStampSize) out[i] = 0;
   return out;
 }
 
@@ -111,7 +137,7 @@ void WriteWebEdition(const std::string& pagePath, const std::string& bookPath, c
   }
   if (!start) throw WebEditionError(bookPath + ": holds no book");
   const std::string name = std::filesystem::path(bookPath).filename().string();
-  const std::string html = MakeWebEdition(page, ReadWhole(bookPath), name);
+  const std::string html = MakeWebEdition(page, ClearProgram(ReadWhole(bookPath), *start), name);
   std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
   out.write(html.data(), static_cast<std::streamsize>(html.size()));
   out.close();

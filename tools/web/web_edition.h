@@ -17,12 +17,19 @@ struct WebEditionError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The page with the book in it. `bookName` is the book's file name, under
-// which the browser keeps its reading positions. Throws WebEditionError when
-// the page has no place for a book, or the file's trailing sum does not
-// match its bytes as the reader checks it at start.
+// The page with the book in it, its bytes compressed (zlib's format, which
+// the page decompresses). `bookName` is the book's file name, under which
+// the browser keeps its reading positions. Throws WebEditionError when the
+// page has no place for a book, or the file's trailing sum does not match
+// its bytes as the reader checks it at start.
 std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& bookFile,
                            const std::string& bookName);
+
+// The book file as the web reader needs it: the program before the book
+// (the terminal reader, or a DOS program), which never runs in a browser,
+// cleared to zeros but for its first 512 bytes and the stamp that tells
+// where the book starts. The length, the sum and every offset stay.
+std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t bookStart);
 
 // Whether the file's stored sum (its last four bytes) matches its first 512
 // bytes and the 512 that end five bytes before the sum.
