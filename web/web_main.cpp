@@ -9,10 +9,11 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 #include <vector>
 
 #include "app/launch.h"
@@ -55,7 +56,9 @@ std::string Argument() {
 
 int main() {
   ::setenv("QUIRE_SWAP_DIR", kSwapDirectory, 1);
-  if (::chdir(kBookDirectory) != 0) {
+  std::error_code error;
+  std::filesystem::current_path(kBookDirectory, error);
+  if (error) {
     quire_js_ended(1, "the book's folder is missing");
     return 1;
   }
