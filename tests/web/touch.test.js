@@ -1,7 +1,8 @@
 // The handbook's web edition on a touch screen: the buttons for Esc, F1 and
 // the Alt keys are there; a tap is the left button (it opens the chosen
 // chapter), a swipe up scrolls the chapter on and a swipe down back, a tap
-// of two fingers is Esc, and the F1 button shows the help.
+// of two fingers is Esc; the buttons give F1, Esc and Alt-D, and letters
+// typed on the on-screen keyboard arrive, with Alt after the Alt button.
 'use strict';
 const t = require('./common');
 
@@ -9,6 +10,14 @@ async function topLine(page) {
   const screen = await t.rows(page);
   const m = /Top= *([0-9]+)\//.exec(screen[24]);
   return m ? +m[1] : null;
+}
+
+async function waitGone(page, text) {
+  const until = Date.now() + 10000;
+  while ((await t.rows(page)).some((r) => r.includes(text))) {
+    if (Date.now() > until) t.fail('"' + text + '" stayed:\n' + (await t.rows(page)).join('\n'));
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }
 
 async function waitTop(page, test, what) {
@@ -75,6 +84,26 @@ t.run(async (browser) => {
   await page.tap('#quire-touch button:nth-child(1)');
   await waitTop(page, (top) => top === 1, 'the Esc button');
   t.ok('the F1 and Esc buttons');
+  await page.tap('#quire-touch button:nth-child(5)');
+  await t.waitFor(page, 'Filename : ');
+  // An empty name saves nothing.
+  await page.keyboard.press('Enter');
+  await waitGone(page, 'Filename : ');
+  t.ok('the Alt-D button asks for a file name');
+  // The on-screen keyboard's letters: F finds; after the Alt button, the
+  // next letter goes with Alt.
+  await page.tap('#quire-touch button:nth-child(6)');
+  await page.keyboard.sendCharacter('f');
+  await t.waitFor(page, 'Find : ');
+  await page.keyboard.press('Enter');
+  await waitGone(page, 'Find : ');
+  await page.tap('#quire-touch button:nth-child(3)');
+  await page.focus('#quire-typing');
+  await page.keyboard.sendCharacter('d');
+  await t.waitFor(page, 'Filename : ');
+  await page.keyboard.press('Enter');
+  await waitGone(page, 'Filename : ');
+  t.ok('letters typed on the on-screen keyboard, with Alt after the Alt button');
   t.expectNoRequests(opened);
   t.ok('no request outside the page');
 });
