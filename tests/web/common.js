@@ -16,8 +16,11 @@ const sourceDir = path.resolve(process.argv[3] || path.join(__dirname, '..', '..
 
 function fail(message) {
   console.error('FAIL: ' + message);
-  process.exit(1);
+  process.exitCode = 1;
+  throw new TestFailure(message);
 }
+
+class TestFailure extends Error {}
 
 function ok(message) { console.log('ok: ' + message); }
 
@@ -32,12 +35,24 @@ function chromiumPath() {
   return '';
 }
 
-function scratchDir() { return fs.mkdtempSync(path.join(os.tmpdir(), 'quire-web-')); }
+function scratchDir() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quire-web-'));
+  scratch.push(dir);
+  return dir;
+}
 
-async function launch(profile) {
+function removeScratch() {
+  for (const dir of scratch.splice(0)) fs.rmSync(dir, { recursive: true, force: true });
+}
+
+// Scratch folders made by a test, removed when it ends.
+const scratch = [];
+
+async function launch() {
+  const profile = scratchDir();
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--user-data-dir=' + (profile || scratchDir())];
+    '--user-data-dir=' + profile];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args: args });
 }
@@ -106,15 +121,21 @@ function expectNoRequests(opened) {
   if (opened.errors.length) fail('the page had errors: ' + opened.errors.join('; '));
 }
 
+// Runs the test's body with a browser; a failure ends the test with exit
+// code 1 once the browser is closed and the scratch folders are gone.
 async function run(body) {
   let browser = null;
   try {
     browser = await launch();
     await body(browser);
   } catch (e) {
-    fail(e && e.stack ? e.stack : String(e));
+    if (!(e instanceof TestFailure)) {
+      console.error('FAIL: ' + (e && e.stack ? e.stack : String(e)));
+      process.exitCode = 1;
+    }
   } finally {
-    if (browser) await browser.close();
+    if (browser) await browser.close().catch(() => {});
+    removeScratch();
   }
 }
 
