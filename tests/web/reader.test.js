@@ -59,7 +59,9 @@ t.run(async (browser) => {
   for (let i = 0; i < 5; ++i) {
     if (t.attrAt(c, column + i, row) !== hitAttr) t.fail('the hit is not in one colour');
   }
-  if (hitAttr === textAttr) t.fail('the hit is shown in the text colour ' + hitAttr.toString(16));
+  // The hit is yellow on red, the text the manifest's light grey on blue.
+  if (hitAttr !== 0x4E || textAttr !== 0x17)
+    t.fail('the hit is in ' + hitAttr.toString(16) + ', the text in ' + textAttr.toString(16));
   t.ok('a find shows its hit in colour ' + hitAttr.toString(16) + ' on text in ' + textAttr.toString(16));
   await page.keyboard.type('n');
   top = clamp(hits[1]);
