@@ -23,3 +23,10 @@ for target in build-fuzz/fuzz_*; do
   "$target" -max_total_time="${QUIRE_FUZZ_SECONDS:-30}" -print_final_stats=0 build-fuzz/corpus tests/fuzz/seeds 2>&1 | tail -n 3
 done
 echo "== all tests passed"
+
+# ---- The web edition: Emscripten, Chromium and puppeteer-core installed, the
+# web reader and build/handbook.html built, the browser tests run. ----
+echo "== web edition"
+QUIRE_SETUP_WEB=1 scripts/setup.sh build
+ctest --test-dir build --output-on-failure -j "$jobs" -L web
+echo "== web edition tests passed"

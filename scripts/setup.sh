@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 # What building the two programs needs.
 # (lld links the reader with its start-up order.)
-build_packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev lld)
+build_packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev lld zlib1g-dev)
 # What the tests, benchmarks and fuzz targets need besides.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
                ncurses-bin util-linux mandoc valgrind strace xterm xvfb xfonts-base xdotool)
@@ -22,6 +22,9 @@ if [ "${1-}" = --run ]; then
 fi
 packages=("${build_packages[@]}")
 $run_only || packages+=("${test_packages[@]}")
+# The web edition's build and its browser tests, when asked for (./test.sh
+# asks; ./run.sh does not, so that its first run stays quick).
+if [ "${QUIRE_SETUP_WEB:-0}" = 1 ]; then packages+=(emscripten chromium console-setup-linux nodejs); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -33,6 +36,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 ||
     { "${sudo[@]}" apt-get update -q >/dev/null && "${sudo[@]}" apt-get install -y -q "${missing[@]}"; }
+fi
+
+# The browser tests' driver from npm; the browser is Debian's chromium.
+if [ "${QUIRE_SETUP_WEB:-0}" = 1 ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  command -v npm >/dev/null || "${sudo[@]}" apt-get install -y -q npm >/dev/null
+  (cd tests/web && npm install --no-audit --no-fund --silent)
 fi
 
 build=${1:-build}

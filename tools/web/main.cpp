@@ -1,0 +1,62 @@
+// quire-web-edition FILE -o BOOK.html [--page PAGE.html]: turns a book file
+// the unbound reader can read into its web edition. The page is by default
+// quire-page.html beside this program, else the one the web build made.
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <string>
+#include <vector>
+
+#include "tools/web/web_edition.h"
+
+#ifndef QUIRE_WEB_PAGE
+#define QUIRE_WEB_PAGE "quire-page.html"
+#endif
+
+namespace {
+
+// quire-page.html beside the running program, when there is one there.
+std::string DefaultPage() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path beside = self.parent_path() / "quire-page.html";
+    if (std::filesystem::exists(beside, error)) return beside.string();
+  }
+  return QUIRE_WEB_PAGE;
+}
+
+constexpr char kUsage[] = "usage: quire-web-edition FILE -o BOOK.html [--page PAGE.html]\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::string input, output, page = DefaultPage();
+  for (size_t i = 0; i < args.size(); ++i) {
+    if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
+      output = args[++i];
+    } else if (args[i] == "--page" && i + 1 < args.size()) {
+      page = args[++i];
+    } else if (args[i] == "-h" || args[i] == "--help") {
+      std::cout << kUsage;
+      return 0;
+    } else if (input.empty() && !args[i].empty() && args[i][0] != '-') {
+      input = args[i];
+    } else {
+      std::cerr << kUsage;
+      return 2;
+    }
+  }
+  if (input.empty() || output.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  try {
+    quire::web::WriteWebEdition(page, input, output);
+  } catch (const std::exception& e) {
+    std::cerr << "quire-web-edition: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,147 @@
+// Making a web edition; see web_edition.h. The book's bytes go into the page
+// compressed by zlib and as base64 text, its name HTML-escaped; the
+// placeholders are the first of their kind in the page, which come before
+// the scripts.
+#include "tools/web/web_edition.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <optional>
+
+#include <zlib.h>
+
+#include "app/stamp.h"
+
+namespace quire::web {
+
+namespace {
+
+constexpr size_t kBlock = 512;
+// The second summed block starts this far before the end; the sum is the
+// last four bytes.
+constexpr size_t kTailOffset = 517;
+constexpr size_t kSumSize = 4;
+
+constexpr char kNameMarker[] = "@QUIRE_BOOK_NAME@";
+constexpr char kTitleMarker[] = "@QUIRE_BOOK_TITLE@";
+constexpr char kBytesMarker[] = "@QUIRE_BOOK_BYTES@";
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t v = uint32_t{bytes[i]} << 16;
+    if (n > 1) v |= uint32_t{bytes[i + 1]} << 8;
+    if (n > 2) v |= bytes[i + 2];
+    out.push_back(kDigits[(v >> 18) & 63]);
+    out.push_back(kDigits[(v >> 12) & 63]);
+    out.push_back(n > 1 ? kDigits[(v >> 6) & 63] : '=');
+    out.push_back(n > 2 ? kDigits[v & 63] : '=');
+  }
+  return out;
+}
+
+std::string HtmlEscaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Replaces every marker in the part of the page before its first script.
+void Fill(std::string& page, const std::string& marker, const std::string& text) {
+  const size_t end = page.find("<script>");
+  size_t at = page.find(marker);
+  if (at == std::string::npos || at > end) throw WebEditionError("the page has no place for " + marker);
+  while (at != std::string::npos && at < page.find("<script>")) {
+    page.replace(at, marker.size(), text);
+    at = page.find(marker, at + text.size());
+  }
+}
+
+std::vector<uint8_t> Compressed(const std::vector<uint8_t>& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+    throw WebEditionError("the book's bytes could not be compressed");
+  out.resize(size);
+  return out;
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw WebEditionError(path + ": cannot be read");
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+bool TrailingSumMatches(const std::vector<uint8_t>& file) {
+  if (file.size() < kTailOffset || file.size() < kBlock) return false;
+  const auto sum = [&file](size_t from) {
+    return std::accumulate(file.begin() + static_cast<std::ptrdiff_t>(from),
+                           file.begin() + static_cast<std::ptrdiff_t>(from + kBlock), uint32_t{0});
+  };
+  const uint32_t total = sum(0) + sum(file.size() - kTailOffset);
+  const size_t at = file.size() - kSumSize;
+  const uint32_t stored = uint32_t{file[at]} | uint32_t{file[at + 1]} << 8 | uint32_t{file[at + 2]} << 16 |
+                          uint32_t{file[at + 3]} << 24;
+  return total == stored;
+}
+
+std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& bookFile,
+                           const std::string& bookName) {
+  if (!TrailingSumMatches(bookFile))
+    throw WebEditionError(bookName + ": its trailing sum does not match; the file is damaged");
+  std::string out = page;
+  Fill(out, kTitleMarker, HtmlEscaped(bookName));
+  Fill(out, kNameMarker, HtmlEscaped(bookName));
+  Fill(out, kBytesMarker, Base64(Compressed(bookFile)));
+  return out;
+}
+
+std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t bookStart) {
+  std::vector<uint8_t> out = bookFile;
+  const size_t end = std::min(static_cast<size_t>(std::max<int64_t>(bookStart, 0)), out.size());
+  if (end <= kBlock) return out;
+  const auto marker = StampMarker();
+  const auto stamp = std::search(bookFile.begin() + kBlock, bookFile.begin() + static_cast<std::ptrdiff_t>(end),
+                                 marker.begin(), marker.end());
+  const auto stampAt = static_cast<size_t>(stamp - bookFile.begin());
+  for (size_t i = kBlock; i < end; ++i)
+    if (i < stampAt || i >= stampAt + kStampSize) out[i] = 0;
+  return out;
+}
+
+void WriteWebEdition(const std::string& pagePath, const std::string& bookPath, const std::string& outputPath) {
+  const std::vector<uint8_t> pageBytes = ReadWhole(pagePath);
+  const std::string page(pageBytes.begin(), pageBytes.end());
+  std::optional<int64_t> start;
+  try {
+    start = FindBookStart(bookPath);
+  } catch (const std::exception& e) {
+    throw WebEditionError(bookPath + ": " + e.what());
+  }
+  if (!start) throw WebEditionError(bookPath + ": holds no book");
+  const std::string name = std::filesystem::path(bookPath).filename().string();
+  const std::string html = MakeWebEdition(page, ClearProgram(ReadWhole(bookPath), *start), name);
+  std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
+  out.write(html.data(), static_cast<std::streamsize>(html.size()));
+  out.close();
+  if (!out) throw WebEditionError(outputPath + ": cannot be written");
+}
+
+}  // namespace quire::web

@@ -1,0 +1,638 @@
+// The page's side of the web edition: the host the reader's browser back-end
+// talks to. It draws the 80x25 cells on the canvas from the 8x16 font (the
+// built-in one, or the book's own once the reader sets it), blinks what
+// blinks, scales the screen to the window and centres it on the fill
+// colour; it turns keys, mouse, wheel and touch into the reader's input
+// events; it keeps the rows as text over the canvas for selection, the
+// browser's find and screen readers; and it does the browser's part of what
+// the reader writes: reading positions kept in localStorage, a saved file
+// downloaded, printed text sent to the print dialog. The page holds the
+// book's bytes and the font; this script runs before the reader's.
+'use strict';
+
+(function () {
+  const COLUMNS = 80;
+  const ROWS = 25;
+  const CELL_W = 8;
+  const CELL_H = 16;
+  const WIDTH = COLUMNS * CELL_W;
+  const HEIGHT = ROWS * CELL_H;
+  const BLINK_MS = 267;
+  // The sixteen colours of the PC's text screen.
+  const PALETTE = [
+    [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170],
+    [170, 0, 0], [170, 0, 170], [170, 85, 0], [170, 170, 170],
+    [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
+    [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+  ];
+  const END_TEXT = 'the book has ended; reload to read again';
+
+  // Input events as the back-end takes them: [kind, ...fields].
+  const EV_KEY = 1;
+  const EV_MOUSE = 2;
+  const EV_BREAK = 3;
+  const M_MOVE = 0;
+  const M_PRESS = 1;
+  const M_RELEASE = 2;
+  const M_WHEEL_UP = 3;
+  const M_WHEEL_DOWN = 4;
+
+  // Scan codes of the extended keys, and of the keys that go with Alt.
+  const SCAN_OF_KEY = {
+    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
+    End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
+  };
+  const FUNCTION_SCANS = [
+    [59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134],
+    [84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136],
+    [94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138],
+    [104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 139, 140],
+  ];
+  const ALT_SCAN = (function () {
+    const table = { Enter: 28, Backspace: 14, Minus: 130, Equal: 131 };
+    'QWERTYUIOP'.split('').forEach((c, i) => { table['Key' + c] = 16 + i; });
+    'ASDFGHJKL'.split('').forEach((c, i) => { table['Key' + c] = 30 + i; });
+    'ZXCVBNM'.split('').forEach((c, i) => { table['Key' + c] = 44 + i; });
+    '1234567890'.split('').forEach((c, i) => { table['Digit' + c] = 120 + i; });
+    return table;
+  })();
+
+  function decode64(text) {
+    const binary = atob(text.replace(/\s+/g, ''));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+  function encode64(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; ++i) binary += String.fromCharCode(bytes[i]);
+    return btoa(binary);
+  }
+
+  const bookElement = document.getElementById('quire-book');
+  const bookName = bookElement.dataset.name;
+  const bookEncoding = bookElement.dataset.encoding;
+  const bookBytes = decode64(bookElement.textContent);
+  bookElement.textContent = '';
+  const builtinFont = decode64(document.getElementById('quire-font').textContent);
+  const canvas = document.getElementById('quire-canvas');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(WIDTH, HEIGHT);
+  const textLayer = document.getElementById('quire-text');
+  const liveRegion = document.getElementById('quire-live');
+  const printout = document.getElementById('quire-printout');
+  const touchBar = document.getElementById('quire-touch');
+
+  let font = builtinFont.slice();
+  let cells = new Uint8Array(COLUMNS * ROWS * 2);
+  for (let i = 0; i < COLUMNS * ROWS; ++i) { cells[2 * i] = 32; cells[2 * i + 1] = 7; }
+  const cursor = { column: 1, row: 1, visible: false, start: 6, end: 7 };
+  let blinkVisible = true;
+  let ended = false;
+  let scale = 1;
+  let events = [];
+  let printBytes = [];
+  let positionsName = '';
+  const written = new Set();
+  const closed = new Set();
+  // Code page 437 as Unicode text, filled in once the reader is running.
+  let glyphText = null;
+  let rowTexts = new Array(ROWS).fill('');
+  let pendingLive = new Set();
+  let liveTimer = 0;
+
+  // What the tests read.
+  const test = {
+    cells: () => Array.from(cells),
+    rowText: (row) => rowTexts[row - 1],
+    cursor: () => Object.assign({}, cursor),
+    frames: 0,
+    firstFrameMs: null,       // the first frame with anything on it
+    firstFullFrameMs: null,   // the first with its bottom row drawn as well
+    downloads: [],
+    prints: [],
+    ended: null,
+    builtinFont: () => Array.from(builtinFont),
+    font: () => Array.from(font),
+    palette: PALETTE,
+    scale: () => scale,
+  };
+  window.quireTest = test;
+
+  function toText(bytes) {
+    let out = '';
+    for (const b of bytes) out += glyphText ? glyphText[b] : String.fromCharCode(b < 32 || b > 126 ? 32 : b);
+    return out;
+  }
+
+  // ----- drawing -----
+
+  function drawCell(index) {
+    const ch = cells[2 * index];
+    const attr = cells[2 * index + 1];
+    const fg = PALETTE[(attr & 0x80) && !blinkVisible ? (attr >> 4) & 7 : attr & 15];
+    const bg = PALETTE[(attr >> 4) & 7];
+    const column = index % COLUMNS;
+    const row = (index - column) / COLUMNS;
+    const pixels = image.data;
+    for (let y = 0; y < CELL_H; ++y) {
+      const bits = font[ch * CELL_H + y];
+      let at = ((row * CELL_H + y) * WIDTH + column * CELL_W) * 4;
+      for (let x = 0; x < CELL_W; ++x, at += 4) {
+        const c = bits & (0x80 >> x) ? fg : bg;
+        pixels[at] = c[0];
+        pixels[at + 1] = c[1];
+        pixels[at + 2] = c[2];
+        pixels[at + 3] = 255;
+      }
+    }
+  }
+
+  // The cursor's scan lines, given for a cell of 8 lines, drawn on 16.
+  function drawCursor() {
+    if (!cursor.visible || !blinkVisible || ended) return;
+    if (cursor.column < 1 || cursor.column > COLUMNS || cursor.row < 1 || cursor.row > ROWS) return;
+    const index = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
+    const colour = PALETTE[cells[2 * index + 1] & 15];
+    const block = cursor.end < cursor.start || cursor.end - cursor.start >= 3;
+    const first = block ? 0 : Math.min(cursor.start * 2, CELL_H - 1);
+    const last = block ? CELL_H - 1 : Math.min(cursor.end * 2 + 1, CELL_H - 1);
+    for (let y = first; y <= last; ++y) {
+      let at = (((cursor.row - 1) * CELL_H + y) * WIDTH + (cursor.column - 1) * CELL_W) * 4;
+      for (let x = 0; x < CELL_W; ++x, at += 4) {
+        image.data[at] = colour[0];
+        image.data[at + 1] = colour[1];
+        image.data[at + 2] = colour[2];
+      }
+    }
+  }
+
+  function render() {
+    for (let i = 0; i < COLUMNS * ROWS; ++i) drawCell(i);
+    drawCursor();
+    context.putImageData(image, 0, 0);
+  }
+
+  function anyBlinking() {
+    for (let i = 1; i < cells.length; i += 2) if (cells[i] & 0x80) return true;
+    return false;
+  }
+
+  setInterval(() => {
+    blinkVisible = !blinkVisible;
+    if (cursor.visible || anyBlinking()) render();
+  }, BLINK_MS);
+
+  // The colour most of the screen's background has fills the window.
+  function fillColour() {
+    const counts = new Array(8).fill(0);
+    for (let i = 1; i < cells.length; i += 2) counts[(cells[i] >> 4) & 7]++;
+    const c = PALETTE[counts.indexOf(Math.max(...counts))];
+    return 'rgb(' + c.join(',') + ')';
+  }
+
+  // The largest whole scale that fits, or a fraction below 1 on a small
+  // screen; the pixels stay crisp.
+  function layout() {
+    const barHeight = touchBar.hidden ? 0 : touchBar.offsetHeight;
+    const room = Math.min(window.innerWidth / WIDTH, (window.innerHeight - barHeight) / HEIGHT);
+    scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.1);
+    const w = WIDTH * scale;
+    const h = HEIGHT * scale;
+    for (const el of [canvas, textLayer]) {
+      el.style.width = w + 'px';
+      el.style.height = h + 'px';
+    }
+    const rowHeight = CELL_H * scale;
+    const fontSize = rowHeight * 0.8;
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.font = fontSize + 'px monospace';
+    const advance = measure.measureText('M').width;
+    textLayer.style.fontSize = fontSize + 'px';
+    textLayer.style.lineHeight = rowHeight + 'px';
+    textLayer.style.letterSpacing = (CELL_W * scale - advance) + 'px';
+  }
+  window.addEventListener('resize', layout);
+
+  // ----- the text layer -----
+
+  const rowElements = [];
+  for (let r = 0; r < ROWS; ++r) {
+    const div = document.createElement('div');
+    div.className = 'row';
+    textLayer.appendChild(div);
+    rowElements.push(div);
+  }
+
+  function updateText() {
+    for (let r = 0; r < ROWS; ++r) {
+      let text = '';
+      for (let c = 0; c < COLUMNS; ++c) {
+        const b = cells[2 * (r * COLUMNS + c)];
+        text += glyphText ? glyphText[b] : String.fromCharCode(b);
+      }
+      if (text !== rowTexts[r]) {
+        rowTexts[r] = text;
+        rowElements[r].textContent = text;
+        pendingLive.add(r);
+      }
+    }
+    if (pendingLive.size && !liveTimer) {
+      // The rows that changed are announced together once the screen rests.
+      liveTimer = setTimeout(() => {
+        liveTimer = 0;
+        const rows = Array.from(pendingLive).sort((a, b) => a - b);
+        pendingLive = new Set();
+        liveRegion.textContent = rows.map((r) => rowTexts[r].trim()).filter((t) => t).join('\n');
+      }, 300);
+    }
+  }
+
+  function show(newCells) {
+    cells = newCells;
+    document.body.style.background = fillColour();
+    render();
+    updateText();
+    ++test.frames;
+    const drawn = (from, to) => {
+      for (let i = from; i < to; i += 2) if (cells[i] !== 32 && cells[i] !== 0) return true;
+      return false;
+    };
+    if (test.firstFrameMs === null && drawn(0, cells.length)) test.firstFrameMs = performance.now();
+    if (test.firstFullFrameMs === null && drawn(2 * COLUMNS * (ROWS - 1), cells.length)) {
+      test.firstFullFrameMs = performance.now();
+    }
+  }
+
+  // ----- input -----
+
+  function pushKey(ch, scan) { if (!ended) events.push([EV_KEY, ch, scan]); }
+  function pushMouse(kind, button, x, y) { if (!ended) events.push([EV_MOUSE, kind, button, x, y]); }
+
+  let altLatched = false;
+  function setAltLatch(on) {
+    altLatched = on;
+    const button = document.getElementById('quire-alt');
+    if (button) button.classList.toggle('on', on);
+  }
+
+  // A key of the keyboard as the key stroke the reader expects; false when
+  // the browser keeps it (its own shortcuts the reader has no use for).
+  function keyStroke(e) {
+    if (e.metaKey) return false;
+    if (e.key === 'Cancel' || (e.ctrlKey && e.key === 'Pause')) {
+      events.push([EV_BREAK]);
+      return true;
+    }
+    const fn = /^F([0-9]+)$/.exec(e.key);
+    if (fn && +fn[1] >= 1 && +fn[1] <= 12) {
+      const set = e.altKey ? 3 : e.ctrlKey ? 2 : e.shiftKey ? 1 : 0;
+      pushKey(0, FUNCTION_SCANS[set][+fn[1] - 1]);
+      return true;
+    }
+    // AltGr, which some systems report as Ctrl and Alt, types a character.
+    const altGraph = e.getModifierState && e.getModifierState('AltGraph');
+    if (altGraph || (e.ctrlKey && e.altKey && Array.from(e.key).length === 1)) return typeCharacter(e.key);
+    if (e.ctrlKey) return false;
+    if (SCAN_OF_KEY[e.key] !== undefined) {
+      pushKey(0, SCAN_OF_KEY[e.key]);
+      return true;
+    }
+    if ((e.altKey || altLatched) && ALT_SCAN[e.code] !== undefined) {
+      setAltLatch(false);
+      pushKey(0, ALT_SCAN[e.code]);
+      return true;
+    }
+    if (e.altKey) return false;
+    switch (e.key) {
+      case 'Escape': pushKey(27, 0); return true;
+      case 'Enter': pushKey(13, 0); return true;
+      case 'Backspace': pushKey(8, 0); return true;
+      case 'Tab': if (e.shiftKey) pushKey(0, 15); else pushKey(9, 0); return true;
+      default: break;
+    }
+    return typeCharacter(e.key);
+  }
+
+  function typeCharacter(text) {
+    const chars = Array.from(text);
+    if (chars.length !== 1) return false;
+    const byte = Module._quire_unicode_to_cp437 ? Module._quire_unicode_to_cp437(chars[0].codePointAt(0)) : -1;
+    if (byte > 0) pushKey(byte, 0);
+    return true;
+  }
+
+  window.addEventListener('keydown', (e) => {
+    if (ended) return;
+    if (e.target && e.target.id === 'quire-typing') return;
+    if (keyStroke(e)) e.preventDefault();
+  });
+
+  function cellAt(clientX, clientY) {
+    const rect = canvas.getBoundingClientRect();
+    const x = Math.floor(((clientX - rect.left) / rect.width) * COLUMNS);
+    const y = Math.floor(((clientY - rect.top) / rect.height) * ROWS);
+    return [Math.min(Math.max(x, 0), COLUMNS - 1), Math.min(Math.max(y, 0), ROWS - 1)];
+  }
+  const BUTTON_OF = [0, 2, 1];  // the browser's left, middle, right: the driver's 0, 2, 1
+
+  const screenBox = document.getElementById('quire-screen');
+  // With Shift held the mouse selects text and the reader does not see it.
+  screenBox.addEventListener('mousemove', (e) => {
+    if (e.shiftKey) return;
+    const [x, y] = cellAt(e.clientX, e.clientY);
+    pushMouse(M_MOVE, 0, x, y);
+  });
+  // A button pressed on the screen is released wherever the mouse is then.
+  const pressed = new Set();
+  screenBox.addEventListener('mousedown', (e) => {
+    if (e.shiftKey || e.button > 2) return;
+    const [x, y] = cellAt(e.clientX, e.clientY);
+    pressed.add(e.button);
+    pushMouse(M_PRESS, BUTTON_OF[e.button], x, y);
+    if (e.button !== 0) e.preventDefault();
+  });
+  window.addEventListener('mouseup', (e) => {
+    if (!pressed.delete(e.button)) return;
+    const [x, y] = cellAt(e.clientX, e.clientY);
+    pushMouse(M_RELEASE, BUTTON_OF[e.button], x, y);
+  });
+  screenBox.addEventListener('contextmenu', (e) => { if (!e.shiftKey) e.preventDefault(); });
+  let wheelRest = 0;
+  screenBox.addEventListener('wheel', (e) => {
+    e.preventDefault();
+    const [x, y] = cellAt(e.clientX, e.clientY);
+    // A notch of a wheel is 100 pixels in most browsers, or one line.
+    const step = e.deltaMode === 0 ? 100 : 1;
+    wheelRest += e.deltaY;
+    while (Math.abs(wheelRest) >= step) {
+      pushMouse(wheelRest > 0 ? M_WHEEL_DOWN : M_WHEEL_UP, 0, x, y);
+      wheelRest -= Math.sign(wheelRest) * step;
+    }
+  }, { passive: false });
+
+  // Touch: a tap is the left button, a swipe up or down scrolls a row per
+  // row of movement, a tap of two fingers is Esc.
+  let touch = null;
+  screenBox.addEventListener('touchstart', (e) => {
+    e.preventDefault();
+    const t = e.touches[0];
+    if (!touch) touch = { x: t.clientX, y: t.clientY, lastY: t.clientY, time: performance.now(), fingers: 0, moved: false };
+    touch.fingers = Math.max(touch.fingers, e.touches.length);
+  }, { passive: false });
+  screenBox.addEventListener('touchmove', (e) => {
+    e.preventDefault();
+    if (!touch || e.touches.length !== 1) return;
+    const t = e.touches[0];
+    if (Math.abs(t.clientY - touch.y) > 10 || Math.abs(t.clientX - touch.x) > 10) touch.moved = true;
+    const rowHeight = CELL_H * scale;
+    const [x, y] = cellAt(t.clientX, t.clientY);
+    while (Math.abs(t.clientY - touch.lastY) >= rowHeight) {
+      const up = t.clientY < touch.lastY;
+      // A finger moving up brings the text further on, as on a phone.
+      pushMouse(up ? M_WHEEL_DOWN : M_WHEEL_UP, 0, x, y);
+      touch.lastY += up ? -rowHeight : rowHeight;
+    }
+  }, { passive: false });
+  screenBox.addEventListener('touchend', (e) => {
+    e.preventDefault();
+    if (!touch || e.touches.length > 0) return;
+    const t = e.changedTouches[0];
+    const quick = performance.now() - touch.time < 600;
+    if (!touch.moved && quick) {
+      if (touch.fingers >= 2) {
+        pushKey(27, 0);
+      } else {
+        const [x, y] = cellAt(t.clientX, t.clientY);
+        pushMouse(M_MOVE, 0, x, y);
+        pushMouse(M_PRESS, 0, x, y);
+        pushMouse(M_RELEASE, 0, x, y);
+      }
+    }
+    touch = null;
+  }, { passive: false });
+
+  // The buttons of touch devices: Esc, F1, Alt for the next letter, the
+  // Alt keys the reader uses most, and the on-screen keyboard.
+  function setUpTouchBar() {
+    const touchDevice = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
+    touchBar.hidden = !touchDevice;
+    if (!touchDevice) return;
+    const buttons = [
+      ['Esc', () => pushKey(27, 0)],
+      ['F1', () => pushKey(0, 59)],
+      ['Alt', () => setAltLatch(!altLatched), 'quire-alt'],
+      ['Alt-P', () => pushKey(0, ALT_SCAN.KeyP)],
+      ['Alt-D', () => pushKey(0, ALT_SCAN.KeyD)],
+      ['Keys', () => typing.focus()],
+    ];
+    for (const [label, action, id] of buttons) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = label;
+      if (id) b.id = id;
+      b.addEventListener('click', (e) => { e.preventDefault(); action(); });
+      touchBar.appendChild(b);
+    }
+    const typing = document.createElement('input');
+    typing.id = 'quire-typing';
+    typing.autocapitalize = 'off';
+    typing.setAttribute('aria-label', 'Keys for the book');
+    touchBar.appendChild(typing);
+    typing.addEventListener('keydown', (e) => {
+      if (e.key.length !== 1 && keyStroke(e)) e.preventDefault();
+    });
+    typing.addEventListener('input', () => {
+      for (const c of Array.from(typing.value)) {
+        const code = /[a-z0-9]/i.test(c) ? (/[0-9]/.test(c) ? 'Digit' + c : 'Key' + c.toUpperCase()) : '';
+        if (altLatched && ALT_SCAN[code] !== undefined) {
+          setAltLatch(false);
+          pushKey(0, ALT_SCAN[code]);
+        } else {
+          typeCharacter(c);
+        }
+      }
+      typing.value = '';
+    });
+  }
+
+  // ----- files, printing and the end -----
+
+  function positionsPath() { return '/book/' + positionsName; }
+
+  function storageKey() { return positionsName; }
+
+  function download(path) {
+    const bytes = FS.readFile(path);
+    const name = path.split('/').pop();
+    test.downloads.push({ name: name, text: toText(bytes) });
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    setTimeout(() => { URL.revokeObjectURL(url); a.remove(); }, 5000);
+  }
+
+  // Files the reader has written and closed: the reading positions go to
+  // localStorage, swap files stay, any other file is the user's and is
+  // downloaded.
+  function takeWrittenFiles() {
+    for (const path of Array.from(closed)) {
+      closed.delete(path);
+      let exists = false;
+      try { exists = FS.analyzePath(path).exists; } catch (e) { exists = false; }
+      if (!exists || path.startsWith('/swap/') || path === '/book/' + bookName) continue;
+      if (positionsName && path === positionsPath()) {
+        try { localStorage.setItem(storageKey(), encode64(FS.readFile(path))); } catch (e) { /* no storage */ }
+      } else {
+        download(path);
+      }
+    }
+  }
+
+  function openPrintDialog() {
+    const bytes = printBytes;
+    printBytes = [];
+    // Lines end with CR LF; a form feed ends a page.
+    let pages = [];
+    let line = [];
+    let page = [];
+    for (const b of bytes) {
+      if (b === 13) continue;
+      if (b === 10) { page.push(toText(line)); line = []; continue; }
+      if (b === 12) { if (line.length) page.push(toText(line)); line = []; pages.push(page.join('\n')); page = []; continue; }
+      line.push(b);
+    }
+    if (line.length) page.push(toText(line));
+    if (page.length) pages.push(page.join('\n'));
+    pages = pages.filter((p, i) => p.length || i < pages.length - 1);
+    printout.textContent = '';
+    for (const p of pages) {
+      const pre = document.createElement('pre');
+      pre.className = 'page';
+      pre.textContent = p;
+      printout.appendChild(pre);
+    }
+    test.prints.push(pages.join('\f'));
+    setTimeout(() => window.print(), 0);
+  }
+
+  function endScreen(code, message) {
+    ended = true;
+    test.ended = { code: code, message: message };
+    const blank = new Uint8Array(COLUMNS * ROWS * 2);
+    for (let i = 0; i < COLUMNS * ROWS; ++i) { blank[2 * i] = 32; blank[2 * i + 1] = 7; }
+    const put = (row, text) => {
+      const bytes = Array.from(text.slice(0, COLUMNS)).map((c) => {
+        const b = Module._quire_unicode_to_cp437 ? Module._quire_unicode_to_cp437(c.codePointAt(0)) : 63;
+        return b > 0 ? b : 63;
+      });
+      const start = (row - 1) * COLUMNS + Math.floor((COLUMNS - bytes.length) / 2);
+      bytes.forEach((b, i) => { blank[2 * (start + i)] = b; });
+    };
+    put(12, END_TEXT);
+    if (message) put(14, message.split('\n')[0]);
+    cursor.visible = false;
+    show(blank);
+  }
+
+  const host = {
+    present(newCells, column, row, visible, start, end) {
+      if (ended) return;
+      Object.assign(cursor, { column: column, row: row, visible: !!visible, start: start, end: end });
+      show(new Uint8Array(newCells));
+    },
+    nextEvent(heap, at) {
+      if (!events.length) return 0;
+      const e = events.shift();
+      for (let i = 0; i < e.length; ++i) heap[at + i] = e[i];
+      return e[0];
+    },
+    idle(waiting) {
+      takeWrittenFiles();
+      if (waiting && printBytes.length) openPrintDialog();
+    },
+    discardKeys() { events = events.filter((e) => e[0] !== EV_KEY); },
+    print(bytes) { for (const b of bytes) printBytes.push(b); },
+    getFont() { return font; },
+    setFont(patterns) { font = new Uint8Array(patterns); render(); },
+    bookPath() { return '/book/' + bookName; },
+    argument() { return /^#[0-9]{1,3}$/.test(location.hash) ? location.hash.slice(1) : ''; },
+    positionsFile(name) {
+      positionsName = name;
+      let kept = null;
+      try { kept = localStorage.getItem(storageKey()); } catch (e) { kept = null; }
+      if (kept !== null) FS.writeFile(positionsPath(), decode64(kept));
+    },
+    ended(code, message) {
+      takeWrittenFiles();
+      if (printBytes.length) openPrintDialog();
+      endScreen(code, message);
+    },
+  };
+
+  window.Module = {
+    quireHost: host,
+    preRun: [function () {
+      FS.mkdir('/book');
+      FS.mkdir('/swap');
+      if (bookEncoding === 'deflate') {
+        // The reader starts once the book's bytes are decompressed.
+        addRunDependency('quire-book');
+        const stream = new Blob([bookBytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+        new Response(stream).arrayBuffer().then((buffer) => {
+          FS.writeFile('/book/' + bookName, new Uint8Array(buffer));
+          removeRunDependency('quire-book');
+        }, (e) => endScreen(1, 'quire: the book could not be unpacked: ' + e));
+      } else {
+        FS.writeFile('/book/' + bookName, bookBytes);
+      }
+      // The file system's own calls are watched for files written.
+      const write = FS.write;
+      FS.write = function (stream) {
+        if (stream.path) written.add(stream.path);
+        return write.apply(this, arguments);
+      };
+      const close = FS.close;
+      FS.close = function (stream) {
+        const path = stream.path;
+        const result = close.apply(this, arguments);
+        if (path && written.delete(path)) closed.add(path);
+        return result;
+      };
+      const rename = FS.rename;
+      FS.rename = function (from, to) {
+        const result = rename.apply(this, arguments);
+        const a = PATH.normalize(FS.cwd() === '/' || from.startsWith('/') ? from : FS.cwd() + '/' + from);
+        const b = PATH.normalize(FS.cwd() === '/' || to.startsWith('/') ? to : FS.cwd() + '/' + to);
+        if (written.delete(a)) written.add(b);
+        if (closed.delete(a)) closed.add(b);
+        return result;
+      };
+    }],
+    // The WebAssembly is inside the reader's script as base64: it is
+    // decoded here rather than fetched, so that the page asks for nothing.
+    instantiateWasm(imports, receive) {
+      // eslint-disable-next-line no-undef
+      WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports)
+        .then((result) => receive(result.instance, result.module))
+        .catch((e) => endScreen(1, 'quire: ' + e));
+      return {};
+    },
+    onRuntimeInitialized() {
+      glyphText = [];
+      for (let b = 0; b < 256; ++b) glyphText.push(b === 0 ? ' ' : String.fromCodePoint(Module._quire_cp437_to_unicode(b)));
+      rowTexts = new Array(ROWS).fill('');
+      updateText();
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => endScreen(1, 'quire: ' + what),
+  };
+
+  setUpTouchBar();
+  layout();
+  render();
+})();

@@ -1,0 +1,96 @@
+// The entry of the web edition. The page has written the book's file into
+// the reader's in-memory file system under the book's name, and its reading
+// positions beside it when the browser kept them; the entry reads it as
+// the unbound reader reads a book file it is given (the page's address may
+// add a chapter number: BOOK.html#3), runs the reader on the
+// browser terminal with the canvas as its font console, and tells the page
+// when the run has ended.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/launch.h"
+#include "app/program.h"
+#include "app/reader_main.h"
+#include "app/stamp.h"
+#include "platform/cp437.h"
+#include "web/browser_terminal.h"
+#include "web/canvas_font_device.h"
+
+EM_JS(void, quire_js_book_path, (char* out, int size), { stringToUTF8(Module.quireHost.bookPath(), out, size); });
+EM_JS(void, quire_js_argument, (char* out, int size), { stringToUTF8(Module.quireHost.argument(), out, size); });
+EM_JS(void, quire_js_positions_file, (const char* name), { Module.quireHost.positionsFile(UTF8ToString(name)); });
+EM_JS(void, quire_js_ended, (int code, const char* message), {
+  Module.quireHost.ended(code, UTF8ToString(message));
+});
+
+namespace {
+
+// Where the book's file and its reading positions live.
+constexpr char kBookDirectory[] = "/book";
+// Swap files of commands never hold anything the page should keep.
+constexpr char kSwapDirectory[] = "/swap";
+
+std::string BookPath() {
+  std::vector<char> path(4096, '\0');
+  quire_js_book_path(path.data(), static_cast<int>(path.size()));
+  return std::string(path.data());
+}
+
+// The reader's own argument, a chapter number, from the page's address
+// (BOOK.html#3); empty when there is none.
+std::string Argument() {
+  std::vector<char> argument(256, '\0');
+  quire_js_argument(argument.data(), static_cast<int>(argument.size()));
+  return std::string(argument.data());
+}
+
+}  // namespace
+
+int main() {
+  ::setenv("QUIRE_SWAP_DIR", kSwapDirectory, 1);
+  std::error_code error;
+  std::filesystem::current_path(kBookDirectory, error);
+  if (error) {
+    quire_js_ended(1, "the book's folder is missing");
+    return 1;
+  }
+  std::vector<std::string> args = {BookPath()};
+  if (const std::string argument = Argument(); !argument.empty()) args.push_back(argument);
+  const quire::Launch launch = quire::PlanLaunch(args, 0, "/quire", quire::FindBookStart);
+  if (launch.action != quire::Launch::Action::Read) {
+    quire_js_ended(launch.exitCode, launch.text.c_str());
+    return launch.exitCode;
+  }
+  // The page keeps the reading positions for the browser and puts them
+  // back where the reader looks for them.
+  quire_js_positions_file(quire::ReadingPositionFileName(launch.programPath).c_str());
+  int code = 1;
+  std::string message;
+  try {
+    auto program = std::make_unique<quire::Program>();
+    program->font.console = std::make_unique<quire::CanvasFontDevice>();
+    quire::BrowserTerminal terminal;
+    code = quire::RunReader(*program, terminal, launch.readerArgs, launch.programPath, launch.bookStart);
+  } catch (const std::exception& e) {
+    message = std::string("quire: ") + e.what();
+  }
+  quire_js_ended(code, message.c_str());
+  return code;
+}
+
+// The code page for the page's keyboard and text layer.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned quire_cp437_to_unicode(unsigned byte) {
+  return static_cast<unsigned>(quire::Cp437ToUnicode(static_cast<uint8_t>(byte)));
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int quire_unicode_to_cp437(unsigned codePoint) {
+  const std::optional<uint8_t> byte = quire::UnicodeToCp437(static_cast<char32_t>(codePoint));
+  return byte ? *byte : -1;
+}
