@@ -11,6 +11,10 @@ const text = fs.readFileSync(path.join(t.handbookTexts, '02-reading.txt'), 'utf8
 const lines = text.length - 1;
 const hits = text.map((l, i) => (/mouse/i.test(l) ? i + 1 : 0)).filter((n) => n);
 const clamp = (top) => Math.min(top, lines - 23);
+// A line as the pager shows it: the back-quotes of highlighted text come
+// out, the bars around a hypertext word become blanks (a literal line, with
+// a tilde, is shown as it stands).
+const shown = (l) => (l.includes('~') ? l : l.replace(/`/g, '').replace(/\|/g, ' '));
 
 t.run(async (browser) => {
   const opened = await t.open(browser, t.handbookHtml);
@@ -25,7 +29,7 @@ t.run(async (browser) => {
   for (const [key, top] of keys) {
     await page.keyboard.press(key);
     screen = await t.waitFor(page, 'Top= ' + top + '/' + lines + ' ');
-    t.expectRow(screen, 1, text[top - 1].slice(0, 20).trim());
+    t.expectRow(screen, 1, shown(text[top - 1]).slice(0, 20).trim());
   }
   t.ok('a chapter paged with PgDn, the arrows, End and Home');
 
