@@ -1,18 +1,17 @@
-// The ncursesw back-end; see curses_terminal.h. Curses sets the terminal's
-// modes up and gives it back, and its terminfo library the terminal's
-// description; the rest is done here without curses' windows. The screen:
-// the frame writer compares it with the one the terminal shows and builds
-// the bytes of the change in one buffer, written at once, with the
-// sequences of the description, so a frame is one write and no buffer
-// follows the window's size (curses is sized to the screen, and the
-// window's real size is read here). The input: what the terminal has sent
-// is read in one read and turned into key strokes and mouse reports by the
-// key decoder, with the description's key sequences and the common ones
-// whatever the description holds. Mouse reports are applied to the mouse
-// driver one per Pump, so that every cell of movement and every press is
-// seen by one poll of the toolkit. A window too small for the screen is
-// asked to grow at start and shows a notice, with input dropped, for as
-// long as it stays too small.
+// The terminal back-end; see curses_terminal.h. Of the curses library it
+// takes only the terminfo part: the terminal's description, whose
+// sequences it writes and whose key sequences it reads; the terminal's
+// modes, the screen and the input are its own. The screen: the frame writer
+// compares it with the one the terminal shows and builds the bytes of the
+// change in one buffer, written at once, so a frame is one write and no
+// buffer follows the window's size (which is read here). The input: what
+// the terminal has sent is read in one read and turned into key strokes and
+// mouse reports by the key decoder, with the description's key sequences
+// and the common ones whatever the description holds. Mouse reports are
+// applied to the mouse driver one per Pump, so that every cell of movement
+// and every press is seen by one poll of the toolkit. A window too small for
+// the screen is asked to grow at start and shows a notice, with input
+// dropped, for as long as it stays too small.
 #include "platform/curses_terminal.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -22,6 +21,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,8 +104,8 @@ std::string Capability(const char* name) {
   return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string() : std::string(value);
 }
 
-// The sequences the frame writer draws with, from the description curses
-// has set up; `colours` 0 draws in monochrome.
+// The sequences the frame writer draws with, from the description in use;
+// `colours` 0 draws in monochrome.
 TerminalCodes CodesOfDescription(int colours) {
   TerminalCodes c;
   const std::string cup = Capability("cup");
@@ -145,7 +145,9 @@ extern "C" void NoteWindowResized(int) { windowResized = true; }
 
 struct CursesTerminal::Impl {
   Terminal& owner;
-  SCREEN* screen = nullptr;
+  bool started = false;  // the description is in use and the terminal's modes are known
+  termios shellModes{};  // the terminal's modes as found
+  termios programModes{};  // and as the reader runs with them
   std::FILE* out = nullptr;
   std::FILE* in = nullptr;
   bool active = false;
@@ -214,35 +216,39 @@ struct CursesTerminal::Impl {
     if (described.empty()) throw TerminalRefused(Reason::NoDescription, termName);
     if (!placesCursor) throw TerminalRefused(Reason::CannotPlaceCursor, termName);
     RememberTerminalState(fileno(out));
-    // Curses leaves the window's size to this back-end: with a handler in
-    // place, it installs none of its own.
+    // A new size of the window is noted by a handler and taken by the next
+    // read of input.
     struct sigaction resized {};
     resized.sa_handler = NoteWindowResized;
     sigemptyset(&resized.sa_mask);
     ::sigaction(SIGWINCH, &resized, nullptr);
-    screen = NewTermOfScreenSize(described.c_str());
-    if (screen == nullptr) throw TerminalRefused(Reason::NoDescription, termName);
-    set_term(screen);
-    cbreak();  // Ctrl-C stays a signal: it is the Ctrl-Break
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    // The keypad's transmit mode is asked here, not through curses, which
-    // reads no input and so needs no key table of its own.
+    if (!UseTerminfo(described.c_str(), fileno(out))) throw TerminalRefused(Reason::NoDescription, termName);
+    if (::tcgetattr(fileno(out), &shellModes) != 0) {
+      ReleaseTerminfo();
+      throw TerminalRefused(Reason::NotATerminal, "");
+    }
+    started = true;
+    // Keys one at a time, not echoed, Enter as it is typed; Ctrl-C stays a
+    // signal: it is the Ctrl-Break.
+    programModes = shellModes;
+    programModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    programModes.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    programModes.c_cc[VMIN] = 1;
+    programModes.c_cc[VTIME] = 0;
+    ::tcsetattr(fileno(out), TCSADRAIN, &programModes);
     keypadOn = Capability("smkx");
     keypadOff = Capability("rmkx");
     // No meta(): it would send the description's smm, which makes xterm
     // send Alt+letter as one 8-bit character (Alt-D as the letter U+00E4).
     // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
     const char* noColour = std::getenv("NO_COLOR");
-    colour = has_colors() && (noColour == nullptr || *noColour == 0);
+    colour = !Capability("setaf").empty() && !Capability("setab").empty() &&
+             (noColour == nullptr || *noColour == 0);
     const int colours = tigetnum("colors");
     colour = colour && colours >= 8;
     writer = std::make_unique<FrameWriter>(CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8));
     showCursor = Capability("cnorm");
-    // A terminal whose description has mouse reports gets asked for them;
-    // the reports are read here, not by curses, whose key table then must
-    // not take them for a key.
+    // A terminal whose description has mouse reports gets asked for them.
     const char* reports = tigetstr("kmous");
     const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
     mouseModes = &MouseModeOfSetting(std::getenv("QUIRE_MOUSE"));
@@ -256,48 +262,13 @@ struct CursesTerminal::Impl {
     Write(keypadOn.c_str());
     if (!Capability("Ss").empty()) shapeReset = Capability("Se");
     RememberTerminalReset(ResetSequence().c_str());
-    // Curses takes the terminal over (its modes, the keypad, the alternate
-    // screen) with one refresh of its empty window; after that it has
-    // nothing to draw, so its reads of input draw nothing.
-    refresh();
-    WholeWindowScrolls();
+    Write(Capability("smcup").c_str());  // the alternate screen, where there is one
     active = true;
     SetTerminalHeld(true);
-    // Nothing shows while the terminal has its moment to grow (a key read
-    // of curses would show the notice).
+    // Nothing shows while the terminal has its moment to grow.
     waitingForSize = !Fits(CurrentSize());
     Layout();
     if (waitingForSize) AskToGrow();
-  }
-
-  // Curses sized to the reader's screen whatever the window's size: it
-  // draws nothing, so its windows need no more. The size is given through
-  // the environment it reads, put back as it was straight after.
-  SCREEN* NewTermOfScreenSize(const char* type) {
-    const char* names[2] = {"LINES", "COLUMNS"};
-    std::string saved[2];
-    bool had[2];
-    for (int i = 0; i < 2; ++i) {
-      const char* value = std::getenv(names[i]);
-      had[i] = value != nullptr;
-      if (had[i]) saved[i] = value;
-    }
-    ::setenv("LINES", std::to_string(kRows).c_str(), 1);
-    ::setenv("COLUMNS", std::to_string(kColumns).c_str(), 1);
-    SCREEN* made = newterm(type, out, in);
-    for (int i = 0; i < 2; ++i) {
-      if (had[i]) ::setenv(names[i], saved[i].c_str(), 1);
-      else ::unsetenv(names[i]);
-    }
-    return made;
-  }
-
-  // Curses, sized to the screen, sets the terminal's scrolling region to the
-  // screen's 25 rows; the region outlives the program, so it is put back to
-  // the whole window at once.
-  void WholeWindowScrolls() {
-    const std::string csr = Capability("csr");
-    if (!csr.empty()) Emit(tiparm(csr.c_str(), 0, CurrentSize().rows - 1));
   }
 
   WindowSize CurrentSize() const {
@@ -543,16 +514,25 @@ struct CursesTerminal::Impl {
     if (!active) return;
     SetTerminalHeld(false);
     LeaveModes();
-    endwin();
+    LeaveProgramModes();
     active = false;
   }
 
+  // The terminal as the shell had it: the cursor on its last row, the main
+  // screen back, its modes as found.
+  void LeaveProgramModes() {
+    const std::string cup = Capability("cup");
+    std::string bytes = Capability("sgr0");
+    if (!cup.empty()) bytes += tiparm(cup.c_str(), CurrentSize().rows - 1, 0);
+    bytes += Capability("rmcup");
+    Emit(bytes);
+    ::tcsetattr(fileno(out), TCSADRAIN, &shellModes);
+  }
+
   void Resume() {
-    if (active || screen == nullptr) return;
-    set_term(screen);
-    reset_prog_mode();
-    refresh();  // curses takes the terminal over again
-    WholeWindowScrolls();
+    if (active || !started) return;
+    ::tcsetattr(fileno(out), TCSADRAIN, &programModes);
+    Write(Capability("smcup").c_str());
     if (owner.mouse.present) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
     Write(keypadOn.c_str());
@@ -565,7 +545,7 @@ struct CursesTerminal::Impl {
     Draw();
   }
 
-  // Puts back the modes that endwin does not know of.
+  // Puts back the modes the reader asked of the terminal.
   void LeaveModes() {
     if (owner.mouse.present) Write(mouseModes->off);
     if (altAsEscape) Write(kAltAsEscapeOff);
@@ -576,16 +556,16 @@ struct CursesTerminal::Impl {
   }
 
   void Shutdown() {
-    if (screen == nullptr) return;
+    if (!started) return;
     ForgetTerminalState();
     if (active) {
       LeaveModes();
-      endwin();
+      LeaveProgramModes();
       active = false;
     }
     if (askedResize) Write(ResizeTo(foundSize).c_str());
-    delscreen(screen);
-    screen = nullptr;
+    ReleaseTerminfo();
+    started = false;
   }
 };
 

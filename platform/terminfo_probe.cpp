@@ -1,4 +1,4 @@
-// The terminfo look-up of the curses back-end; see terminfo_probe.h.
+// The terminfo of the curses back-end; see terminfo_probe.h.
 #include "platform/terminfo_probe.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -22,6 +22,25 @@ bool TerminfoDescribes(const char* type, int fd, bool& placesCursor) {
   set_curterm(before);
   del_curterm(probe);
   return true;
+}
+
+namespace {
+TERMINAL* inUse = nullptr;
+}  // namespace
+
+bool UseTerminfo(const char* type, int fd) {
+  ReleaseTerminfo();
+  int status = 0;
+  if (setupterm(type, fd, &status) != OK || status != 1) return false;
+  inUse = cur_term;
+  return true;
+}
+
+void ReleaseTerminfo() {
+  if (inUse == nullptr) return;
+  if (cur_term == inUse) set_curterm(nullptr);
+  del_curterm(inUse);
+  inUse = nullptr;
 }
 
 }  // namespace quire
