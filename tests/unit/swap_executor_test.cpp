@@ -226,12 +226,14 @@ TEST_F(SwapDirFixture, WhileTheProgramRunsTheImageIsOutOfMemory) {
     EXPECT_EQ(seen.substr(0, line), ems ? "none" : std::to_string(p.arena.TopInUse()));
     const std::string during = seen.substr(line);
     // The reader's resident memory falls by the image; the kernel's counts
-    // may lag by up to 64 pages, and pages of program text read in while
-    // the program starts count as resident too, which the anonymous
-    // memory alone does not.
+    // may lag by up to 64 pages. Nor is the image kept in shared memory
+    // (expanded memory's file mapped in the reader) instead. Pages of
+    // program text read in while the program starts (file pages, many more
+    // in a sanitizer build under load) count in neither.
     const long image = static_cast<long>(bytes / 1024);
     EXPECT_LE(StatusKb(during, "RssAnon"), StatusKb(before, "RssAnon") - image + 256);
-    EXPECT_LT(StatusKb(during, "VmRSS"), StatusKb(before, "VmRSS") - image / 2);
+    EXPECT_LT(StatusKb(during, "RssAnon") + StatusKb(during, "RssShmem"),
+              StatusKb(before, "RssAnon") + StatusKb(before, "RssShmem") - image / 2);
     ReleaseSwap(p);
   }
 }
