@@ -25,7 +25,8 @@ t.run(async (browser) => {
   for (const [key, top] of keys) {
     await page.keyboard.press(key);
     screen = await t.waitFor(page, 'Top= ' + top + '/' + lines + ' ');
-    t.expectRow(screen, 1, text[top - 1].slice(0, 20).trim());
+    // A heading's backquotes mark its colour and are not shown.
+    t.expectRow(screen, 1, text[top - 1].replace(/`/g, '').slice(0, 20).trim());
   }
   t.ok('a chapter paged with PgDn, the arrows, End and Home');
 

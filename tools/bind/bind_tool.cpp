@@ -70,7 +70,8 @@ std::string Plural(size_t n, const char* one, const char* many) {
 std::string WebPage(const std::string& given) {
   if (!given.empty()) {
     std::error_code error;
-    if (!fs::is_regular_file(given, error)) throw BindError(given + ": no such page: give the quire-page.html that the web build makes");
+    if (!fs::is_regular_file(given, error))
+      throw BindError(given + ": no such page: give the quire-page.html that the web build makes");
     return given;
   }
   if (const auto page = web::PageOfThisProgram()) return *page;

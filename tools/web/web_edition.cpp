@@ -140,7 +140,8 @@ std::string WebEditionOfFile(const std::string& pagePath, const std::string& boo
   }
   if (!start) throw WebEditionError(bookPath + ": holds no book");
   const std::vector<uint8_t> book = ReadWhole(bookPath);
-  if (!TrailingSumMatches(book)) throw WebEditionError(bookPath + ": its trailing sum does not match; the file is damaged");
+  if (!TrailingSumMatches(book))
+    throw WebEditionError(bookPath + ": its trailing sum does not match; the file is damaged");
   try {
     return MakeWebEdition(page, ClearProgram(book, *start), bookName);
   } catch (const PageError& e) {
