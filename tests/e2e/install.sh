@@ -2,7 +2,8 @@
 # cmake --install into a scratch prefix, then the installed programs at
 # work: the files land where the install promises, the installed quire-bind
 # binds the installed handbook sources to the installed reader without a
-# warning and inspects the result, the bound book opens in a real terminal
+# warning and inspects the result (and, with the web build, makes its web
+# edition from the installed page), the bound book opens in a real terminal
 # and ends with exit code 0, and the bash completions offer the commands,
 # options and directories they should.
 # Usage: install.sh BUILD_DIR SOURCE_DIR
@@ -51,6 +52,17 @@ changed=$(cmp -l <(head -c "$reader_size" handbook) "$prefix/bin/quire" | wc -l 
 grep -q "holds" inspect.out || fail "the bound handbook's sum does not hold"
 echo "ok: the installed quire-bind bound and inspected the installed handbook"
 
+# With the web build, the page is installed where the installed quire-bind
+# finds it: its web edition of the handbook needs no --page.
+if [ -f "$build/quire-page.html" ]; then
+  cmp -s "$prefix/share/quire/quire-page.html" "$build/quire-page.html" || fail "share/quire/quire-page.html was not installed"
+  "$prefix/bin/quire-bind" web handbook -o handbook.html > web.out 2> web.err ||
+    fail "the installed quire-bind made no web edition: $(cat web.err)"
+  grep -q "^wrote handbook.html: web edition of handbook, " web.out || fail "quire-bind web printed: $(cat web.out)"
+  grep -q 'data-name="handbook"' handbook.html || fail "the web edition does not hold the handbook"
+  echo "ok: the installed quire-bind made the handbook's web edition from the installed page"
+fi
+
 # The bound handbook in a terminal: chapter 1 at once, Q ends the run.
 mkdir -p run
 tm new-session -d -s book -x 80 -y 25 \
@@ -66,7 +78,7 @@ echo "ok: the bound handbook opened and ended with exit code 0"
 # start of that word (often empty), and an offer that must be among the
 # answers of the installed completion for the command.
 mkdir -p dirs/chapters
-touch tea.toml notes.txt
+touch tea.toml notes.txt page.html
 offers() {
   local command=$1
   (cd "$work" && bash -c '
@@ -87,6 +99,11 @@ quire-bind||inspect
 quire-bind|bi|bind
 quire-bind bind|te|tea.toml
 quire-bind|ext|extract
+quire-bind|we|web
+quire-bind web||handbook
+quire-bind web handbook|--p|--page
+quire-bind web handbook -o|no|notes.txt
+quire-bind tea.toml --web --page|pa|page.html
 quire-bind||tea.toml
 quire-bind|--asc|--ascii-fallback
 quire-bind tea.toml -o|no|notes.txt
@@ -120,6 +137,7 @@ done <<CASES
 quire-bind|$( ("$prefix/bin/quire-bind" --help | help_options; echo "$bind_help") | sort -u | tr '\n' ' ')
 quire-bind tea.toml|$(tr '\n' ' ' <<< "$bind_help")
 quire-bind bind tea.toml|$(tr '\n' ' ' <<< "$bind_help")
+quire-bind web handbook|$("$prefix/bin/quire-bind" web --help | help_options | tr '\n' ' ')
 quire-bind inspect|$("$prefix/bin/quire-bind" inspect --help | help_options | tr '\n' ' ')
 quire-bind extract handbook|$("$prefix/bin/quire-bind" extract --help | help_options | tr '\n' ' ')
 quire|$("$prefix/bin/quire" --help | help_options | tr '\n' ' ')

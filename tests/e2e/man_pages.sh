@@ -63,7 +63,7 @@ echo "ok: quire(1) lists the reader's exit codes"
 # The options each program's --help lists, all in the page's OPTIONS section.
 help_options() { sed -n 's/^  \(-[^ ,]*\(, *-[^ ,]*\)*\).*/\1/p' | tr ',' '\n' | tr -d ' ' | sort -u; }
 section() { sed -n "/^$1\$/,/^[A-Z]/p" "$work/$2.txt"; }
-bind_options=$(for command in "" bind inspect extract; do
+bind_options=$(for command in "" bind web inspect extract; do
   "$build/quire-bind" $command --help | help_options
 done | sort -u)
 reader_options=$("$build/quire" --help | help_options)
@@ -75,7 +75,7 @@ for pair in "quire-bind.1:$bind_options" "quire.1:$reader_options"; do
     grep -qE -- "(^|[^-a-z])$option([^-a-z]|\$)" <<< "$options" || fail "$name's OPTIONS lack $option"
   done
 done
-for command in bind inspect extract; do
+for command in bind web inspect extract; do
   grep -qE -- "(^|[^-a-z])$command([^-a-z]|\$)" <<< "$(section SYNOPSIS quire-bind.1)" || fail "quire-bind(1)'s SYNOPSIS lacks $command"
 done
 echo "ok: the pages name every option of the programs' --help: $(echo $bind_options $reader_options)"

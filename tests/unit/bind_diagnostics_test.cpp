@@ -226,7 +226,7 @@ TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
 
   run = RunBindInProcess({"inspekt", tea});
   EXPECT_EQ(run.code, 2);
-  EXPECT_EQ(run.err, "quire-bind: unknown command 'inspekt'; the commands are bind, inspect and extract\n");
+  EXPECT_EQ(run.err, "quire-bind: unknown command 'inspekt'; the commands are bind, web, inspect and extract\n");
   EXPECT_EQ(RunBindInProcess({dir.File("book.toml")}).code, 2);  // no -o
   EXPECT_EQ(RunBindInProcess({"extract", tea}).code, 2);          // no -d
   EXPECT_EQ(RunBindInProcess({dir.File("book.toml"), "-o", tea, "--frobnicate"}).code, 2);

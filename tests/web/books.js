@@ -1,6 +1,6 @@
 // Books the browser tests make for themselves: a small book with its own
 // screen font, and a DOS program with a book appended, each bound with the
-// build's quire-bind and turned into a web edition by quire-web-edition.
+// build's quire-bind and turned into a web edition by quire-bind web.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -35,7 +35,7 @@ function writeManifest(dir, withFont) {
 }
 
 function toWebEdition(bookFile, html) {
-  execFileSync(webEdition, [bookFile, '-o', html, '--page', page]);
+  execFileSync(bind, ['web', bookFile, '-o', html, '--page', page]);
   return html;
 }
 
@@ -44,6 +44,13 @@ function smallBook(dir, withFont) {
   const book = path.join(dir, withFont ? 'fontbook' : 'small');
   execFileSync(bind, [writeManifest(dir, withFont), '-o', book]);
   return book;
+}
+
+// The small book's web edition in one step, through quire-bind --web; the
+// book is named after the HTML file.
+function smallWebEdition(dir, withFont, html) {
+  execFileSync(bind, [writeManifest(dir, withFont), '--web', '-o', html, '--page', page]);
+  return html;
 }
 
 // The sum the reader checks: its first 512 bytes and the 512 that end five
@@ -80,4 +87,4 @@ function dosBook(dir) {
   return bound;
 }
 
-module.exports = { builtinFont, upsideDownFont, smallBook, dosBook, toWebEdition, storeSum, webEdition, page };
+module.exports = { bind, builtinFont, upsideDownFont, smallBook, smallWebEdition, dosBook, toWebEdition, storeSum, webEdition, page };

@@ -1,9 +1,10 @@
-// A DOS program with a book appended, turned into a web edition and read:
+// A DOS program with a book appended, turned into a web edition by
+// quire-bind web and read:
 // its title screen, a chapter opened and left, the end screen; the address
 // with a chapter number opens that chapter at once. A copy damaged after
-// packaging shows the self-check's warning as on a terminal. The packager
-// refuses a file whose trailing sum does not match (one byte changed) and a
-// file that holds no book.
+// packaging shows the self-check's warning as on a terminal. quire-bind web
+// and the packager's own command refuse a file whose trailing sum does not
+// match (one byte changed) and a file that holds no book.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -80,10 +81,12 @@ t.run(async (browser) => {
     const bad = path.join(dir, 'bad.exe');
     fs.writeFileSync(bad, changed);
     const out = path.join(dir, 'bad.html');
-    const r = spawnSync(books.webEdition, [bad, '-o', out, '--page', books.page]);
-    if (r.status !== 1 || !r.stderr.toString().includes(message) || fs.existsSync(out))
-      t.fail(what + ': exit ' + r.status + ', "' + r.stderr + '"');
-    t.ok('the packager refuses a file with ' + what);
+    for (const [tool, args] of [[books.bind, ['web']], [books.webEdition, []]]) {
+      const r = spawnSync(tool, [...args, bad, '-o', out, '--page', books.page]);
+      if (r.status !== 1 || !r.stderr.toString().includes(message) || fs.existsSync(out))
+        t.fail(path.basename(tool) + ', ' + what + ': exit ' + r.status + ', "' + r.stderr + '"');
+      t.ok(path.basename(tool) + ' refuses a file with ' + what);
+    }
   }
   fs.rmSync(dir, { recursive: true, force: true });
 });

@@ -2,7 +2,7 @@
 // the canvas at scale 1 compared with the image this test draws itself from
 // the cells the page exposes, the PC's sixteen colours and the font's
 // bitmaps: the built-in font for the handbook, the book's own font (every
-// glyph upside down) for a book that carries one.
+// glyph upside down) for a book that carries one, made with quire-bind --web.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -115,7 +115,7 @@ async function compareTitle(browser, html, font, what, waitText) {
 t.run(async (browser) => {
   await compareTitle(browser, t.handbookHtml, books.builtinFont(), 'the handbook with the built-in font', 'Enter to Choose.');
   const dir = t.scratchDir();
-  const html = books.toWebEdition(books.smallBook(dir, true), path.join(dir, 'fontbook.html'));
+  const html = books.smallWebEdition(dir, true, path.join(dir, 'fontbook.html'));
   await compareTitle(browser, html, books.upsideDownFont(), 'a book with its own font', 'Enter to Choose.');
   fs.rmSync(dir, { recursive: true, force: true });
 });

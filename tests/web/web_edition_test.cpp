@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,25 @@ TEST(WebEdition, ClearsTheProgramButItsFirstBlockAndItsStamp) {
   EXPECT_TRUE(web::TrailingSumMatches(cleared));
   WriteFileBytes(dir.File("cleared.exe"), cleared);
   EXPECT_EQ(FindBookStart(dir.File("cleared.exe")), std::optional<int64_t>(4096));
+}
+
+// A book shorter than the summed block at the end: the block reaches back
+// into the program, and what of it lies there is kept, so the sum holds.
+TEST(WebEdition, KeepsTheSummedEndOfAProgramBeforeAShortBook) {
+  ScratchDir dir;
+  TestBook book = BookOfChapters({"One"}, 1);
+  book.mzHeader = true;  // found the DOS way, after the load image
+  book.programSize = 4096;
+  WriteTestBook(dir.File("short.exe"), book);
+  const std::vector<uint8_t> file = ReadFileBytes(dir.File("short.exe"));
+  ASSERT_LT(file.size() - 4096, 517u) << "the book is meant to be shorter than the summed block";
+  ASSERT_TRUE(web::TrailingSumMatches(file));
+  const std::vector<uint8_t> cleared = web::ClearProgram(file, 4096);
+  EXPECT_TRUE(web::TrailingSumMatches(cleared));
+  EXPECT_TRUE(std::equal(file.end() - 517, file.end(), cleared.end() - 517));
+  EXPECT_EQ(std::count(cleared.begin() + 512, cleared.end() - 517, 0), file.end() - 517 - (file.begin() + 512));
+  WriteFileText(dir.File("page.html"), kPage);
+  EXPECT_NO_THROW(web::WriteWebEdition(dir.File("page.html"), dir.File("short.exe"), dir.File("short.html")));
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 // The quire-bind commands; see bind_tool.h.
 //   quire-bind [bind] BOOK.toml -o OUT [--reader PATH] [--ascii-fallback]
+//                     [--web [--page PAGE.html]]
+//   quire-bind web FILE -o BOOK.html [--page PAGE.html]
 //   quire-bind inspect FILE
 //   quire-bind extract FILE -d DIR [--force]
 #include "tools/bind/bind_tool.h"
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -18,6 +25,7 @@
 #include "tools/bind/manifest.h"
 #include "tools/bind/source_file.h"
 #include "tools/bind/text_source.h"
+#include "tools/web/web_edition.h"
 
 namespace quire::bind {
 namespace {
@@ -27,10 +35,11 @@ namespace fs = std::filesystem;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
-constexpr const char* kCommands[] = {"bind", "inspect", "extract"};
+constexpr const char* kCommands[] = {"bind", "web", "inspect", "extract"};
 
 constexpr const char* kUsageLines =
-    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback]\n"
+    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--web [--page PAGE.html]]\n"
+    "       quire-bind web FILE -o BOOK.html [--page PAGE.html]\n"
     "       quire-bind inspect FILE\n"
     "       quire-bind extract FILE -d DIR [--force]\n"
     "See quire-bind --help.\n";
@@ -56,11 +65,61 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return Thousands(n) + " " + (n == 1 ? one : many);
 }
 
+// The page a web edition is made from: the one given, else the one the web
+// build put beside this program or an installation beside its bin folder.
+std::string WebPage(const std::string& given) {
+  if (!given.empty()) {
+    std::error_code error;
+    if (!fs::is_regular_file(given, error))
+      throw BindError(given + ": no such page: give the quire-page.html that the web build makes");
+    return given;
+  }
+  if (const auto page = web::PageOfThisProgram()) return *page;
+  throw BindError(
+      "quire-bind: no web page (quire-page.html) beside quire-bind or in ../share/quire: build Quire with "
+      "Emscripten installed, which makes it, or give --page PAGE.html");
+}
+
+// A file removed when it goes out of scope, whatever happened.
+class TemporaryFile {
+ public:
+  // A new empty file named after `near` in its folder.
+  explicit TemporaryFile(const std::string& near) : path_(near + ".book.XXXXXX") {
+    const int fd = ::mkstemp(path_.data());
+    if (fd < 0) throw BindError(near + ": cannot be written: " + std::strerror(errno));
+    ::close(fd);
+  }
+  ~TemporaryFile() { ::unlink(path_.c_str()); }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The web edition of the book file under `bookName`, written to `output`
+// through a temporary file; returns its size. The packager's refusals are
+// the tool's.
+size_t WriteWebEditionOf(const std::string& page, const std::string& bookFile, const std::string& bookName,
+                         const std::string& output) {
+  std::string html;
+  try {
+    html = web::WebEditionOfFile(page, bookFile, bookName);
+  } catch (const web::WebEditionError& e) {
+    throw BindError(e.what());
+  }
+  WriteBoundFile(output, std::vector<uint8_t>(html.begin(), html.end()), 0644);
+  return html.size();
+}
+
 struct BindOptions {
   std::string manifest;
   std::string output;
   std::string reader;
   bool asciiFallback = false;
+  bool web = false;
+  std::string page;
 };
 
 int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
@@ -84,6 +143,15 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
   }
   std::vector<NamedInput> inputs = loaded.inputs;
   if (!readerPath.empty()) inputs.push_back({readerPath, "the reader"});
+  std::string page;
+  if (options.web) {
+    try {
+      page = WebPage(options.page);
+      inputs.push_back({page, "the web page"});
+    } catch (const BindError& e) {
+      diagnostics.Error("", {}, e.what());
+    }
+  }
   if (const auto refusal = OutputRefusal(options.output, inputs)) diagnostics.Error(options.output, {}, *refusal);
 
   if (diagnostics.HasErrors()) {
@@ -92,13 +160,38 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
   }
   const BookSource& book = loaded.book;
   const std::vector<uint8_t> file = BindBook(*reader, book);
+  const std::string contents =
+      Plural(book.chapters.size(), "chapter", "chapters") + ", " +
+      (book.dictionary ? Plural(book.dictionary->entries.size(), "dictionary entry", "dictionary entries")
+                       : std::string("no dictionary")) +
+      (book.font ? ", a font" : "");
+  if (options.web) {
+    // The book bound as it would be for the terminal, then packaged from
+    // that file, as quire-bind web would package it.
+    const TemporaryFile bound(options.output);
+    WriteBoundFile(bound.path(), file);
+    const std::string name = fs::path(options.output).stem().string();
+    const size_t size = WriteWebEditionOf(page, bound.path(), name, options.output);
+    diagnostics.Print(err);
+    out << "wrote " << options.output << ": web edition of " << name << ", " << contents << ", "
+        << Plural(size, "byte", "bytes") << "\n";
+    return 0;
+  }
   WriteBoundFile(options.output, file);
   diagnostics.Print(err);
-  out << "wrote " << options.output << ": " << Plural(book.chapters.size(), "chapter", "chapters") << ", "
-      << (book.dictionary ? Plural(book.dictionary->entries.size(), "dictionary entry", "dictionary entries")
-                          : std::string("no dictionary"))
-      << (book.font ? ", a font" : "") << ", " << Plural(file.size(), "byte", "bytes") << " (reader "
+  out << "wrote " << options.output << ": " << contents << ", " << Plural(file.size(), "byte", "bytes") << " (reader "
       << Shown(readerPath) << ")\n";
+  return 0;
+}
+
+int Web(const std::string& bookFile, const std::string& output, const std::string& givenPage, std::ostream& out) {
+  const std::string page = WebPage(givenPage);
+  if (const auto refusal = OutputRefusal(output, {{bookFile, "the book file"}, {page, "the web page"}},
+                                           "making the web edition"))
+    throw BindError(output + ": " + *refusal);
+  const std::string name = fs::path(bookFile).filename().string();
+  const size_t size = WriteWebEditionOf(page, bookFile, name, output);
+  out << "wrote " << output << ": web edition of " << name << ", " << Plural(size, "byte", "bytes") << "\n";
   return 0;
 }
 
@@ -150,6 +243,19 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   bind->add_flag("--ascii-fallback", options.asciiFallback,
                  "replace pasted dashes, curly quotes, ellipses, euro signs and non-breaking spaces by plain "
                  "characters, with a warning for each kind");
+  CLI::Option* webFlag =
+      bind->add_flag("--web", options.web, "write the book's web edition, one HTML file, instead of a bound book");
+  bind->add_option("--page", options.page, "the web page to make it from (default: quire-page.html of the web build)")
+      ->type_name("PAGE.html")
+      ->needs(webFlag);
+
+  CLI::App* webCommand =
+      app.add_subcommand("web", "turn a bound book, or a DOS program with a book appended, into its web edition");
+  std::string webFile, webOutput, webPage;
+  webCommand->add_option("FILE", webFile, "the book file")->required()->type_name("");
+  webCommand->add_option("-o,--output", webOutput, "the web edition to write")->required()->type_name("BOOK.html");
+  webCommand->add_option("--page", webPage, "the web page to make it from (default: quire-page.html of the web build)")
+      ->type_name("PAGE.html");
 
   CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
   std::string inspectFile;
@@ -173,7 +279,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     const bool topOption = first == "-h" || first == "--help" || first == "--version";
     if (!command && !topOption) {
       if (LooksLikeCommand(first)) {
-        err << "quire-bind: unknown command '" << first << "'; the commands are bind, inspect and extract\n";
+        err << "quire-bind: unknown command '" << first << "'; the commands are bind, web, inspect and extract\n";
         return kUsage;
       }
       args.insert(args.begin(), "bind");
@@ -191,6 +297,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     return kUsage;
   }
 
+  if (webCommand->parsed()) return Web(webFile, webOutput, webPage, out);
   if (inspect->parsed()) return Inspect(inspectFile, out);
   if (extract->parsed()) return Extract(extractFile, extractDir, force, out, err);
   return Bind(options, out, err);

@@ -1,5 +1,5 @@
-// The quire-bind command line: binding a manifest to a reader, inspect and
-// extract. main() hands it the arguments; tests call it the same way.
+// The quire-bind command line: binding a manifest to a reader, web editions,
+// inspect and extract. main() hands it the arguments; tests call it the same way.
 #pragma once
 
 #include <ostream>
@@ -7,7 +7,8 @@
 namespace quire::bind {
 
 // Commands: bind (the default: BOOK.toml -o OUT [--reader PATH]
-// [--ascii-fallback]), inspect FILE, extract FILE -d DIR [--force]; and
+// [--ascii-fallback] [--web [--page PAGE.html]]), web FILE -o BOOK.html
+// [--page PAGE.html], inspect FILE, extract FILE -d DIR [--force]; and
 // --version, -h/--help.
 // Exit codes: 0 done; 1 the book or file was refused (the messages say
 // why, and nothing was written), or inspect found the book damaged; 2 a

@@ -279,7 +279,7 @@ std::vector<uint8_t> BindBook(const ReaderImage& reader, const BookSource& book)
   return file;
 }
 
-void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned mode) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail(path, 0, 0, std::string("cannot be written: ") + std::strerror(errno));
@@ -296,7 +296,7 @@ void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     if (n <= 0) fail("write");
     done += static_cast<size_t>(n);
   }
-  if (::fchmod(fd, 0755) != 0) fail("mode");
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) fail("mode");
   if (::fsync(fd) != 0) fail("sync");
   if (::close(fd) != 0) {
     const int err = errno;

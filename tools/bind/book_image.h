@@ -61,7 +61,8 @@ ReaderImage LoadReader(const std::string& path);
 std::vector<uint8_t> BindBook(const ReaderImage& reader, const BookSource& book);
 
 // Writes the file through a temporary file beside it, renamed into place,
-// mode 0755; on any failure nothing is left at the path (BindError).
-void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// with the mode given (a bound book runs: 0755); on any failure nothing is
+// left at the path (BindError).
+void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned mode = 0755);
 
 }  // namespace quire::bind

@@ -74,7 +74,8 @@ ReadResult ReadLimitedFile(const std::string& path, uint64_t limit, const std::s
   return result;
 }
 
-std::optional<std::string> OutputRefusal(const std::string& output, const std::vector<NamedInput>& inputs) {
+std::optional<std::string> OutputRefusal(const std::string& output, const std::vector<NamedInput>& inputs,
+                                         const std::string& doing) {
   std::error_code error;
   if (fs::is_directory(output, error)) return std::string("is a directory: give the path of the book file to write");
   const bool exists = fs::exists(output, error);
@@ -91,7 +92,7 @@ std::optional<std::string> OutputRefusal(const std::string& output, const std::v
     }
     if (same) {
       const std::string also = input == output ? "" : " (" + input + ")";
-      return "is " + named.role + also + ": binding would overwrite it; write the book to another file";
+      return "is " + named.role + also + ": " + doing + " would overwrite it; write the book to another file";
     }
   }
   return std::nullopt;

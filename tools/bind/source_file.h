@@ -53,7 +53,9 @@ struct NamedInput {
 
 // When `output` is one of `inputs` (the same file, found by device and
 // inode, or the same real path when it does not exist yet) or a directory:
-// the reason it may not be written.
-std::optional<std::string> OutputRefusal(const std::string& output, const std::vector<NamedInput>& inputs);
+// the reason it may not be written. `doing` names the work that would
+// overwrite the input.
+std::optional<std::string> OutputRefusal(const std::string& output, const std::vector<NamedInput>& inputs,
+                                         const std::string& doing = "binding");
 
 }  // namespace quire::bind

@@ -1,9 +1,8 @@
 // quire-web-edition FILE -o BOOK.html [--page PAGE.html]: turns a book file
 // the unbound reader can read into its web edition. The page is by default
-// quire-page.html beside this program, else the one the web build made.
-#include <filesystem>
+// quire-page.html beside this program or installed with it, else the one the
+// web build made. quire-bind web does the same.
 #include <iostream>
-#include <system_error>
 #include <string>
 #include <vector>
 
@@ -15,16 +14,7 @@
 
 namespace {
 
-// quire-page.html beside the running program, when there is one there.
-std::string DefaultPage() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
-  if (!error) {
-    const std::filesystem::path beside = self.parent_path() / "quire-page.html";
-    if (std::filesystem::exists(beside, error)) return beside.string();
-  }
-  return QUIRE_WEB_PAGE;
-}
+std::string DefaultPage() { return quire::web::PageOfThisProgram().value_or(QUIRE_WEB_PAGE); }
 
 constexpr char kUsage[] = "usage: quire-web-edition FILE -o BOOK.html [--page PAGE.html]\n";
 

@@ -65,7 +65,7 @@ std::string HtmlEscaped(const std::string& text) {
 void Fill(std::string& page, const std::string& marker, const std::string& text) {
   const size_t end = page.find("<script>");
   size_t at = page.find(marker);
-  if (at == std::string::npos || at > end) throw WebEditionError("the page has no place for " + marker);
+  if (at == std::string::npos || at > end) throw PageError("the page has no place for " + marker);
   while (at != std::string::npos && at < page.find("<script>")) {
     page.replace(at, marker.size(), text);
     at = page.find(marker, at + text.size());
@@ -121,12 +121,15 @@ std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t 
   const auto stamp = std::search(bookFile.begin() + kBlock, bookFile.begin() + static_cast<std::ptrdiff_t>(end),
                                  marker.begin(), marker.end());
   const auto stampAt = static_cast<size_t>(stamp - bookFile.begin());
-  for (size_t i = kBlock; i < end; ++i)
+  // Before a short book the summed block at the end reaches into the
+  // program; that part is kept.
+  const size_t summedEnd = out.size() >= kTailOffset ? out.size() - kTailOffset : 0;
+  for (size_t i = kBlock; i < std::min(end, summedEnd); ++i)
     if (i < stampAt || i >= stampAt + kStampSize) out[i] = 0;
   return out;
 }
 
-void WriteWebEdition(const std::string& pagePath, const std::string& bookPath, const std::string& outputPath) {
+std::string WebEditionOfFile(const std::string& pagePath, const std::string& bookPath, const std::string& bookName) {
   const std::vector<uint8_t> pageBytes = ReadWhole(pagePath);
   const std::string page(pageBytes.begin(), pageBytes.end());
   std::optional<int64_t> start;
@@ -136,12 +139,34 @@ void WriteWebEdition(const std::string& pagePath, const std::string& bookPath, c
     throw WebEditionError(bookPath + ": " + e.what());
   }
   if (!start) throw WebEditionError(bookPath + ": holds no book");
+  const std::vector<uint8_t> book = ReadWhole(bookPath);
+  if (!TrailingSumMatches(book))
+    throw WebEditionError(bookPath + ": its trailing sum does not match; the file is damaged");
+  try {
+    return MakeWebEdition(page, ClearProgram(book, *start), bookName);
+  } catch (const PageError& e) {
+    throw WebEditionError(pagePath + ": " + e.what() + ": not a page of the web build");
+  }
+}
+
+void WriteWebEdition(const std::string& pagePath, const std::string& bookPath, const std::string& outputPath) {
   const std::string name = std::filesystem::path(bookPath).filename().string();
-  const std::string html = MakeWebEdition(page, ClearProgram(ReadWhole(bookPath), *start), name);
+  const std::string html = WebEditionOfFile(pagePath, bookPath, name);
   std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
   out.write(html.data(), static_cast<std::streamsize>(html.size()));
   out.close();
   if (!out) throw WebEditionError(outputPath + ": cannot be written");
+}
+
+std::optional<std::string> PageOfThisProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  for (const std::filesystem::path& place :
+       {self.parent_path() / "quire-page.html", self.parent_path().parent_path() / "share/quire/quire-page.html"}) {
+    if (std::filesystem::is_regular_file(place, error)) return place.string();
+  }
+  return std::nullopt;
 }
 
 }  // namespace quire::web

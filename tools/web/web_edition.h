@@ -3,10 +3,11 @@
 // can read (a bound book, or a DOS program with a book appended). The page
 // (quire-page.html, made by the web build) waits for the book's name and
 // bytes; MakeWebEdition puts them in. The web edition's command line calls
-// it; quire-bind can call it the same way.
+// it, and so do quire-bind's web command and its --web flag.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,18 +18,23 @@ struct WebEditionError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The page given is not one the web build makes.
+struct PageError : WebEditionError {
+  using WebEditionError::WebEditionError;
+};
+
 // The page with the book in it, its bytes compressed (zlib's format, which
 // the page decompresses). `bookName` is the book's file name, under which
-// the browser keeps its reading positions. Throws WebEditionError when the
-// page has no place for a book, or the file's trailing sum does not match
-// its bytes as the reader checks it at start.
+// the browser keeps its reading positions. Throws PageError when the page
+// has no place for a book, WebEditionError when the file's trailing sum
+// does not match its bytes as the reader checks it at start.
 std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& bookFile,
                            const std::string& bookName);
 
 // The book file as the web reader needs it: the program before the book
 // (the terminal reader, or a DOS program), which never runs in a browser,
-// cleared to zeros but for its first 512 bytes and the stamp that tells
-// where the book starts. The length, the sum and every offset stay.
+// cleared to zeros but for its first 512 bytes, the stamp that tells where
+// the book starts, and whatever of it the summed block at the end covers. The length, the sum and every offset stay.
 std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t bookStart);
 
 // Whether the file's stored sum (its last four bytes) matches its first 512
@@ -36,8 +42,17 @@ std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t 
 bool TrailingSumMatches(const std::vector<uint8_t>& file);
 
 // Reads the page and the book file, checks that the file holds a book the
-// reader finds, and writes the web edition to `outputPath`. Throws
-// WebEditionError naming the file that fails.
+// reader finds, and returns the web edition with the book under `bookName`.
+// Throws WebEditionError naming the file that fails.
+std::string WebEditionOfFile(const std::string& pagePath, const std::string& bookPath, const std::string& bookName);
+
+// WebEditionOfFile under the book file's own name, written to `outputPath`.
 void WriteWebEdition(const std::string& pagePath, const std::string& bookPath, const std::string& outputPath);
+
+// The page where the web build puts it for the running program: beside it
+// (the build folder), else where an installation keeps it
+// (../share/quire/quire-page.html from the program's folder). None when
+// neither is there.
+std::optional<std::string> PageOfThisProgram();
 
 }  // namespace quire::web
