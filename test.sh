@@ -27,11 +27,11 @@ done
 fuzz_total=${QUIRE_FUZZ_SECONDS:-90}
 fuzz_share=$(( fuzz_total / ${#fuzz_targets[@]} ))
 [ "$fuzz_share" -ge 1 ] || fuzz_share=1
-mkdir -p build-fuzz/artifacts
+mkdir -p build-fuzz/artifacts build-fuzz/fuzz-logs
 for target in "${fuzz_targets[@]}"; do
   name=$(basename "$target")
   mkdir -p "build-fuzz/corpus/$name"
-  log="build-fuzz/$name.log"
+  log="build-fuzz/fuzz-logs/$name.log"
   if ! "$target" -max_total_time="$fuzz_share" -timeout=20 -print_final_stats=0 \
       -artifact_prefix="build-fuzz/artifacts/$name-" \
       "build-fuzz/corpus/$name" "tests/fuzz/seeds/$name" >"$log" 2>&1; then

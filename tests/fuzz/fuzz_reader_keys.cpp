@@ -5,7 +5,7 @@
 // reading positions, as a user at the keyboard would.
 //
 // The input: two bytes (little-endian) giving the script's length, one byte
-// choosing the reader's argument, the script, and the book's bytes (a book
+// choosing the reader's argument and its expanded memory, the script, and the book's bytes (a book
 // laid out from offset 0, like the seeds). The trailing sum the self-check
 // wants is appended, so that a changed book still gets past the check and
 // reaches the menu and the pager.
@@ -20,7 +20,6 @@
 // dry the terminal answers the reader's waits with Esc a number of times, so
 // that most runs end the way a user leaves; a run that still waits then ends
 // with ScriptExhausted from the headless terminal.
-#include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -103,11 +102,14 @@ class MemoryConsole : public quire::ConsoleFontDevice {
 //   0x80..0xef  the extended key of scan code b - 0x80 (F-keys, arrows, Alt+letter)
 //   0xf0..0xfe  mouse moves, clicks and presses, pauses, Ctrl-C
 //   0xff c      the character c (code page 437 characters above 127)
-void QueueScript(FuzzTerminal& term, FuzzedDataProvider& script) {
-  while (script.remaining_bytes() > 0) {
-    const uint8_t b = script.ConsumeIntegral<uint8_t>();
+// A second byte missing at the end of the script reads as 0.
+void QueueScript(FuzzTerminal& term, const uint8_t* script, size_t size) {
+  size_t at = 0;
+  const auto next = [&]() -> uint8_t { return at < size ? script[at++] : 0; };
+  while (at < size) {
+    const uint8_t b = next();
     if (b == 0x00) {
-      const uint8_t scan = script.ConsumeIntegral<uint8_t>();
+      const uint8_t scan = next();
       if (scan != 0) term.Extended(scan);
     } else if (b < 0x80) {
       term.Key(b);
@@ -131,7 +133,7 @@ void QueueScript(FuzzTerminal& term, FuzzedDataProvider& script) {
         case 0xfd: term.Wait(30); break;
         case 0xfe: term.CtrlBreak(); break;
         default: {
-          const uint8_t c = script.ConsumeIntegral<uint8_t>();
+          const uint8_t c = next();
           if (c != 0) term.Key(c);
           break;
         }
@@ -192,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const size_t scriptLength = std::min<size_t>(size - 3, data[0] | size_t{data[1]} << 8);
   const uint8_t argument = data[2];
-  FuzzedDataProvider script(data + 3, scriptLength);
+  const uint8_t* script = data + 3;
   const uint8_t* book = data + 3 + scriptLength;
   const size_t bookSize = size - 3 - scriptLength;
 
@@ -206,14 +208,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(file.data(), 1, file.size(), out);
   std::fclose(out);
 
-  // No argument, or a chapter number (some beyond any book).
+  // The argument byte: bit 7 gives the reader a chapter number (bits 0..4,
+  // some beyond any book); bit 6 takes expanded memory away and bit 5 leaves
+  // it one page, so that commands swap to a file or run without swapping.
   std::vector<std::string> args;
-  if (argument >= 0x80) args.push_back(std::to_string(argument - 0x80));
+  if ((argument & 0x80) != 0) args.push_back(std::to_string(argument & 0x1f));
 
   FuzzTerminal term;
-  QueueScript(term, script);
+  QueueScript(term, script, scriptLength);
   auto p = std::make_unique<quire::Program>();
   p->font.console = std::make_unique<MemoryConsole>();
+  if ((argument & 0x60) != 0) p->swap.ems.Configure((argument & 0x40) == 0, 1);
   quire::ClearPendingSignals();
   try {
     quire::RunReader(*p, term, args, path, 0);
