@@ -156,6 +156,18 @@ std::vector<uint8_t> BookFile(const uint8_t* data, size_t size) {
   return file;
 }
 
+// A reading-position file left by an earlier run: the table of 250
+// chapters, two bytes each, filled with the script's bytes over and over.
+void WriteReadingPositions(const std::string& bookPath, const uint8_t* script, size_t size) {
+  constexpr size_t kTableSize = 500;
+  std::vector<uint8_t> table(kTableSize, 5);
+  for (size_t i = 0; i < kTableSize && size > 0; ++i) table[i] = script[i % size];
+  FILE* out = std::fopen(quire::ReadingPositionFileName(bookPath).c_str(), "wb");
+  if (out == nullptr) std::abort();
+  std::fwrite(table.data(), 1, table.size(), out);
+  std::fclose(out);
+}
+
 void FreshRunDirectory() {
   std::error_code ignored;
   fs::remove_all(gRun, ignored);
@@ -209,10 +221,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fclose(out);
 
   // The argument byte: bit 7 gives the reader a chapter number (bits 0..4,
-  // some beyond any book); bit 6 takes expanded memory away and bit 5 leaves
-  // it one page, so that commands swap to a file or run without swapping.
+  // some beyond any book), else bit 4 leaves a reading-position file in the
+  // directory; bit 6 takes expanded memory away and bit 5 leaves it one
+  // page, so that commands swap to a file or run without swapping.
   std::vector<std::string> args;
   if ((argument & 0x80) != 0) args.push_back(std::to_string(argument & 0x1f));
+  if ((argument & 0x90) == 0x10) WriteReadingPositions(path, script, scriptLength);
 
   FuzzTerminal term;
   QueueScript(term, script, scriptLength);
