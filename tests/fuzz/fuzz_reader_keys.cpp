@@ -11,15 +11,17 @@
 // reaches the menu and the pager.
 //
 // The run is kept to itself: each input runs in a fresh directory inside a
-// private scratch directory of this process (reading positions and saved
-// files land there), the printer is a file there, the swap files go there,
-// and the console font goes to an in-memory device. The book's commands must
-// not start real programs: COMSPEC names a file that does not exist, and
-// every program the reader starts goes through the command interpreter, so a
-// command fails to start as a missing interpreter does. When the script runs
-// dry the terminal answers the reader's waits with Esc a number of times, so
-// that most runs end the way a user leaves; a run that still waits then ends
-// with ScriptExhausted from the headless terminal.
+// private scratch directory of this process, where reading positions and
+// saved chapters land (the script never types a '/', so a typed file name
+// cannot leave it); the printer is a file there, swap files go there, and
+// the console font goes to an in-memory device. The book's commands start
+// no real program: every program the reader starts is the command
+// interpreter, COMSPEC, and COMSPEC names a path below a regular file, which
+// can never be executed (ENOTDIR), so each command fails to start as with a
+// missing interpreter. When the script runs dry the terminal answers the
+// reader's waits with Esc a number of times, so that most runs end the way a
+// user leaves; a run that still waits then ends with ScriptExhausted from
+// the headless terminal.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -102,17 +104,22 @@ class MemoryConsole : public quire::ConsoleFontDevice {
 //   0x80..0xef  the extended key of scan code b - 0x80 (F-keys, arrows, Alt+letter)
 //   0xf0..0xfe  mouse moves, clicks and presses, pauses, Ctrl-C
 //   0xff c      the character c (code page 437 characters above 127)
-// A second byte missing at the end of the script reads as 0.
+// A second byte missing at the end of the script reads as 0. A '/' is never
+// typed: the one file name a user types is the file a chapter is saved to,
+// and without a '/' that file stays in the run's directory.
 void QueueScript(FuzzTerminal& term, const uint8_t* script, size_t size) {
   size_t at = 0;
   const auto next = [&]() -> uint8_t { return at < size ? script[at++] : 0; };
+  const auto type = [&](uint8_t c) {
+    if (c != 0 && c != '/') term.Key(c);
+  };
   while (at < size) {
     const uint8_t b = next();
     if (b == 0x00) {
       const uint8_t scan = next();
       if (scan != 0) term.Extended(scan);
     } else if (b < 0x80) {
-      term.Key(b);
+      type(b);
     } else if (b < 0xf0) {
       if (b != 0x80) term.Extended(static_cast<uint8_t>(b - 0x80));
     } else {
@@ -132,11 +139,7 @@ void QueueScript(FuzzTerminal& term, const uint8_t* script, size_t size) {
         case 0xfc: term.Wait(1000); break;
         case 0xfd: term.Wait(30); break;
         case 0xfe: term.CtrlBreak(); break;
-        default: {
-          const uint8_t c = next();
-          if (c != 0) term.Key(c);
-          break;
-        }
+        default: type(next()); break;
       }
     }
   }
@@ -194,8 +197,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   });
   fs::create_directory(gScratch / "swap");
   fs::permissions(gScratch / "swap", fs::perms::owner_all);
-  // Nothing the reader starts can be found, so no book command runs.
-  ::setenv("COMSPEC", (gScratch / "no-command-interpreter").c_str(), 1);
+  // Nothing the reader starts can be executed, so no book command runs.
+  const fs::path notADirectory = gScratch / "not-a-directory";
+  if (std::FILE* f = std::fopen(notADirectory.c_str(), "w")) std::fclose(f);
+  ::setenv("COMSPEC", (notADirectory / "command-interpreter").c_str(), 1);
   ::setenv("QUIRE_PRINTER", (gScratch / "printer").c_str(), 1);
   ::setenv("QUIRE_SWAP_DIR", (gScratch / "swap").c_str(), 1);
   ::setenv("XDG_STATE_HOME", (gScratch / "state").c_str(), 1);
