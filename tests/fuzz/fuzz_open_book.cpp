@@ -61,7 +61,10 @@ void ReadEveryChapter(quire::Program& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = TempPath();
+  static const std::string path = [] {
+    std::atexit([] { std::remove(TempPath().c_str()); });
+    return TempPath();
+  }();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);
