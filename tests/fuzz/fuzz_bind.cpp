@@ -165,6 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directory(source);
   static const char* const kNames[] = {"book.toml", "text.txt", "definition.txt", "font.psf"};
   const std::vector<std::string_view> parts = SplitParts(std::string_view(reinterpret_cast<const char*>(data), size));
+  // A manifest may name any file; the devices and the kernel's files (an
+  // endless /dev/zero, a terminal) are not sources an author binds.
+  for (const std::string_view system : {"/dev/", "/proc/", "/sys/"}) {
+    if (parts[0].find(system) != std::string_view::npos) return 0;
+  }
   for (size_t i = 0; i < parts.size(); ++i) WriteFile(source / kNames[i], parts[i]);
 
   BookSource book;
