@@ -5,10 +5,10 @@
 // reading positions, as a user at the keyboard would.
 //
 // The input: two bytes (little-endian) giving the script's length, one byte
-// choosing the reader's argument and its expanded memory, the script, and the book's bytes (a book
-// laid out from offset 0, like the seeds). The trailing sum the self-check
-// wants is appended, so that a changed book still gets past the check and
-// reaches the menu and the pager.
+// choosing the reader's argument and its memory, the script, and the book's
+// bytes (a book laid out from offset 0, like the seeds). The trailing sum the
+// self-check wants is appended, so that a changed book still gets past the
+// check and reaches the menu and the pager.
 //
 // The run is kept to itself: each input runs in a fresh directory inside a
 // private scratch directory of this process, where reading positions and
@@ -25,6 +25,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
