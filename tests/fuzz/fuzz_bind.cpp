@@ -62,7 +62,8 @@ quire::bind::ReaderImage StandInReader() {
   const auto marker = quire::StampMarker();
   constexpr size_t kStampAt = 200;
   std::copy(marker.begin(), marker.end(), bytes.begin() + kStampAt);
-  std::fill(bytes.begin() + kStampAt + quire::kStampMarkerSize, bytes.begin() + kStampAt + quire::kStampSize, 0);
+  std::fill(bytes.begin() + kStampAt + quire::kStampMarkerSize,
+            bytes.begin() + kStampAt + quire::kStampSize, 0);
   return quire::bind::ReaderFromBytes(std::move(bytes), "reader");
 }
 
@@ -91,11 +92,17 @@ void CheckReaderOpens(const fs::path& file, const quire::bind::BoundBook& bound,
     Fault(std::string("the reader cannot open the bound book: ") + e.what());
   }
   const size_t count = source.chapters.size();
-  if (count > 1 ? book.ChapterCount != count : book.ChapterCount > 1) Fault("the reader sees another chapter count");
+  if (count > 1 ? book.ChapterCount != count : book.ChapterCount > 1) {
+    Fault("the reader sees another chapter count");
+  }
   for (size_t n = 0; n < count; ++n) {
     const quire::ChapterRecord& record = count > 1 ? book.chapterTable[n + 1] : book.singleRecord;
-    if (record.Title != source.chapters[n].record.Title) Fault("the reader sees another chapter title");
-    if (record.TextOffset != bound.chapters[n].record.TextOffset) Fault("the reader sees another text offset");
+    if (record.Title != source.chapters[n].record.Title) {
+      Fault("the reader sees another chapter title");
+    }
+    if (record.TextOffset != bound.chapters[n].record.TextOffset) {
+      Fault("the reader sees another text offset");
+    }
   }
 }
 
@@ -111,7 +118,9 @@ void CheckBoundBook(const fs::path& file, const quire::bind::BookSource& source,
   if (bound.file != bytes) Fault("the file read back is not the file written");
   if (!SumHolds(bound)) Fault("the trailing sum of a bound book does not hold");
   if (InspectReport(bound).empty()) Fault("inspect says nothing");
-  if (bound.chapters.size() != source.chapters.size()) Fault("another number of chapters read back");
+  if (bound.chapters.size() != source.chapters.size()) {
+    Fault("another number of chapters read back");
+  }
   for (size_t n = 0; n < source.chapters.size(); ++n) {
     if (bound.chapters[n].lines != source.chapters[n].text.lines) {
       Fault("chapter " + std::to_string(n + 1) + " reads back with other lines");
@@ -147,7 +156,8 @@ void CheckBoundBook(const fs::path& file, const quire::bind::BookSource& source,
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quire-fuzz-bind-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quire-fuzz-bind-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) Fault("cannot make a scratch directory");
   gScratch = pattern;
   std::atexit([] {
@@ -164,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::remove_all(source, ignored);
   fs::create_directory(source);
   static const char* const kNames[] = {"book.toml", "text.txt", "definition.txt", "font.psf"};
-  const std::vector<std::string_view> parts = SplitParts(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::vector<std::string_view> parts =
+      SplitParts(std::string_view(reinterpret_cast<const char*>(data), size));
   // A manifest may name any file; the devices and the kernel's files (an
   // endless /dev/zero, a terminal) are not sources an author binds.
   for (const std::string_view system : {"/dev/", "/proc/", "/sys/"}) {

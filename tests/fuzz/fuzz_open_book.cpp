@@ -37,8 +37,8 @@ void ReadCurrentChapter(quire::Program& p) {
   quire::ReadPackedText(p);
   c.lineBlock = quire::ArenaBlock(p.arena, quire::kMaxChapterLines * sizeof(quire::LineRecord));
   c.lineCount = 0;
-  quire::UnpackText(c.lines(), quire::kMaxChapterLines, c.lineCount, c.packedBlock.data(), c.packedRead,
-                    c.record.CodeTable);
+  quire::UnpackText(c.lines(), quire::kMaxChapterLines, c.lineCount, c.packedBlock.data(),
+                    c.packedRead, c.record.CodeTable);
   if (c.lineCount > quire::kMaxChapterLines) std::abort();
   c.packedBlock.Reset();
   c.lineBlock.Reset();

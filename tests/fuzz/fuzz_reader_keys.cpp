@@ -156,7 +156,8 @@ std::vector<uint8_t> BookFile(const uint8_t* data, size_t size) {
   uint32_t total = 0;
   for (size_t i = 0; i < kBlock; ++i) total += file[i];
   for (size_t i = 0; i < kBlock; ++i) total += file[file.size() - kTail + i];
-  for (size_t i = 0; i < kSum; ++i) file[file.size() - kSum + i] = static_cast<uint8_t>(total >> (8 * i));
+  for (size_t i = 0; i < kSum; ++i)
+    file[file.size() - kSum + i] = static_cast<uint8_t>(total >> (8 * i));
   return file;
 }
 
@@ -183,7 +184,8 @@ void FreshRunDirectory() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quire-fuzz-keys-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quire-fuzz-keys-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
     std::abort();
