@@ -231,7 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The argument byte: bit 7 gives the reader a chapter number (bits 0..4,
   // some beyond any book), else bit 4 leaves a reading-position file in the
   // directory; bit 6 takes expanded memory away and bit 5 leaves it one
-  // page, so that commands swap to a file or run without swapping.
+  // page, both together leave the swap directory no room, so that commands
+  // swap to a file or run without swapping.
   std::vector<std::string> args;
   if ((argument & 0x80) != 0) args.push_back(std::to_string(argument & 0x1f));
   if ((argument & 0x90) == 0x10) WriteReadingPositions(path, script, scriptLength);
@@ -241,6 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto p = std::make_unique<quire::Program>();
   p->font.console = std::make_unique<MemoryConsole>();
   if ((argument & 0x60) != 0) p->swap.ems.Configure((argument & 0x40) == 0, 1);
+  if ((argument & 0x60) == 0x60) p->swap.freeSpace = [](const std::string&) { return uint64_t{0}; };
   quire::ClearPendingSignals();
   try {
     quire::RunReader(*p, term, args, path, 0);
