@@ -31,10 +31,11 @@ mkdir -p build-fuzz/artifacts build-fuzz/fuzz-logs
 for target in "${fuzz_targets[@]}"; do
   name=$(basename "$target")
   mkdir -p "build-fuzz/corpus/$name"
+  corpora=("build-fuzz/corpus/$name")
+  [ -d "tests/fuzz/seeds/$name" ] && corpora+=("tests/fuzz/seeds/$name")
   log="build-fuzz/fuzz-logs/$name.log"
   if ! "$target" -max_total_time="$fuzz_share" -timeout=20 -print_final_stats=0 \
-      -artifact_prefix="build-fuzz/artifacts/$name-" \
-      "build-fuzz/corpus/$name" "tests/fuzz/seeds/$name" >"$log" 2>&1; then
+      -artifact_prefix="build-fuzz/artifacts/$name-" "${corpora[@]}" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$name: FAULT (input kept under build-fuzz/artifacts/)"
     exit 1
