@@ -245,7 +245,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((argument & 0x60) == 0x60) p->swap.freeSpace = [](const std::string&) { return uint64_t{0}; };
   quire::ClearPendingSignals();
   try {
-    quire::RunReader(*p, term, args, path, 0);
+    const int exitCode = quire::RunReader(*p, term, args, path, 0);
+    // A run that ends normally has given back every buffer but the records
+    // of the book it opened.
+    const quire::BookContext& b = p->book;
+    const size_t bookBlocks =
+        b.headerBlock.size() + b.chapterTableBlock.size() + b.singleRecordBlock.size();
+    if (exitCode == 0 && p->arena.InUse() != bookBlocks) {
+      std::fprintf(stderr,
+                   "fuzz_reader_keys: %zu bytes of the arena still in use at the end, %zu of them "
+                   "the book's\n",
+                   p->arena.InUse(), bookBlocks);
+      std::abort();
+    }
   } catch (const quire::ScriptExhausted&) {
     // The reader was still waiting when the script and the Esc strokes ran
     // out; the run ends here, without its exit procedures.
