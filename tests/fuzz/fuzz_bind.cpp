@@ -6,8 +6,9 @@
 // reader with the tool's own library. A source the tool refuses (BindError)
 // ends the input; a book it binds must then hold up all the way round:
 //   - read back (ReadBoundBook, which reads the header block with OpenBook)
-//     and opened by the reader's OpenBook at its start offset, with the
-//     chapters and lines the source gave;
+//     with the chapters and lines the source gave, and opened by the reader
+//     (OpenBook, each chapter read and unpacked as the reader opens it) with
+//     the same titles and lines;
 //   - its trailing sum holds and inspect reports on it;
 //   - extract writes it out, and binding what extract wrote gives the same
 //     bytes again.
@@ -23,12 +24,16 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/program.h"
 #include "app/stamp.h"
 #include "book/open_book.h"
+#include "book/unpack_text.h"
+#include "nav/chapter_menu.h"
 #include "platform/arena.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
@@ -80,29 +85,53 @@ std::vector<std::string_view> SplitParts(std::string_view input) {
   return parts;
 }
 
-// The book as the reader opens it: its chapter count and each chapter's
-// record where the source put them.
+// The book as the reader opens it: OpenBook at the book start, then each
+// chapter opened as the chapter menu (or, for one chapter, start-up) opens
+// it, its packed text read by ReadPackedText and unpacked with the call the
+// chapter opening makes: the same title and the same lines as the source.
 void CheckReaderOpens(const fs::path& file, const quire::bind::BoundBook& bound,
                       const quire::bind::BookSource& source) {
-  quire::Arena arena;
-  quire::BookContext book;
-  try {
-    quire::OpenBook(book, arena, file.string(), bound.bookStart);
-  } catch (const std::exception& e) {
-    Fault(std::string("the reader cannot open the bound book: ") + e.what());
-  }
+  auto p = std::make_unique<quire::Program>();
+  quire::ChapterState& c = p->chapter;
   const size_t count = source.chapters.size();
-  if (count > 1 ? book.ChapterCount != count : book.ChapterCount > 1) {
-    Fault("the reader sees another chapter count");
-  }
-  for (size_t n = 0; n < count; ++n) {
-    const quire::ChapterRecord& record = count > 1 ? book.chapterTable[n + 1] : book.singleRecord;
-    if (record.Title != source.chapters[n].record.Title) {
-      Fault("the reader sees another chapter title");
+  try {
+    quire::OpenBook(p->book, p->arena, file.string(), bound.bookStart);
+    if (count > 1 ? p->book.ChapterCount != count : p->book.ChapterCount > 1) {
+      Fault("the reader sees another chapter count");
     }
-    if (record.TextOffset != bound.chapters[n].record.TextOffset) {
-      Fault("the reader sees another text offset");
+    for (size_t n = 0; n < count; ++n) {
+      if (count > 1) {
+        quire::SelectChapter(*p, static_cast<int>(n + 1));
+      } else {
+        c.recordBlock = std::move(p->book.singleRecordBlock);
+        quire::CopyChapterSettings(*p, p->book.singleRecord);
+      }
+      if (c.record.Title != source.chapters[n].record.Title) {
+        Fault("the reader sees another chapter title");
+      }
+      quire::ReadPackedText(*p);
+      c.lineBlock =
+          quire::ArenaBlock(p->arena, quire::kMaxChapterLines * sizeof(quire::LineRecord));
+      c.lineCount = 0;
+      quire::UnpackText(c.lines(), quire::kMaxChapterLines, c.lineCount, c.packedBlock.data(),
+                        c.packedRead, c.record.CodeTable);
+      const std::vector<std::string>& lines = source.chapters[n].text.lines;
+      if (c.lineCount != lines.size()) {
+        Fault("the reader unpacks chapter " + std::to_string(n + 1) + " to another line count");
+      }
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const quire::LineRecord& line = c.lines()[i];
+        if (std::string_view(reinterpret_cast<const char*>(line.text), line.length) != lines[i]) {
+          Fault("the reader unpacks line " + std::to_string(i + 1) + " of chapter " +
+                std::to_string(n + 1) + " to other text");
+        }
+      }
+      c.packedBlock.Reset();
+      c.lineBlock.Reset();
+      c.recordBlock.Reset();
     }
+  } catch (const std::exception& e) {
+    Fault(std::string("the reader cannot read the bound book: ") + e.what());
   }
 }
 
