@@ -1,19 +1,25 @@
 // Fuzz target: arbitrary bytes as a book file. The bytes are written to a
-// temporary file, OpenBook reads it at offset 0, and every chapter's text is
-// read as the chapter opening reads it (up to PackedSize bytes, a short read
-// accepted) and unpacked into a 790-line array. IoError is the expected way
-// for a damaged book to fail; anything else (a crash, an overrun found by
-// the sanitizers) is a fault.
+// temporary file, OpenBook reads it at offset 0, and every chapter is opened
+// the way the chapter menu opens it: SelectChapter (or, for a one-chapter
+// book, CopyChapterSettings on the one record, as start-up does),
+// ReadPackedText, then its packed bytes unpacked into the 790-line array with
+// the call ShowChapterText makes (ShowChapterText itself goes on to run the
+// pager, which the key-script target drives). IoError is the expected way for
+// a damaged book to fail; anything else (a crash, an overrun found by the
+// sanitizers, a buffer not given back) is a fault.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "app/program.h"
 #include "book/open_book.h"
 #include "book/unpack_text.h"
+#include "nav/chapter_menu.h"
 #include "platform/arena.h"
 #include "platform/io_error.h"
 
@@ -21,42 +27,63 @@ namespace {
 
 std::string TempPath() {
   const char* dir = std::getenv("TMPDIR");
-  return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/quire-fuzz-book-" + std::to_string(::getpid());
+  return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/quire-fuzz-book-" +
+         std::to_string(::getpid());
 }
 
-void ReadChapter(quire::BookContext& book, quire::Arena& arena, const quire::ChapterRecord& record) {
-  quire::ArenaBlock packed(arena, quire::kMaxPackedText);
-  book.file.Seek(record.TextOffset);
-  const size_t wanted = record.PackedSize < quire::kMaxPackedText ? record.PackedSize : quire::kMaxPackedText;
-  const size_t got = book.file.ReadSome(packed.data(), wanted);
-  quire::ArenaBlock lines(arena, quire::kMaxChapterLines * sizeof(quire::LineRecord));
-  uint16_t lineCount = 0;
-  quire::UnpackText(reinterpret_cast<quire::LineRecord*>(lines.data()), quire::kMaxChapterLines, lineCount,
-                    packed.data(), static_cast<uint16_t>(got), record.CodeTable);
-  if (lineCount > quire::kMaxChapterLines) std::abort();
+// The current chapter's text read and unpacked, its buffers given back.
+void ReadCurrentChapter(quire::Program& p) {
+  quire::ChapterState& c = p.chapter;
+  quire::ReadPackedText(p);
+  c.lineBlock = quire::ArenaBlock(p.arena, quire::kMaxChapterLines * sizeof(quire::LineRecord));
+  c.lineCount = 0;
+  quire::UnpackText(c.lines(), quire::kMaxChapterLines, c.lineCount, c.packedBlock.data(),
+                    c.packedRead, c.record.CodeTable);
+  if (c.lineCount > quire::kMaxChapterLines) std::abort();
+  c.packedBlock.Reset();
+  c.lineBlock.Reset();
+  c.recordBlock.Reset();
+}
+
+void ReadEveryChapter(quire::Program& p) {
+  if (p.book.ChapterCount > 1) {
+    for (int n = 1; n <= p.book.ChapterCount; ++n) {
+      quire::SelectChapter(p, n);
+      ReadCurrentChapter(p);
+    }
+  } else {
+    p.chapter.recordBlock = std::move(p.book.singleRecordBlock);
+    quire::CopyChapterSettings(p, p.book.singleRecord);
+    ReadCurrentChapter(p);
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = TempPath();
+  static const std::string path = [] {
+    std::atexit([] { std::remove(TempPath().c_str()); });
+    return TempPath();
+  }();
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  static quire::Arena arena;
+  auto p = std::make_unique<quire::Program>();
   try {
-    quire::BookContext book;
-    quire::OpenBook(book, arena, path, 0);
-    if (book.ChapterCount > 1) {
-      for (int n = 1; n <= book.ChapterCount; ++n) ReadChapter(book, arena, book.chapterTable[n]);
-    } else {
-      ReadChapter(book, arena, book.singleRecord);
-    }
+    quire::OpenBook(p->book, p->arena, path, 0);
+    ReadEveryChapter(*p);
   } catch (const quire::IoError&) {
     // A damaged book stops the reader through the exit report.
   }
-  if (arena.InUse() != 0) std::abort();  // every buffer given back
+  // Every buffer is given back: the book's own, and any a failed read left.
+  p->chapter.packedBlock.Reset();
+  p->chapter.lineBlock.Reset();
+  p->chapter.recordBlock.Reset();
+  p->book.headerBlock.Reset();
+  p->book.chapterTableBlock.Reset();
+  p->book.singleRecordBlock.Reset();
+  if (p->arena.InUse() != 0) std::abort();
   return 0;
 }

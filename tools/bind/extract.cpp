@@ -237,13 +237,17 @@ ExtractResult ExtractBook(const BoundBook& book, const std::string& dir, bool fo
     ReaderImage reader;
     reader.bytes.assign(book.file.begin(), book.file.begin() + static_cast<long>(book.bookStart));
     std::vector<uint8_t> rebound;
-    if (book.stampAt) {
+    // Only a stamp within the reader's bytes is the reader's own; a marker
+    // found inside the book leaves nothing to bind to.
+    const bool stampInReader =
+        book.stampAt && *book.stampAt + kStampOffsetField + sizeof(uint32_t) <= reader.bytes.size();
+    if (stampInReader) {
       reader.stampAt = *book.stampAt;
       PutU32(reader.bytes.data() + reader.stampAt + kStampOffsetField, 0);
       rebound = BindBook(reader, source);
     }
-    result.rebindsIdentically = book.stampAt.has_value() && rebound == book.file;
-  } catch (const BindError&) {
+    result.rebindsIdentically = stampInReader && rebound == book.file;
+  } catch (const std::exception&) {
     result.rebindsIdentically = false;
   }
   return result;
