@@ -18,6 +18,7 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -138,8 +139,17 @@ TerminalCodes CodesOfDescription(int colours) {
 
 // The window's size changed: set by the handler, taken by the next read of
 // input. The reader has one terminal.
+// The handler also writes a byte to a pipe that every wait for input
+// watches, so that a resize signalled just before the wait begins still
+// ends it.
 std::atomic<bool> windowResized{false};
-extern "C" void NoteWindowResized(int) { windowResized = true; }
+int resizeWake[2] = {-1, -1};
+extern "C" void NoteWindowResized(int) {
+  windowResized = true;
+  const int saved = errno;
+  if (resizeWake[1] >= 0) (void)!::write(resizeWake[1], "", 1);
+  errno = saved;
+}
 
 }  // namespace
 
@@ -219,6 +229,7 @@ struct CursesTerminal::Impl {
     // A new size of the window is noted by a handler and taken by the next
     // read of input.
     struct sigaction resized {};
+    if (resizeWake[0] < 0 && ::pipe2(resizeWake, O_NONBLOCK | O_CLOEXEC) != 0) resizeWake[0] = resizeWake[1] = -1;
     resized.sa_handler = NoteWindowResized;
     sigemptyset(&resized.sa_mask);
     ::sigaction(SIGWINCH, &resized, nullptr);
@@ -365,8 +376,16 @@ struct CursesTerminal::Impl {
   // terminal that has hung up is noted.
   bool ReadInput(int timeoutMs) {
     const int fd = fileno(in);
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) return false;  // a signal ends the wait early, as it should
+    pollfd waits[2] = {{fd, POLLIN, 0}, {resizeWake[0], POLLIN, 0}};
+    // A signal ends the wait early, as it should; a resize even when it
+    // came just before the wait.
+    if (::poll(waits, resizeWake[0] >= 0 ? 2 : 1, timeoutMs) <= 0) return false;
+    if ((waits[1].revents & POLLIN) != 0) {
+      char drained[64];
+      while (::read(resizeWake[0], drained, sizeof drained) > 0) {
+      }
+    }
+    const pollfd& p = waits[0];
     if ((p.revents & POLLIN) == 0) {
       hungUp = hungUp || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
       return false;
