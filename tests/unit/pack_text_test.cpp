@@ -114,6 +114,24 @@ TEST(PackText, NoOtherTableIsSmaller) {
   }
 }
 
+// The table is the fifteen most frequent bytes, most frequent first, and
+// among bytes counted alike the lower byte first: a book's bytes do not
+// depend on how a sort breaks ties, so that extracting and binding again
+// gives the same file. Slots no byte needs stay 0.
+TEST(PackText, CodeTableBreaksTiesByTheLowerByte) {
+  ByteCounts counts{};
+  for (int b = 200; b >= 180; --b) counts[static_cast<size_t>(b)] = 5;  // 21 bytes counted alike
+  counts['z'] = 9;
+  counts['a'] = 9;
+  const CodeTable table = BuildCodeTable(counts);
+  const CodeTable expected = {'a', 'z', 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192};
+  EXPECT_EQ(table, expected);
+  ByteCounts few{};
+  few['q'] = 2;
+  few['b'] = 2;
+  EXPECT_EQ(BuildCodeTable(few), (CodeTable{'b', 'q'}));
+}
+
 TEST(PackText, EdgeTexts) {
   struct Case {
     std::vector<std::string> lines;
