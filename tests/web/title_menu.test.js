@@ -45,7 +45,10 @@ t.run(async (browser) => {
   t.expectRow(screen, 10, '►  Welcome');
   t.expectRow(screen, 25, '↑↓ to scroll.  Enter to Choose.  Esc to Quit.');
 
-  const book = path.join(t.buildDir, 'web-reader', 'book', 'handbook');
+  // The same manifest bound for the terminal by the build's quire-bind.
+  const book = path.join(t.scratchDir(), 'handbook');
+  execFileSync(path.join(t.buildDir, 'quire-bind'),
+    [path.join(t.sourceDir, 'samples/handbook/book.toml'), '-o', book]);
   const terminal = terminalScreen(book);
   for (let r = 0; r < 25; ++r) {
     if (screen[r].trimEnd() !== (terminal[r] || '').trimEnd())
