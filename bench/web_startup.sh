@@ -11,8 +11,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$source_dir/build}" && pwd)
 runs=${2:-7}
 html=$build/handbook.html
-book=$build/web-reader/book/handbook
-for need in "$html" "$book"; do
+for need in "$html" "$build/quire-bind"; do
   [ -e "$need" ] || { echo "missing $need: build with Emscripten installed first" >&2; exit 1; }
 done
 [ -d "$source_dir/tests/web/node_modules/puppeteer-core" ] ||
@@ -28,6 +27,9 @@ cleanup() {
 }
 trap cleanup EXIT
 printf 'set -g default-terminal screen-256color\nset -g status off\n' > "$work/tmux.conf"
+# The same handbook bound for the terminal.
+book=$work/handbook
+"$build/quire-bind" "$source_dir/samples/handbook/book.toml" -o "$book" >/dev/null
 tm new-session -d -s idle -x 80 -y 25 "sleep 600"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
