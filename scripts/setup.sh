@@ -5,6 +5,8 @@
 #   scripts/setup.sh [BUILD_DIR] [CMAKE_ARGS...]        everything, with the tests
 #   scripts/setup.sh --run [BUILD_DIR] [CMAKE_ARGS...]  only quire and quire-bind,
 #                                                       Release, without the tests
+# With CI set in the environment, a new build directory treats warnings as
+# errors (QUIRE_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,7 +49,8 @@ fi
 
 build=${1:-build}
 shift || true
-jobs=$(nproc 2>/dev/null || echo 2)
+# QUIRE_JOBS caps the parallel compiles (on a machine others share).
+jobs=${QUIRE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if $run_only; then
   # Release at -O2: at -O3 GCC 12 reports false -Wrestrict warnings from
   # inside std::string.
