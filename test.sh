@@ -2,7 +2,8 @@
 # Sets up and runs every test of Quire: the unit, screen, end-to-end (tmux and
 # a real XTerm) and browser tests of the web edition in a normal build, the
 # same but the browser's again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz targets for a short while.
+# UndefinedBehaviorSanitizer, then the fuzz targets for a short while. After
+# the normal build, scripts/lint.sh reports on the code's format and checks.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -10,6 +11,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 echo "== build and test (the web edition's browser tests included)"
 QUIRE_SETUP_WEB=1 scripts/setup.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== lint (a report: the code is not yet in the format, so findings do not fail the run)"
+scripts/lint.sh build
 
 echo "== sanitizers"
 scripts/setup.sh build-asan -DQUIRE_SANITIZE=ON -DQUIRE_BENCH=OFF

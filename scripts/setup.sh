@@ -14,8 +14,10 @@ cd "$(dirname "$0")/.."
 # (lld links the reader with its start-up order.)
 build_packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev lld zlib1g-dev)
 # What the tests, benchmarks and fuzz targets need besides.
+# (clang-format and clang-tidy for scripts/lint.sh.)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
-               ncurses-bin util-linux mandoc valgrind strace xterm xvfb xfonts-base xdotool)
+               ncurses-bin util-linux mandoc valgrind strace xterm xvfb xfonts-base xdotool
+               clang-format clang-tidy)
 
 run_only=false
 if [ "${1-}" = --run ]; then
