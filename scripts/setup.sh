@@ -5,6 +5,8 @@
 #   scripts/setup.sh [BUILD_DIR] [CMAKE_ARGS...]        everything, with the tests
 #   scripts/setup.sh --run [BUILD_DIR] [CMAKE_ARGS...]  only quire and quire-bind,
 #                                                       Release, without the tests
+# With CI set in the environment, a new build directory treats warnings as
+# errors (QUIRE_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +14,10 @@ cd "$(dirname "$0")/.."
 # (lld links the reader with its start-up order.)
 build_packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev lld zlib1g-dev)
 # What the tests, benchmarks and fuzz targets need besides.
+# (clang-format and clang-tidy for scripts/lint.sh.)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
-               ncurses-bin util-linux mandoc valgrind strace xterm xvfb xfonts-base xdotool)
+               ncurses-bin util-linux mandoc valgrind strace xterm xvfb xfonts-base xdotool
+               clang-format clang-tidy)
 
 run_only=false
 if [ "${1-}" = --run ]; then
@@ -47,7 +51,8 @@ fi
 
 build=${1:-build}
 shift || true
-jobs=$(nproc 2>/dev/null || echo 2)
+# QUIRE_JOBS caps the parallel compiles (on a machine others share).
+jobs=${QUIRE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if $run_only; then
   # Release at -O2: at -O3 GCC 12 reports false -Wrestrict warnings from
   # inside std::string.

@@ -12,7 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-count=$(grep -c -a -o "QUIRE:BOOKSTART:" "$build/quire" || true)
+# One line of output per match: grep -c would count the lines that hold
+# the marker, and two markers on one line would pass as one.
+count=$({ grep -a -o "QUIRE:BOOKSTART:" "$build/quire" || true; } | wc -l)
 [ "$count" = 1 ] || fail "the reader holds the stamp's marker $count times"
 
 "$build/quire-bind" "$source/samples/handbook/book.toml" -o "$work/handbook" >/dev/null

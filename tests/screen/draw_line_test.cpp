@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/toolkit.h"
+#include "support/case_name.h"
 #include "support/chapter_fixture.h"
 #include "viewer/draw_line.h"
 #include "viewer/pager_state.h"
@@ -38,7 +39,7 @@ struct LineCase {
   std::vector<CellAttr> attrs;
   std::vector<std::string> words;      // pageWords[1..wordCount]
   int foundColumn = 0;
-  std::string matchedText;
+  std::string matchedText{};  // none unless a case gives one
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -74,7 +75,9 @@ TEST_P(DrawLineMarks, DrawsTheRowAndRecordsTheWords) {
   }
   ASSERT_EQ(state.wordCount, c.words.size());
   for (size_t i = 0; i < c.words.size(); ++i) EXPECT_EQ(state.pageWords[i + 1], c.words[i]);
-  if (!c.words.empty()) EXPECT_EQ(state.currentWord, c.words.back());
+  if (!c.words.empty()) {
+    EXPECT_EQ(state.currentWord, c.words.back());
+  }
   // No highlight carries over to the next line.
   EXPECT_FALSE(f.p.chapter.settings.highlight);
   EXPECT_EQ(f.p.chapter.settings.currentFg, ChapterFixture::kTextFg);
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  4,
                  "me"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 }  // namespace
 }  // namespace quire

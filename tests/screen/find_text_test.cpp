@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.h"
 #include "support/chapter_fixture.h"
 #include "viewer/find_text.h"
 #include "viewer/pager_state.h"
@@ -67,34 +68,35 @@ TEST_P(FindSequence, ShowsThePageAndTheHit) {
     EXPECT_EQ(FoundCells(f, row), row == c.hitRow ? Marks(c.hitColumn, 6) : std::string(80, ' '))
         << "row " << row;
   }
-  if (c.hitRow != 0) EXPECT_EQ(f.Row(c.hitRow).substr(static_cast<size_t>(c.hitColumn - 1), 6), "Needle");
+  if (c.hitRow != 0) {
+    EXPECT_EQ(f.Row(c.hitRow).substr(static_cast<size_t>(c.hitColumn - 1), 6), "Needle");
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, FindSequence,
-    ::testing::Values(
-        FindCase{"FindShowsLine40", [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); }, 40, 1, 15},
-        FindCase{"NextShowsLastPage",
-                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N'}); }, 77, 14, 15},
-        FindCase{"NextFindsNothing",
-                 [](HeadlessTerminal& t) { Codes(t, {'f'}); TypeLine(t, "needle"); Codes(t, {'n', 'n'}); }, 77, 0, 0},
-        FindCase{"NextStartsAfterTheTopLine",
-                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N', 'N', 'N'}); },
-                 77, 14, 15},
-        FindCase{"HighlightShownOnce",
-                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "NEEDLE"); Codes(t, {208}); }, 41, 0, 0},
-        // A key that cannot move the page draws nothing, so the hit stays.
-        FindCase{"LastPageKeysDrawNothing",
-                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N', 209, 208}); },
-                 77, 14, 15},
-        FindCase{"FindSearchesFromLineOne",
-                 [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "60"); Codes(t, {'F'}); TypeLine(t, "needle"); },
-                 40, 1, 15},
-        FindCase{"NextBeforeFindAsks", [](HeadlessTerminal& t) { Codes(t, {'N'}); TypeLine(t, "Needle"); }, 40, 1, 15},
-        FindCase{"NextAfterScrolling",
-                 [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {209, 209, 'N'}); },
-                 77, 14, 15}),
-    [](const auto& info) { return std::string(info.param.name); });
+const FindCase kFindSequenceCases[] = {
+    FindCase{"FindShowsLine40", [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); }, 40, 1, 15},
+    FindCase{"NextShowsLastPage",
+             [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N'}); }, 77, 14, 15},
+    FindCase{"NextFindsNothing",
+             [](HeadlessTerminal& t) { Codes(t, {'f'}); TypeLine(t, "needle"); Codes(t, {'n', 'n'}); }, 77, 0, 0},
+    FindCase{"NextStartsAfterTheTopLine",
+             [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N', 'N', 'N'}); },
+             77, 14, 15},
+    FindCase{"HighlightShownOnce",
+             [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "NEEDLE"); Codes(t, {208}); }, 41, 0, 0},
+    // A key that cannot move the page draws nothing, so the hit stays.
+    FindCase{"LastPageKeysDrawNothing",
+             [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {'N', 209, 208}); },
+             77, 14, 15},
+    FindCase{"FindSearchesFromLineOne",
+             [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "60"); Codes(t, {'F'}); TypeLine(t, "needle"); },
+             40, 1, 15},
+    FindCase{"NextBeforeFindAsks", [](HeadlessTerminal& t) { Codes(t, {'N'}); TypeLine(t, "Needle"); }, 40, 1, 15},
+    FindCase{"NextAfterScrolling",
+             [](HeadlessTerminal& t) { Codes(t, {'F'}); TypeLine(t, "needle"); Codes(t, {209, 209, 'N'}); },
+             77, 14, 15},
+};
+INSTANTIATE_TEST_SUITE_P(Keys, FindSequence, ::testing::ValuesIn(kFindSequenceCases), test::CaseName{});
 
 TEST(FindPrompt, AsksOnTheStatusRowInTheStatusColours) {
   ChapterFixture f;
@@ -176,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"TwoBackQuotesBeforeHit", "`a` target", "target", 3, "target"},
                       MatchCase{"BarsAreSearched", "see |link| now", "|link|", 5, "|link|"},
                       MatchCase{"EmptyTextNeverFound", "anything", "", 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(FindMatching, SearchPastTheLastLineChangesNothing) {
   ChapterFixture f;
@@ -235,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Typed, GoToLineTyped,
                                            GoToCase{"Largest", "32767", 77},
                                            GoToCase{"Smallest", "-32768", 1},
                                            GoToCase{"BeyondThirtyTwoBits", "4294967346", 25}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName{});
 
 TEST(GoToLinePrompt, EscLeavesThePageWhereItWas) {
   ChapterFixture f;

@@ -9,6 +9,7 @@
 
 #include "book/records.h"
 #include "platform/os_file.h"
+#include "support/case_name.h"
 #include "support/chapter_fixture.h"
 #include "viewer/pager.h"
 
@@ -66,43 +67,42 @@ TEST_P(PagerPages, ShowsTheLinesAndTheStatus) {
   EXPECT_EQ(f.Attr(80, 25), ChapterFixture::kStatusBg * 16 + ChapterFixture::kStatusFg);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, PagerPages,
-    ::testing::Values(
-        PageCase{"Opens120", 120, [](HeadlessTerminal&) {}, 1, 24,
-                 " Top= 1/120  \x18 \x19 PgDn PgUp -Scroll <H>yperT <Q>uit <F>ind <N>ext <G>oto F1-Help "},
-        PageCase{"PgDnIn30", 30, [](HeadlessTerminal& t) { Codes(t, {209}); }, 7, 30,
-                 StatusWith(kPlainStatus, "7/30")},
-        PageCase{"PgDnAndDownOnLastPage", 30, [](HeadlessTerminal& t) { Codes(t, {209, 209, 208}); }, 7, 30,
-                 StatusWith(kPlainStatus, "7/30")},
-        PageCase{"UpOnFirstPage", 120, [](HeadlessTerminal& t) { Codes(t, {200, 128}); }, 1, 24,
-                 StatusWith(kPlainStatus, "1/120")},
-        PageCase{"DownAndMouseDown", 120, [](HeadlessTerminal& t) { Codes(t, {208, 129}); }, 3, 26,
-                 StatusWith(kPlainStatus, "3/120")},
-        PageCase{"PgUpFrom10", 120,
-                 [](HeadlessTerminal& t) {
-                   for (int i = 0; i < 9; ++i) t.Code(208);
-                   t.Code(201);
-                 },
-                 1, 24, StatusWith(kPlainStatus, "1/120")},
-        PageCase{"PgUpFrom30", 120,
-                 [](HeadlessTerminal& t) {
-                   for (int i = 0; i < 29; ++i) t.Code(208);
-                   t.Code(201);
-                 },
-                 6, 29, StatusWith(kPlainStatus, "6/120")},
-        PageCase{"EndIn100", 100, [](HeadlessTerminal& t) { Codes(t, {207}); }, 77, 100,
-                 StatusWith(kPlainStatus, "77/100")},
-        PageCase{"EndThenHome", 100, [](HeadlessTerminal& t) { Codes(t, {207, 199}); }, 1, 24,
-                 StatusWith(kPlainStatus, "1/100")},
-        PageCase{"TenLines", 10, [](HeadlessTerminal& t) { Codes(t, {209, 208, 207, 200}); }, 1, 10,
-                 StatusWith(kPlainStatus, "1/10")},
-        PageCase{"NoLines", 0, [](HeadlessTerminal& t) { Codes(t, {209, 207}); }, 0, 0,
-                 StatusWith(kPlainStatus, "1/0")},
-        PageCase{"SidewaysMouseAndLeftButton", 120,
-                 [](HeadlessTerminal& t) { Codes(t, {130, 131, 133}); }, 1, 24,
-                 StatusWith(kPlainStatus, "1/120")}),
-    [](const auto& info) { return std::string(info.param.name); });
+const PageCase kPagerPagesCases[] = {
+    PageCase{"Opens120", 120, [](HeadlessTerminal&) {}, 1, 24,
+             " Top= 1/120  \x18 \x19 PgDn PgUp -Scroll <H>yperT <Q>uit <F>ind <N>ext <G>oto F1-Help "},
+    PageCase{"PgDnIn30", 30, [](HeadlessTerminal& t) { Codes(t, {209}); }, 7, 30,
+             StatusWith(kPlainStatus, "7/30")},
+    PageCase{"PgDnAndDownOnLastPage", 30, [](HeadlessTerminal& t) { Codes(t, {209, 209, 208}); }, 7, 30,
+             StatusWith(kPlainStatus, "7/30")},
+    PageCase{"UpOnFirstPage", 120, [](HeadlessTerminal& t) { Codes(t, {200, 128}); }, 1, 24,
+             StatusWith(kPlainStatus, "1/120")},
+    PageCase{"DownAndMouseDown", 120, [](HeadlessTerminal& t) { Codes(t, {208, 129}); }, 3, 26,
+             StatusWith(kPlainStatus, "3/120")},
+    PageCase{"PgUpFrom10", 120,
+             [](HeadlessTerminal& t) {
+               for (int i = 0; i < 9; ++i) t.Code(208);
+               t.Code(201);
+             },
+             1, 24, StatusWith(kPlainStatus, "1/120")},
+    PageCase{"PgUpFrom30", 120,
+             [](HeadlessTerminal& t) {
+               for (int i = 0; i < 29; ++i) t.Code(208);
+               t.Code(201);
+             },
+             6, 29, StatusWith(kPlainStatus, "6/120")},
+    PageCase{"EndIn100", 100, [](HeadlessTerminal& t) { Codes(t, {207}); }, 77, 100,
+             StatusWith(kPlainStatus, "77/100")},
+    PageCase{"EndThenHome", 100, [](HeadlessTerminal& t) { Codes(t, {207, 199}); }, 1, 24,
+             StatusWith(kPlainStatus, "1/100")},
+    PageCase{"TenLines", 10, [](HeadlessTerminal& t) { Codes(t, {209, 208, 207, 200}); }, 1, 10,
+             StatusWith(kPlainStatus, "1/10")},
+    PageCase{"NoLines", 0, [](HeadlessTerminal& t) { Codes(t, {209, 207}); }, 0, 0,
+             StatusWith(kPlainStatus, "1/0")},
+    PageCase{"SidewaysMouseAndLeftButton", 120,
+             [](HeadlessTerminal& t) { Codes(t, {130, 131, 133}); }, 1, 24,
+             StatusWith(kPlainStatus, "1/120")},
+};
+INSTANTIATE_TEST_SUITE_P(Keys, PagerPages, ::testing::ValuesIn(kPagerPagesCases), test::CaseName{});
 
 struct StatusCase {
   const char* name;
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  " Top= 1/120    <G>oto# <P>rintScreen <Alt-P>rint All <Alt-D>isk <M>ore  F1-Help "},
                       StatusCase{"PrintingBack", true, 2, StatusWith(kPrintingStatus, "1/120")},
                       StatusCase{"PrintingMoreAgain", true, 3, StatusWith(kMoreStatus, "1/120")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(PagerLeaving, LeaveKeysEndTheVisit) {
   for (const uint8_t code : {uint8_t{27}, uint8_t{'Q'}, uint8_t{'q'}, uint8_t{132}}) {
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(H, PagerHypertextKey,
                          ::testing::Values(HyperCase{"NoDictionary", false, true, false},
                                            HyperCase{"NoWordOnThePage", true, false, false},
                                            HyperCase{"WordAndDictionary", true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName{});
 
 }  // namespace
 }  // namespace quire

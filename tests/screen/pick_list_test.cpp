@@ -255,7 +255,7 @@ TEST_F(PickListTest, BoxGeometry) {
     fresh.pickList.topRow = c.topRow;
     t.Code(key::kEnter);
     std::vector<std::string> texts;
-    for (int i = 0; i < c.count; ++i) texts.push_back(std::string(c.itemLength, 'a' + i));
+    for (int i = 0; i < c.count; ++i) texts.push_back(std::string(c.itemLength, static_cast<char>('a' + i)));
     const std::vector<uint8_t> list = Items(texts, 80);
     PickFromList(fresh, list.data(), 80, c.count, 1, 1);
     const Screen& s = fresh.tk.screen;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/io_error.h"
+#include "support/case_name.h"
 #include "support/chapter_fixture.h"
 #include "viewer/reading_positions.h"
 
@@ -76,15 +77,14 @@ TEST_P(LeavingAChapter, StoresTheTopLineAndWritesTheFile) {
   EXPECT_EQ(bytes, TableBytes([&](int n) { return n == 3 ? c.stored : 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Leave, LeavingAChapter,
-    ::testing::Values(
-        LeaveCase{"AtLine57", true, [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "57"); Codes(t, {27}); }, 57},
-        LeaveCase{"AtOnce", true, [](HeadlessTerminal& t) { Codes(t, {'q'}); }, 1},
-        LeaveCase{"OnTheLastPage", true, [](HeadlessTerminal& t) { Codes(t, {207, 208, 132}); }, 77},
-        LeaveCase{"PositionsDisabled", false,
-                  [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "57"); Codes(t, {27}); }, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+const LeaveCase kLeavingAChapterCases[] = {
+    LeaveCase{"AtLine57", true, [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "57"); Codes(t, {27}); }, 57},
+    LeaveCase{"AtOnce", true, [](HeadlessTerminal& t) { Codes(t, {'q'}); }, 1},
+    LeaveCase{"OnTheLastPage", true, [](HeadlessTerminal& t) { Codes(t, {207, 208, 132}); }, 77},
+    LeaveCase{"PositionsDisabled", false,
+              [](HeadlessTerminal& t) { Codes(t, {'G'}); TypeLine(t, "57"); Codes(t, {27}); }, -1},
+};
+INSTANTIATE_TEST_SUITE_P(Leave, LeavingAChapter, ::testing::ValuesIn(kLeavingAChapterCases), test::CaseName{});
 
 TEST(LeavingAChapter, LineFiftySevenLiesAtOffsetsFourAndFive) {
   ScratchDir dir;
@@ -124,19 +124,18 @@ TEST_P(ResumeQuestion, OpensThePageTheAnswerChooses) {
   EXPECT_EQ(f.Row(11).find(kQuestion), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answer, ResumeQuestion,
-    ::testing::Values(
-        ResumeCase{"Yes", 57, 100, [](HeadlessTerminal& t) { Codes(t, {'Y'}); }, 57},
-        ResumeCase{"LowerYes", 57, 100, [](HeadlessTerminal& t) { Codes(t, {'y'}); }, 57},
-        ResumeCase{"No", 57, 100, [](HeadlessTerminal& t) { Codes(t, {'N'}); }, 1},
-        ResumeCase{"OtherCodesIgnored", 57, 100,
-                   [](HeadlessTerminal& t) { Codes(t, {'x', 13, 27, 129, 132, 133, 'n'}); }, 1},
-        ResumeCase{"BeyondTheLastPage", 500, 100, [](HeadlessTerminal& t) { Codes(t, {'y'}); }, 77},
-        ResumeCase{"StoredOneAsksNothing", 1, 100, [](HeadlessTerminal&) {}, 1},
-        ResumeCase{"StoredZeroAsksNothing", 0, 100, [](HeadlessTerminal&) {}, 1},
-        ResumeCase{"NegativeAsksNothing", -3, 100, [](HeadlessTerminal&) {}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+const ResumeCase kResumeQuestionCases[] = {
+    ResumeCase{"Yes", 57, 100, [](HeadlessTerminal& t) { Codes(t, {'Y'}); }, 57},
+    ResumeCase{"LowerYes", 57, 100, [](HeadlessTerminal& t) { Codes(t, {'y'}); }, 57},
+    ResumeCase{"No", 57, 100, [](HeadlessTerminal& t) { Codes(t, {'N'}); }, 1},
+    ResumeCase{"OtherCodesIgnored", 57, 100,
+               [](HeadlessTerminal& t) { Codes(t, {'x', 13, 27, 129, 132, 133, 'n'}); }, 1},
+    ResumeCase{"BeyondTheLastPage", 500, 100, [](HeadlessTerminal& t) { Codes(t, {'y'}); }, 77},
+    ResumeCase{"StoredOneAsksNothing", 1, 100, [](HeadlessTerminal&) {}, 1},
+    ResumeCase{"StoredZeroAsksNothing", 0, 100, [](HeadlessTerminal&) {}, 1},
+    ResumeCase{"NegativeAsksNothing", -3, 100, [](HeadlessTerminal&) {}, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Answer, ResumeQuestion, ::testing::ValuesIn(kResumeQuestionCases), test::CaseName{});
 
 TEST(ResumeQuestion, AsksInAYellowOnBlueWindow) {
   ChapterFixture f;

@@ -177,8 +177,8 @@ TEST_F(TitleScreenTest, OverlongTitleLinesStayOnTheScreen) {
   // A length beyond the field's 70 characters is cut to 70.
   BookHeader h = Header();
   h.TitleLines = {std::string(90, 'X'), "", ""};
-  for (uint8_t position : {0, 1, 2}) {
-    for (uint8_t style : {1, 6}) {
+  for (const uint8_t position : std::array<uint8_t, 3>{0, 1, 2}) {
+    for (const uint8_t style : std::array<uint8_t, 2>{1, 6}) {
       h.BoxPosition = position;
       h.BoxStyle = style;
       const Screen& s = Draw(h);

@@ -72,7 +72,9 @@ TEST(Arena, ZeroFilledBlocksReadAsZerosWhereEarlierBlocksWrote) {
   EXPECT_TRUE(std::all_of(fresh, fresh + 30000, [](uint8_t b) { return b == 0; }));
 }
 
-// How many of the pages of [from, from + size) are resident.
+#ifndef QUIRE_ARENA_POISON
+// How many of the pages of [from, from + size) are resident (measured only
+// where uncleared blocks are left as they are, not filled with a pattern).
 size_t ResidentPages(const uint8_t* from, size_t size) {
   const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
   auto* start = reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(from) / page * page);
@@ -81,6 +83,7 @@ size_t ResidentPages(const uint8_t* from, size_t size) {
   if (::mincore(start, length, map.data()) != 0) return static_cast<size_t>(-1);
   return static_cast<size_t>(std::count_if(map.begin(), map.end(), [](unsigned char m) { return m & 1; }));
 }
+#endif
 
 // The chapter's buffers: a 50,000-byte packed buffer and a 64,780-byte line
 // array taken from a fresh arena cost no resident page until they are

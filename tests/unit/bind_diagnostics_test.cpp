@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/bind_runs.h"
+#include "support/case_name.h"
 #include "support/scratch_dir.h"
 
 namespace quire {
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "book.toml:1:8: a.txt: not a PSF font (version 1 or 2)\n1 error\n"},
         Authoring{"AtMostFiftyErrorsShown", kTwoChapters, {{"a.txt", ManyBadLines(60)}},
                   ExpectedManyBadLines(60, 50)}),
-    [](const ::testing::TestParamInfo<Authoring>& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 // 1234567 as "1,234,567".
 std::string WithCommas(size_t n) {

@@ -16,6 +16,7 @@
 
 #include "app/stamp.h"
 #include "book/records.h"
+#include "support/case_name.h"
 #include "support/scratch_dir.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/bind_tool.h"
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 std::string(31, 'w') + "\"\ntext = \"d\"\n",
                 "", "book.toml:6:9: a dictionary word of 31 characters: at most 30"},
         Refusal{"BadToml", "[[chapter]\n", "", "book.toml:1:"}),
-    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST_F(BindTest, PackingOverTheLimitNamesTheLine) {
   WriteFileText(dir_.File("a.txt"), UnpackableText());

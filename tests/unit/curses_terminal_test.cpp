@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -339,6 +338,33 @@ TEST(CursesTerminal, ASmallWindowIsAskedToGrowAndGivenBackItsSize) {
   EXPECT_NE(after.find("\x1b[8;24;80t"), std::string::npos);  // the size found at start
 }
 
+// Whether the output holds a resize request, "ESC [ 8 ; rows ; columns t"
+// (a cursor move to row 8 also begins "ESC [ 8 ;", but ends in H). Searched
+// by hand: GCC 12 under the sanitizers warns falsely inside std::regex.
+bool HoldsResizeRequest(const std::string& output) {
+  const auto digitsFrom = [&output](size_t at) {
+    size_t end = at;
+    while (end < output.size() && output[end] >= '0' && output[end] <= '9') ++end;
+    return end > at ? end : std::string::npos;
+  };
+  for (size_t at = output.find("\x1b[8;"); at != std::string::npos; at = output.find("\x1b[8;", at + 1)) {
+    const size_t rowsEnd = digitsFrom(at + 4);
+    if (rowsEnd == std::string::npos || rowsEnd >= output.size() || output[rowsEnd] != ';') continue;
+    const size_t columnsEnd = digitsFrom(rowsEnd + 1);
+    if (columnsEnd != std::string::npos && columnsEnd < output.size() && output[columnsEnd] == 't') return true;
+  }
+  return false;
+}
+
+TEST(CursesTerminal, ResizeRequestsAreToldFromCursorMoves) {
+  EXPECT_TRUE(HoldsResizeRequest("\x1b[8;24;80t"));
+  EXPECT_TRUE(HoldsResizeRequest("\x1b[8;5H\x1b[8;30;100t"));
+  EXPECT_FALSE(HoldsResizeRequest("\x1b[8;5H"));
+  EXPECT_FALSE(HoldsResizeRequest("\x1b[8;24;80H"));
+  EXPECT_FALSE(HoldsResizeRequest("\x1b[8;;80t"));
+  EXPECT_FALSE(HoldsResizeRequest("\x1b[8;24;t"));
+}
+
 TEST(CursesTerminal, AWindowLargeEnoughIsNeitherAskedNorGivenBack) {
   PseudoTerminal pty(100, 30);
   std::string output;
@@ -348,9 +374,7 @@ TEST(CursesTerminal, AWindowLargeEnoughIsNeitherAskedNorGivenBack) {
     term.Shutdown();
   }
   output = pty.TakeOutput();
-  // A resize request is "ESC [ 8 ; rows ; columns t" (a cursor move to row
-  // 8 also begins "ESC [ 8 ;", but ends in H).
-  EXPECT_FALSE(std::regex_search(output, std::regex("\x1b\\[8;[0-9]+;[0-9]+t"))) << output;
+  EXPECT_FALSE(HoldsResizeRequest(output)) << output;
 }
 
 // Nobody answers: the notice shows, every key and mouse report meanwhile is
@@ -436,7 +460,9 @@ TEST(CursesTerminal, UnusableTerminalsAreRefusedUndescribedOnesTakeXterms) {
         ADD_FAILURE() << "not refused";
       } catch (const TerminalRefused& refused) {
         EXPECT_EQ(refused.reason, c.reason);
-        if (c.reason == Reason::CannotPlaceCursor) EXPECT_EQ(refused.type, c.type);
+        if (c.reason == Reason::CannotPlaceCursor) {
+          EXPECT_EQ(refused.type, c.type);
+        }
       }
     }
     EXPECT_EQ(pty.TakeOutput(), "");

@@ -2,6 +2,7 @@
 // a short and a long gap, the last column, the corner, the origin and the
 // cursor cost, and how attribute bytes look with 16, 8 and no colours.
 #include "platform/frame_writer.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DiffCase{"NeighboursNeedNoMove", 10, 11, "<2,9>AB"},
                     // After the last column the cursor's place is not known.
                     DiffCase{"LastColumnThenNothing", 80, 0, "<2,79>A"}),
-    [](const testing::TestParamInfo<DiffCase>& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(FrameWriter, AGapInAnotherLookIsJumpedOver) {
   Screen first = Blank();

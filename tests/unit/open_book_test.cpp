@@ -10,6 +10,7 @@
 
 #include "book/open_book.h"
 #include "platform/io_error.h"
+#include "support/case_name.h"
 #include "support/scratch_dir.h"
 
 namespace quire {
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, OpenBookLayoutTest,
                                            Layout{"TwoChaptersWithBytesBetween", 10, 2, false, 57},
                                            Layout{"TwoChaptersTableFirst", 40, 2, true, 0},
                                            Layout{"FullTable", 5, 250, false, 3}),
-                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+                         test::CaseName{});
 
 TEST(OpenBook, TwoChapterOffsetsFollowTheHeaderBlock) {
   const BuiltBook built = Build({"", 100, 2, false, 0}, 2);
@@ -193,7 +194,7 @@ TEST_P(OpenBookCutShortTest, EveryCutIsAShortRead) {
 INSTANTIATE_TEST_SUITE_P(Layouts, OpenBookCutShortTest,
                          ::testing::Values(Layout{"OneChapter", 20, 1, false, 0},
                                            Layout{"ThreeChapters", 20, 3, false, 11}),
-                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+                         test::CaseName{});
 
 TEST(OpenBook, CountAboveTheTableReadsTheTableFull) {
   ScratchDir dir;

@@ -11,6 +11,7 @@
 #include "app/stamp.h"
 #include "book/records.h"
 #include "platform/io_error.h"
+#include "support/case_name.h"
 #include "support/scratch_dir.h"
 
 namespace quire {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"StampBeforeDosHeader", DosWithStamp(), 777},
                       FindCase{"NeitherStampNorHeader", std::vector<uint8_t>(3000, 0x4D), std::nullopt},
                       FindCase{"EmptyFile", {}, std::nullopt}),
-    [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(Stamp, MissingFileIsAnIoError) {
   ScratchDir dir;

@@ -64,7 +64,9 @@ TEST_F(SwapDirectoryTest, ThePlaceFollowsTheSettings) {
     struct stat st {};
     ASSERT_EQ(::lstat(c.expected.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    if (!existed) EXPECT_EQ(st.st_mode & 0777, 0700u);
+    if (!existed) {
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
   }
 }
 

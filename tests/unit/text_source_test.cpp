@@ -10,7 +10,7 @@ namespace {
 TEST(TextToLines, TabsBecomeBlanksToTheNextStop) {
   const TextLimits limits{790, 81, "a chapter"};
   const std::vector<std::string> lines =
-      TextToLines("\tone\nab\tcd\n1234567\t8\n12345678\tx\n", TextOrigin{"t.txt"}, limits);
+      TextToLines("\tone\nab\tcd\n1234567\t8\n12345678\tx\n", TextOrigin{.name = "t.txt", .places = nullptr}, limits);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "        one");
   EXPECT_EQ(lines[1], "ab      cd");

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/case_name.h"
 #include "tools/bind/toml_places.h"
 
 namespace quire::bind {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"LineEndingBackslash", "a = \"\"\"one \\\n    two\"\"\"", {1, 5}, "one two", 4, {2, 5}},
         PlaceCase{"MultiLineLiteral", "a = '''\nx\\y'''", {1, 5}, "x\\y", 2, {2, 3}},
         PlaceCase{"QuotesBeforeTheClosing", "a = \"\"\"x\"\"\"\"\"", {1, 5}, "x\"\"", 2, {1, 10}}),
-    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 TEST(StringPlaces, NothingWhenTheLiteralReadsOtherwise) {
   EXPECT_EQ(StringPlaces("a = \"xyz\"", {1, 5}, "xy"), nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/unpack_text.h"
+#include "support/case_name.h"
 
 namespace quire {
 namespace {
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnpackCase{"ExactlyTheCapacity", Nibbles({0, 2, 1, 2, 2}), 3, {"a", "b", ""}},
         UnpackCase{"MoreLinesThanTheCapacity", Nibbles({0, 2, 1, 2, 2, 0, 2, 2, 2}), 3, {"a", "b", ""}},
         UnpackCase{"CapacityZeroStoresNothing", Nibbles({0, 2}), 0, {}}),
-    [](const ::testing::TestParamInfo<UnpackCase>& info) { return std::string(info.param.name); });
+    test::CaseName{});
 
 }  // namespace
 }  // namespace quire
