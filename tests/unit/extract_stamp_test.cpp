@@ -42,7 +42,7 @@ TEST(ExtractStampTest, MarkerInsideTheBookIsNotPatchedAsTheReadersStamp) {
   const auto marker = StampMarker();
   file.insert(file.end(), marker.begin(), marker.end());
   file.resize(file.size() + 8, 0);
-  PutU32(file.data() + markerAt + bind::kStampOffsetField, kReaderSize);
+  PutU32(file.data() + markerAt + kStampOffsetAt, kReaderSize);
   const std::string path = dir.File("bound");
   WriteFileBytes(path, file);
 
