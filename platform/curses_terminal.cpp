@@ -236,7 +236,8 @@ struct CursesTerminal::Impl {
     // No meta(): it would send the description's smm, which makes xterm
     // send Alt+letter as one 8-bit character (Alt-D as the letter U+00E4).
     // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
-    colour = !Capability("setaf").empty() && !Capability("setab").empty() && EnvironmentValue("NO_COLOR").empty();
+    colour = !Capability("setaf").empty() && !Capability("setab").empty() &&
+             EnvironmentValue("NO_COLOR").empty();
     const int colours = tigetnum("colors");
     colour = colour && colours >= 8;
     writer = std::make_unique<FrameWriter>(CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8));

@@ -26,8 +26,8 @@ namespace quire {
 // a signal shows), goOn, when given, is asked whether to go on; it may also
 // end the run. Returns the bytes written: count when all went out, fewer
 // when a write failed (errno tells why), took nothing (errno 0), or goOn
-// said stop (errno EINTR). The one write loop of the program's files,
-// devices, pipes and terminal.
+// said stop (errno EINTR). Files, the printer, swap files and the
+// terminal are all written through it.
 size_t WriteAll(int fd, const void* data, size_t count, bool (*goOn)() = nullptr);
 
 class NotRegularFile : public IoError {

@@ -150,7 +150,8 @@ void QueueScript(FuzzTerminal& term, const uint8_t* script, size_t size) {
 // The book file: the book's bytes, room for the self-check's two blocks,
 // and the sum the check computes over them.
 std::vector<uint8_t> BookFile(const uint8_t* data, size_t size) {
-  constexpr size_t kBlock = quire::kSumBlockSize, kTail = quire::kSumTailStart, kSum = quire::kTrailingSumSize;
+  constexpr size_t kBlock = quire::kSumBlockSize, kTail = quire::kSumTailStart;
+  constexpr size_t kSum = quire::kTrailingSumSize;
   std::vector<uint8_t> file(data, data + size);
   if (file.size() + kSum < kTail + kSum) file.resize(kTail);
   file.resize(file.size() + kSum);

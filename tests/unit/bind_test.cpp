@@ -52,7 +52,8 @@ std::vector<uint8_t> FakeReader(size_t size, size_t stampAt) {
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
   const auto marker = StampMarker();
   std::copy(marker.begin(), marker.end(), bytes.begin() + static_cast<long>(stampAt));
-  std::fill(bytes.begin() + static_cast<long>(stampAt + kStampMarkerSize), bytes.begin() + static_cast<long>(stampAt + kStampSize), 0);
+  std::fill(bytes.begin() + static_cast<long>(stampAt + kStampMarkerSize),
+            bytes.begin() + static_cast<long>(stampAt + kStampSize), 0);
   return bytes;
 }
 

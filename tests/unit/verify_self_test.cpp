@@ -81,8 +81,13 @@ TEST_F(VerifySelfTest, WhichChangedBytesFailTheCheck) {
     size_t offset;
     bool fails;
   } cases[] = {
-      {0, true},    {kSumBlockSize - 1, true},   {kSumBlockSize, false}, {kFileSize - kSumTailStart - 1, false},
-      {kFileSize - kSumTailStart, true}, {kFileSize - kTrailingSumSize - 2, true}, {kFileSize - kTrailingSumSize - 1, false},
+      {0, true},
+      {kSumBlockSize - 1, true},
+      {kSumBlockSize, false},
+      {kFileSize - kSumTailStart - 1, false},
+      {kFileSize - kSumTailStart, true},
+      {kFileSize - kTrailingSumSize - 2, true},
+      {kFileSize - kTrailingSumSize - 1, false},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = SealedFile();

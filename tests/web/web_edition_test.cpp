@@ -167,7 +167,8 @@ TEST(WebEdition, KeepsTheSummedEndOfAProgramBeforeAShortBook) {
   constexpr auto kTail = static_cast<std::ptrdiff_t>(kSumTailStart);
   constexpr auto kHead = static_cast<std::ptrdiff_t>(kSumBlockSize);
   EXPECT_TRUE(std::equal(file.end() - kTail, file.end(), cleared.end() - kTail));
-  EXPECT_EQ(std::count(cleared.begin() + kHead, cleared.end() - kTail, 0), file.end() - kTail - (file.begin() + kHead));
+  EXPECT_EQ(std::count(cleared.begin() + kHead, cleared.end() - kTail, 0),
+            file.end() - kTail - (file.begin() + kHead));
   WriteFileText(dir.File("page.html"), kPage);
   EXPECT_NO_THROW(web::WriteWebEdition(dir.File("page.html"), dir.File("short.exe"), dir.File("short.html")));
 }

@@ -113,8 +113,9 @@ std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t 
   const size_t end = std::min(static_cast<size_t>(std::max<int64_t>(bookStart, 0)), out.size());
   if (end <= kSumBlockSize) return out;
   const auto marker = StampMarker();
-  const auto stamp = std::search(bookFile.begin() + kSumBlockSize, bookFile.begin() + static_cast<std::ptrdiff_t>(end),
-                                 marker.begin(), marker.end());
+  const auto stamp = std::search(bookFile.begin() + kSumBlockSize,
+                                 bookFile.begin() + static_cast<std::ptrdiff_t>(end), marker.begin(),
+                                 marker.end());
   const auto stampAt = static_cast<size_t>(stamp - bookFile.begin());
   // Before a short book the summed block at the end reaches into the
   // program; that part is kept.
