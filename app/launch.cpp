@@ -7,6 +7,7 @@
 #include "platform/file_names.h"
 #include "platform/io_error.h"
 #include "platform/os_file.h"
+#include "platform/process.h"
 
 namespace quire {
 
@@ -19,8 +20,7 @@ constexpr int kUsageError = 2;  // no book named, or the file holds none
 std::string VersionText() { return std::string("quire ") + QUIRE_VERSION + "\n"; }
 
 bool RunCommandsSetting() {
-  const char* value = std::getenv("QUIRE_RUN_COMMANDS");
-  return value != nullptr && std::string(value) == "1";
+  return EnvironmentValue("QUIRE_RUN_COMMANDS") == "1";
 }
 
 std::string UsageText() {

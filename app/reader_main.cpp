@@ -8,6 +8,7 @@
 
 #include "platform/number_conversion.h"
 #include "app/program.h"
+#include "book/format.h"
 #include "book/open_book.h"
 #include "external/command_runner.h"
 #include "external/swap_executor.h"
@@ -28,7 +29,6 @@ namespace quire {
 
 namespace {
 
-constexpr size_t kBookmarkTableSize = 500;   // 250 chapters, two bytes each
 constexpr size_t kBookmarkNameCapacity = 255;  // the longest file name
 constexpr const char* kBookmarkExtension = ".BMK";
 constexpr const char* kInsufficientMemory = "Insufficient Memory to Execute";
@@ -49,7 +49,6 @@ class TerminalGiveBack {
 void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
                  int64_t bookStart) {
   InitToolkit(p.tk, terminal);
-  p.printer.port = 0;  // the printer status check takes the first parallel port
   InstallExitReport(p.exits, p.tk);
   OpenPrinter(p);
   InitPickList(p);
@@ -64,7 +63,7 @@ bool HasFirstArgument(const Program& p) { return !p.reader.args.empty() && !p.re
 // The reading positions: the table taken zero-filled, its file read when
 // there is one where positions are kept.
 void LoadBookmarks(Program& p) {
-  p.reader.bookmarkBlock = ArenaBlock(p.arena, kBookmarkTableSize);
+  p.reader.bookmarkBlock = ArenaBlock(p.arena, kPositionTableSize);
   p.reader.bookmarkFileName = ReadingPositionFileName(p.book.programPath);
   LoadReadingPositions(p);
 }

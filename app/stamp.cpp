@@ -11,22 +11,31 @@
 #include "book/records.h"
 #include "platform/os_file.h"
 
+namespace quire {
+namespace {
+
+// An unbound reader's stamp: the marker, then zeros (no book).
+consteval std::array<uint8_t, kStampSize> UnboundStamp() {
+  std::array<uint8_t, kStampSize> stamp{};
+  for (size_t i = 0; i < kStampMarkerSize; ++i) stamp[i] = static_cast<uint8_t>(kStampMarker[i]);
+  return stamp;
+}
+
+}  // namespace
+}  // namespace quire
+
 // The linker is told to keep this symbol in every reader (see CMakeLists.txt),
 // so a reader can be bound whatever its entry reads.
 extern "C" {
-extern const uint8_t quire_book_stamp[quire::kStampSize];
-alignas(8) const uint8_t quire_book_stamp[quire::kStampSize] = {
-    'Q', 'U', 'I', 'R', 'E', ':', 'B', 'O', 'O', 'K', 'S', 'T', 'A', 'R', 'T', ':',
-    0, 0, 0, 0,  // book start offset
-    0, 0, 0, 0,  // reserved
-};
+extern const std::array<uint8_t, quire::kStampSize> quire_book_stamp;
+alignas(8) constinit const std::array<uint8_t, quire::kStampSize> quire_book_stamp = quire::UnboundStamp();
 }
 
 namespace quire {
 namespace {
 
 uint8_t StampByte(size_t i) {
-  const volatile uint8_t* stamp = quire_book_stamp;
+  const volatile uint8_t* stamp = quire_book_stamp.data();
   return stamp[i];
 }
 

@@ -9,11 +9,9 @@
 #include <optional>
 #include <string>
 
-namespace quire {
+#include "book/format.h"
 
-inline constexpr size_t kStampSize = 24;        // marker, offset, reserved
-inline constexpr size_t kStampMarkerSize = 16;  // the marker that bind looks for
-inline constexpr size_t kStampOffsetAt = 16;    // uint32, little-endian; 0 = no book
+namespace quire {
 
 // The book start offset written into this reader's stamp: 0 when unbound.
 int64_t BookStartOffset();

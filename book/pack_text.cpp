@@ -6,10 +6,11 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "book/format.h"
+
 namespace quire {
 namespace {
 
-constexpr uint8_t kEscape = 15;
 constexpr int kNoCode = -1;
 
 class NibbleWriter {
@@ -25,7 +26,7 @@ class NibbleWriter {
   }
   // An odd count leaves a low nibble open: the escape nibble fills it.
   void Finish() {
-    if (!high_) Put(kEscape);
+    if (!high_) Put(kEscapeNibble);
   }
 
  private:
@@ -70,7 +71,7 @@ std::vector<uint8_t> PackText(const std::vector<std::string>& lines, const CodeT
     if (code[byte] != kNoCode) {
       writer.Put(static_cast<uint8_t>(code[byte]));
     } else {
-      writer.Put(kEscape);
+      writer.Put(kEscapeNibble);
       writer.Put(static_cast<uint8_t>(byte >> 4));
       writer.Put(static_cast<uint8_t>(byte & 0x0F));
     }

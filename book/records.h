@@ -19,6 +19,7 @@ inline constexpr int kMaxLineLength = 81;
 inline constexpr int kMaxDictionaryEntries = 1500;
 inline constexpr int kMaxPackedDefinition = 2000;
 inline constexpr int kMaxDefinitionLines = 19;
+inline constexpr int kMaxDefinitionWidth = 78;  // what the 80-column screen holds in a frame
 inline constexpr int kMaxTitleLine = 70;   // also a command line
 inline constexpr int kMaxChapterTitle = 50;
 inline constexpr int kMaxWord = 30;

@@ -6,13 +6,9 @@
 
 #include <cstring>
 
+#include "book/format.h"
+
 namespace quire {
-namespace {
-
-// The escape nibble: the next two nibbles are one byte, high nibble first.
-constexpr uint8_t kEscape = 15;
-
-}  // namespace
 
 void UnpackText(LineRecord* lines, int capacity, uint16_t& lineCount, const uint8_t* packed,
                 uint16_t size, const CodeTable& codeTable) {
@@ -41,7 +37,7 @@ void UnpackText(LineRecord* lines, int capacity, uint16_t& lineCount, const uint
         byte = static_cast<uint8_t>(high + n);
         escape = false;
         phase = 0;
-      } else if (n == kEscape) {
+      } else if (n == kEscapeNibble) {
         escape = true;
         continue;
       } else {

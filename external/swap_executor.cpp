@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/program.h"
+#include "platform/file_names.h"
 #include "platform/memory_block.h"
 #include "platform/process.h"
 #include "platform/swap_dir.h"
@@ -27,12 +28,6 @@ constexpr size_t kPage = ExpandedMemory::kPageSize;
 constexpr int kExitBlockNotGrown = 255;
 constexpr int kExitSwapFileLost = 254;
 constexpr int kExitPageLost = 253;
-
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // Copies the image to the medium in use. False when a step fails; the
 // image is still in the arena then.
@@ -111,7 +106,7 @@ bool PrepareSwap(Program& p, size_t heapTop, const std::string& swapFileName) {
   if (heapTop == 0 || heapTop > p.arena.size()) return false;
   s.imageSize = static_cast<int32_t>(heapTop);
 
-  if (s.UseExpandedMemory && s.ems.Present()) {
+  if (s.ems.Present()) {
     const int pages = static_cast<int>((heapTop + kPage - 1) / kPage);
     int handle = -1;
     if (s.ems.Allocate(pages, handle)) {
@@ -129,7 +124,7 @@ bool PrepareSwap(Program& p, size_t heapTop, const std::string& swapFileName) {
 
   if (swapFileName.empty()) return false;
   s.swapFileName = swapFileName;
-  const std::string directory = DirectoryOf(swapFileName);
+  const std::string directory = DirName(swapFileName);
   const std::optional<uint64_t> free = s.freeSpace ? s.freeSpace(directory) : FreeDiskSpace(directory);
   if (!free || *free <= heapTop) return false;
   const int fd = CreateSwapFile(swapFileName);

@@ -15,7 +15,6 @@
 namespace quire {
 
 struct SwapState {
-  bool UseExpandedMemory = true;
   bool expandedInUse = false;
   bool swapFileInUse = false;
   int32_t imageSize = 0;

@@ -19,8 +19,6 @@ namespace {
 constexpr size_t kLineBlockSize = 1560;
 static_assert(static_cast<size_t>(kMaxDefinitionLines) * sizeof(LineRecord) <= kLineBlockSize);
 
-// The widest definition text the 80-column screen holds inside a frame.
-constexpr int kMaxDefinitionWidth = 78;
 // The screen slot that holds the screen while a definition's commands run.
 constexpr int kCommandSlot = 12;
 constexpr int kWindowFrame = 2;

@@ -6,11 +6,13 @@
 #include "platform/console.h"
 
 #include <dirent.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/file_names.h"
 #include "platform/signals.h"
 
 namespace quire {
@@ -30,25 +32,15 @@ constexpr int kStringLimit = 255;
 bool AnyButton(const MouseState& m) { return m.left || m.right || m.middle; }
 
 // A wild-card match as find-first does it: "*" any run, "?" any one
-// character, everything else literally.
-bool WildMatch(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
+// character, everything else literally (escaped for fnmatch, so that
+// brackets and backslashes are plain characters).
+bool WildMatch(std::string_view pattern, const char* name) {
+  std::string escaped;
+  for (const char c : pattern) {
+    if (c != '*' && c != '?') escaped.push_back('\\');
+    escaped.push_back(c);
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  return ::fnmatch(escaped.c_str(), name, 0) == 0;
 }
 
 int ClampWidth(int width) { return std::clamp(width, 0, kStringLimit); }
@@ -75,10 +67,6 @@ void SetColours(Toolkit& tk, int fg, int bg) {
   // The foreground keeps its blink bit (a colour of 128 and above blinks);
   // the background has eight colours.
   tk.consoleAttr = static_cast<uint8_t>((fg & 0x8F) | ((bg & 7) << 4));
-}
-
-void SetBackground(Toolkit& tk, int bg) {
-  tk.consoleAttr = static_cast<uint8_t>((tk.consoleAttr & 0x8F) | ((bg & 7) << 4));
 }
 
 void RestoreStartColours(Toolkit& tk) { tk.consoleAttr = tk.startAttr & 0x7F; }
@@ -145,9 +133,8 @@ bool FileExists(const std::string& name) {
     return ::lstat(name.c_str(), &st) == 0;
   }
   // A name with wild cards: look for a matching entry in its directory.
-  const size_t slash = name.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
-  const std::string pattern = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::string directory = DirName(name);
+  const std::string pattern = BaseName(name);
   if (directory.find_first_of("*?") != std::string::npos) return false;
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return false;
@@ -155,7 +142,7 @@ bool FileExists(const std::string& name) {
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view entryName(entry->d_name);
     if (entryName == "." || entryName == "..") continue;
-    if (WildMatch(pattern, entryName)) {
+    if (WildMatch(pattern, entry->d_name)) {
       found = true;
       break;
     }

@@ -15,9 +15,6 @@ namespace quire {
 void WaitKey(Toolkit& tk);
 void MessageBar(Toolkit& tk, std::string_view text);
 void SetColours(Toolkit& tk, int fg, int bg);
-// Sets only the background of the console's plain output (its foreground
-// stays as it was), as the title screen does before its clear.
-void SetBackground(Toolkit& tk, int bg);
 void RestoreStartColours(Toolkit& tk);
 void TimedWait(Toolkit& tk, int32_t milliseconds);
 

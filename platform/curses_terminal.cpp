@@ -40,6 +40,8 @@
 #include "platform/cp437.h"
 #include "platform/frame_writer.h"
 #include "platform/key_decoder.h"
+#include "platform/os_file.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/size_notice.h"
 #include "platform/terminfo_probe.h"
@@ -194,13 +196,7 @@ struct CursesTerminal::Impl {
   // nothing more; the next read of input finds the hang-up.
   void Emit(std::string_view bytes) {
     std::fflush(out);
-    const int fd = fileno(out);
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
+    WriteAll(fileno(out), bytes.data(), bytes.size());
   }
 
   void Start(std::FILE* outStream, std::FILE* inStream, const char* type) {
@@ -210,8 +206,7 @@ struct CursesTerminal::Impl {
     // drawn in UTF-8 by the frame writer, whatever the user's locale says.
     using Reason = TerminalRefused::Reason;
     if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0) throw TerminalRefused(Reason::NotATerminal, "");
-    if (type == nullptr) type = std::getenv("TERM");
-    termName = type != nullptr ? type : "";
+    termName = type != nullptr ? std::string(type) : EnvironmentValue("TERM");
     if (termName.empty()) throw TerminalRefused(Reason::NoType, "");
     // Terminals new to the system's terminfo are nearly always xterm's
     // descendants.
@@ -252,9 +247,8 @@ struct CursesTerminal::Impl {
     // No meta(): it would send the description's smm, which makes xterm
     // send Alt+letter as one 8-bit character (Alt-D as the letter U+00E4).
     // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
-    const char* noColour = std::getenv("NO_COLOR");
     colour = !Capability("setaf").empty() && !Capability("setab").empty() &&
-             (noColour == nullptr || *noColour == 0);
+             EnvironmentValue("NO_COLOR").empty();
     const int colours = tigetnum("colors");
     colour = colour && colours >= 8;
     writer = std::make_unique<FrameWriter>(CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8));
@@ -262,7 +256,7 @@ struct CursesTerminal::Impl {
     // A terminal whose description has mouse reports gets asked for them.
     const char* reports = tigetstr("kmous");
     const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
-    mouseModes = &MouseModeOfSetting(std::getenv("QUIRE_MOUSE"));
+    mouseModes = &MouseModeOfSetting(EnvironmentValue("QUIRE_MOUSE").c_str());
     owner.mouse.present = hasReports && mouseModes->mode != MouseMode::Off;
     if (owner.mouse.present) {
       Write(mouseModes->on);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/process.h"
 #include "platform/signals.h"
 
 namespace quire {
@@ -47,15 +48,14 @@ void ExpandedMemory::Configure(bool present, int pageLimit) {
 
 void ExpandedMemory::ReadSettings() {
   if (configured_) return;
-  const char* none = std::getenv("QUIRE_NO_EMS");
   int limit = kDefaultPageLimit;
-  if (const char* pages = std::getenv("QUIRE_EMS_PAGES"); pages != nullptr && *pages != '\0') {
+  if (const std::string pages = EnvironmentValue("QUIRE_EMS_PAGES"); !pages.empty()) {
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(pages, &end, 10);
+    const long value = std::strtol(pages.c_str(), &end, 10);
     if (errno == 0 && *end == '\0' && value >= 0 && value <= 1 << 20) limit = static_cast<int>(value);
   }
-  Configure(none == nullptr || *none == '\0', limit);
+  Configure(EnvironmentValue("QUIRE_NO_EMS").empty(), limit);
 }
 
 bool ExpandedMemory::Present() {

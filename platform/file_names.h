@@ -1,7 +1,9 @@
-// File names as the reader's entry needs them: the running program's own
-// file, a name made absolute, a name's last part, and whether two names are
-// one file. Plain POSIX calls, so that the reader needs no file-system
-// library for them. Called by app/main.cpp and app/launch.cpp.
+// File names as the reader needs them: the running program's own file, a
+// name made absolute, a name's last part and its directory, and whether two
+// names are one file. Plain POSIX calls, so that the reader needs no
+// file-system library for them. Called by app/main.cpp and app/launch.cpp,
+// and by the units that open files beside others (swap files, replaced
+// files, the wild-card probe).
 #pragma once
 
 #include <string>
@@ -19,6 +21,10 @@ std::string AbsolutePath(const std::string& name);
 
 // What follows the last "/" of a path (the whole path when it has none).
 std::string BaseName(const std::string& path);
+
+// What comes before the last "/" of a path: "/" when that is the first
+// character, "." when the path has none.
+std::string DirName(const std::string& path);
 
 // Whether both names lead to the same file (links followed); false when
 // either cannot be looked up.

@@ -13,6 +13,28 @@
 
 namespace quire {
 
+size_t WriteAll(int fd, const void* data, size_t count, bool (*goOn)()) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  size_t done = 0;
+  bool first = true;
+  while (done < count) {
+    if (!first && goOn != nullptr && !goOn()) {
+      errno = EINTR;
+      return done;
+    }
+    first = false;
+    const ssize_t n = ::write(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done;
+    if (n == 0) {
+      errno = 0;
+      return done;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 namespace {
 
 // The code for a name that is not a regular file: the system's "access
@@ -124,24 +146,13 @@ void OsFile::ReadExact(void* buffer, size_t count) {
 
 void OsFile::Write(const void* buffer, size_t count) {
   if (fd_ < 0) throw IoError(103, "write to a file that is not open");
-  const auto* in = static_cast<const unsigned char*>(buffer);
-  size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(fd_, in + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        CheckTermination();
-        continue;
-      }
-      ThrowErrno("write", path_);
-    }
-    if (n == 0) throw IoError(101, "short write to " + path_);
-    done += static_cast<size_t>(n);
-  }
-}
-
-void OsFile::Sync() {
-  if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ThrowErrno("sync", path_);
+  const auto goOn = [] {
+    CheckTermination();
+    return true;
+  };
+  if (WriteAll(fd_, buffer, count, goOn) == count) return;
+  if (errno != 0) ThrowErrno("write", path_);
+  throw IoError(101, "short write to " + path_);
 }
 
 void OsFile::Close() {

@@ -20,6 +20,16 @@
 
 namespace quire {
 
+// Writes the count bytes at data to a descriptor, in as many writes as it
+// takes; a write that a signal interrupted is made again. Before every
+// write but the first (after an interrupted or a partial one, which is how
+// a signal shows), goOn, when given, is asked whether to go on; it may also
+// end the run. Returns the bytes written: count when all went out, fewer
+// when a write failed (errno tells why), took nothing (errno 0), or goOn
+// said stop (errno EINTR). Files, the printer, swap files and the
+// terminal are all written through it.
+size_t WriteAll(int fd, const void* data, size_t count, bool (*goOn)() = nullptr);
+
 class NotRegularFile : public IoError {
  public:
   explicit NotRegularFile(const std::string& path);
@@ -44,7 +54,6 @@ class OsFile {
   void ReadExact(void* buffer, size_t count);   // short read: IoError 100
   size_t ReadSome(void* buffer, size_t count);  // returns the bytes read
   void Write(const void* buffer, size_t count); // short write: IoError 101
-  void Sync();
   void Close();
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }

@@ -19,6 +19,8 @@
 #include <cstdlib>
 
 #include "platform/io_error.h"
+#include "platform/os_file.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/spawn_attributes.h"
 
@@ -68,8 +70,8 @@ void OpenSpooler(PrinterState& printer, const std::string& command) {
 }  // namespace
 
 std::string PrinterTarget() {
-  const char* value = std::getenv("QUIRE_PRINTER");
-  return value != nullptr && *value != '\0' ? std::string(value) : std::string(kDefaultPrinter);
+  const std::string value = EnvironmentValue("QUIRE_PRINTER");
+  return !value.empty() ? value : std::string(kDefaultPrinter);
 }
 
 void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
@@ -127,25 +129,20 @@ void WritePrinter(PrinterState& printer, const void* data, size_t count) {
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-  const auto* bytes = static_cast<const uint8_t*>(data);
   int err = 0;
   bool stopped = false;
-  while (count > 0) {
-    // A printer or spooler that takes nothing blocks the write: Ctrl-C or a
-    // termination signal wakes it and ends the run (checked before every
-    // write, since a signal may come after part of the bytes went out).
-    if (PendingTermination() != 0 || BreakPending()) {
+  // A printer or spooler that takes nothing blocks the write: Ctrl-C or a
+  // termination signal wakes it and ends the run (checked before every
+  // write, since a signal may come after part of the bytes went out).
+  const auto goOn = [] { return PendingTermination() == 0 && !BreakPending(); };
+  if (count > 0 && !goOn()) {
+    stopped = true;
+  } else if (WriteAll(printer.fd, data, count, goOn) < count) {
+    if (errno == EINTR) {
       stopped = true;
-      break;
+    } else {
+      err = errno != 0 ? errno : ENOSPC;
     }
-    const ssize_t n = ::write(printer.fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : ENOSPC;
-      break;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
   }
   if (err == EPIPE) {
     const timespec none{0, 0};

@@ -11,7 +11,6 @@
 namespace quire {
 
 struct PrinterState {
-  int port = 0;        // the first parallel port
   int fd = -1;         // the open device, file or pipe; -1 when none
   bool isPipe = false;
   int spoolerPid = -1; // the command reading the pipe

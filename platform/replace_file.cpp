@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_names.h"
 #include "platform/io_error.h"
 #include "platform/signals.h"
 
@@ -40,11 +41,7 @@ struct PathParts {
   std::string name;
 };
 
-PathParts Split(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
+PathParts Split(const std::string& path) { return {DirName(path), BaseName(path)}; }
 
 // Closes a descriptor when it goes out of scope.
 class FdCloser {

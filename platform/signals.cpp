@@ -22,12 +22,10 @@ volatile sig_atomic_t gBreakCount = 0;
 volatile sig_atomic_t gTermination = 0;
 
 bool gInstalled = false;
-struct sigaction gFoundFileSize;
 // The scopes that ignore SIGXFSZ, and its disposition before the outermost.
 int gFileSizeScopes = 0;
 struct sigaction gFileSizeScopeFound;
 constexpr int kSignalCount = 5;
-struct sigaction gFound[kSignalCount];
 // Ctrl-\ (SIGQUIT) ends the run like SIGTERM, with the terminal given back.
 constexpr int kSignals[kSignalCount] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
@@ -84,21 +82,14 @@ void InstallSignals() {
     action.sa_handler = kSignals[i] == SIGINT ? OnInterrupt : kSignals[i] == SIGTSTP ? OnStop : OnTermination;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocking wait must wake up
-    ::sigaction(kSignals[i], &action, &gFound[i]);
+    ::sigaction(kSignals[i], &action, nullptr);
   }
   struct sigaction ignore;
   std::memset(&ignore, 0, sizeof ignore);
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGXFSZ, &ignore, &gFoundFileSize);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
   gInstalled = true;
-}
-
-void RemoveSignals() {
-  if (!gInstalled) return;
-  for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &gFound[i], nullptr);
-  ::sigaction(SIGXFSZ, &gFoundFileSize, nullptr);
-  gInstalled = false;
 }
 
 void RequestBreak() {

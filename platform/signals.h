@@ -14,8 +14,6 @@ namespace quire {
 // SIGXFSZ so that a file-size limit fails the write instead of killing the
 // run (idempotent).
 void InstallSignals();
-// Gives the six signals back the dispositions found by InstallSignals.
-void RemoveSignals();
 
 // What SIGINT does: marks a Ctrl-Break as pending.
 void RequestBreak();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/io_error.h"
+#include "platform/process.h"
 
 namespace quire {
 
@@ -17,9 +18,8 @@ namespace {
 // An absolute path from the environment, without trailing slashes; empty
 // for an unset, empty or relative value.
 std::string AbsoluteSetting(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || value[0] != '/') return std::string();
-  std::string path(value);
+  std::string path = EnvironmentValue(name);
+  if (path.empty() || path[0] != '/') return std::string();
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }

@@ -10,33 +10,19 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/file_names.h"
+#include "platform/os_file.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 
 namespace quire {
 
 namespace {
 
-std::string Setting(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
 // A directory fit for swap files: a real directory of this user that no
 // one else may enter.
 bool OwnPrivateDirectory(const struct stat& st) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
-
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string LeafOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool OwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
@@ -77,13 +63,13 @@ bool StillAtName(int dirFd, const std::string& leaf, int fd) {
 }  // namespace
 
 std::string SwapDirectory() {
-  std::string dir = Setting("QUIRE_SWAP_DIR");
+  std::string dir = EnvironmentValue("QUIRE_SWAP_DIR");
   if (dir.empty()) {
-    const std::string runtime = Setting("XDG_RUNTIME_DIR");
+    const std::string runtime = EnvironmentValue("XDG_RUNTIME_DIR");
     if (!runtime.empty()) {
       dir = runtime + "/quire";
     } else {
-      std::string tmp = Setting("TMPDIR");
+      std::string tmp = EnvironmentValue("TMPDIR");
       if (tmp.empty()) tmp = "/tmp";
       while (tmp.size() > 1 && tmp.back() == '/') tmp.pop_back();
       dir = tmp + "/quire-" + std::to_string(::geteuid());
@@ -106,9 +92,9 @@ bool SwapFileNameFree(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   if (!OwnRegularFile(st)) return false;
-  const int dirFd = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int dirFd = ::open(DirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dirFd < 0) return false;
-  const int fd = OpenExistingSwapFile(dirFd, LeafOf(path), O_RDONLY);
+  const int fd = OpenExistingSwapFile(dirFd, BaseName(path), O_RDONLY);
   ::close(dirFd);
   if (fd < 0) return errno == ENOENT;  // gone meanwhile: free
   // A lock we can take is held by no one: the reader that made the file has
@@ -119,9 +105,9 @@ bool SwapFileNameFree(const std::string& path) {
 }
 
 int CreateSwapFile(const std::string& path) {
-  const std::string leaf = LeafOf(path);
+  const std::string leaf = BaseName(path);
   if (leaf.empty()) return -1;
-  const int dirFd = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int dirFd = ::open(DirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dirFd < 0) return -1;
   struct stat st {};
   int fd = -1;
@@ -151,14 +137,7 @@ bool RewindSwapFile(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
 
 bool WriteSwapFile(int fd, const uint8_t* data, size_t count) {
   const FileSizeSignalIgnored fileSizeLimitFails;
-  while (count > 0) {
-    const ssize_t n = ::write(fd, data, count);
-    if (n < 0 && errno == EINTR && PendingTermination() == 0) continue;
-    if (n <= 0) return false;
-    data += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
+  return WriteAll(fd, data, count, [] { return PendingTermination() == 0; }) == count;
 }
 
 bool ReadSwapFile(int fd, uint8_t* data, size_t count) {

@@ -361,12 +361,4 @@ std::string ReadTypedLine(Toolkit& tk) {
   return line;
 }
 
-bool KeyWaiting(Toolkit& tk) {
-  Terminal& terminal = *tk.terminal;
-  terminal.Present(tk.screen);
-  CheckSignals();
-  terminal.Pump(0);
-  return !terminal.keys.empty();
-}
-
 }  // namespace quire

@@ -107,7 +107,5 @@ void ClearScreen(Toolkit& tk);
 // Enter ends it; at most 255 characters are kept. Esc ends it as an empty
 // line, whatever was typed.
 std::string ReadTypedLine(Toolkit& tk);
-// True when a key stroke is waiting in the keyboard buffer (polls input).
-bool KeyWaiting(Toolkit& tk);
 
 }  // namespace quire

@@ -6,6 +6,7 @@
 #include <array>
 #include <numeric>
 
+#include "book/format.h"
 #include "platform/console.h"
 #include "platform/exit_chain.h"
 #include "platform/os_file.h"
@@ -13,11 +14,9 @@
 namespace quire {
 namespace {
 
-constexpr size_t kBlock = 512;
-// The second summed block starts this many bytes before the end, so that it
-// stops short of the stored sum and the byte before it.
-constexpr int64_t kTailOffset = 517;
-constexpr int64_t kSumOffset = 4;
+constexpr size_t kBlock = kSumBlockSize;
+constexpr auto kTailOffset = static_cast<int64_t>(kSumTailStart);
+constexpr auto kSumOffset = static_cast<int64_t>(kTrailingSumSize);
 
 uint32_t SumBlock(const std::array<uint8_t, kBlock>& block) {
   return std::accumulate(block.begin(), block.end(), uint32_t{0});

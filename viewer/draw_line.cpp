@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "book/format.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
 #include "viewer/line_text.h"
@@ -19,24 +20,20 @@ namespace quire {
 
 namespace {
 
-constexpr char kTilde = '~';
-constexpr char kBar = '|';
-constexpr char kBackQuote = '`';
-
 // The found text is always yellow on red, whatever the chapter's colours.
 constexpr int kFoundFg = 14;
 constexpr int kFoundBg = 4;
 
 // A word lies between the bars only when they are at most this far apart
 // (29 characters between them): pageWords' slots hold String[30].
-constexpr int kMaxBarDistance = 30;
+constexpr int kMaxBarDistance = kMaxWord;
 
 constexpr int kColumns = 80;
 
 int CountBackQuotes(const std::string& text, size_t throughPosition) {
   const size_t end = std::min(throughPosition, text.size());
   return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end),
-                                     kBackQuote));
+                                     kHighlightMark));
 }
 
 }  // namespace
@@ -49,7 +46,7 @@ void DrawLine(Program& p, int lineNumber, PagerState& state) {
 
   // A literal line: the first tilde comes out and a blank goes back in, so
   // the line keeps its length; it is shown as it stands, marks and all.
-  if (const size_t tilde = work.find(kTilde); tilde != std::string::npos) {
+  if (const size_t tilde = work.find(kLiteralMark); tilde != std::string::npos) {
     work.erase(tilde, 1);
     const int q = LastPos(' ', work);
     work.insert(q == 0 ? 0 : static_cast<size_t>(q - 1), 1, ' ');
@@ -60,10 +57,10 @@ void DrawLine(Program& p, int lineNumber, PagerState& state) {
   // The hypertext word: the bars turn into blanks that frame it.
   bool hasWord = false;
   int wordColumn = 0;
-  if (const size_t first = work.find(kBar); first != std::string::npos) {
+  if (const size_t first = work.find(kWordMark); first != std::string::npos) {
     work[first] = ' ';
     const int p1 = static_cast<int>(first) + 1;
-    if (const size_t second = work.find(kBar); second != std::string::npos) {
+    if (const size_t second = work.find(kWordMark); second != std::string::npos) {
       const int p2 = static_cast<int>(second) + 1;
       if (p2 - p1 <= kMaxBarDistance && state.wordCount < PagerState::kMaxPageWords) {
         work[second] = ' ';
@@ -82,7 +79,7 @@ void DrawLine(Program& p, int lineNumber, PagerState& state) {
   // the line closes up.
   int column = 0;
   for (const char ch : work) {
-    if (ch == kBackQuote) {
+    if (ch == kHighlightMark) {
       cs.highlight = !cs.highlight;
       cs.currentFg = cs.highlight ? cs.HighlightFg : cs.TextFg;
       continue;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "book/format.h"
 #include "platform/console.h"
 #include "platform/number_conversion.h"
 #include "platform/toolkit.h"
@@ -80,7 +81,7 @@ void FindNext(Program& p, PagerState& state) {
     state.topLine = static_cast<int16_t>(i);
     state.searchLine = static_cast<int16_t>(i);
     state.foundColumn = static_cast<int16_t>(
-        h - std::count(line.begin(), line.begin() + h, '`'));
+        h - std::count(line.begin(), line.begin() + h, kHighlightMark));
     return;
   }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/program.h"
+#include "book/format.h"
 #include "platform/console.h"
 #include "platform/file_probe.h"
 #include "platform/os_file.h"
@@ -20,14 +21,14 @@ constexpr char kPageEnd[] = "\f\r\n";
 // Typed file names are cut to this length.
 constexpr size_t kMaxFileName = 16;
 
-// A stored line as it goes out: bars (124) and back-quotes (96) deleted and
-// closed up, tildes kept, CR LF after it.
+// A stored line as it goes out: bars and back-quotes deleted and closed up,
+// tildes kept, CR LF after it.
 std::string OutputLine(const LineRecord& line) {
   std::string out;
   const int length = std::min<int>(line.length, kMaxLineLength);
   for (int i = 0; i < length; ++i) {
     const uint8_t c = line.text[i];
-    if (c != 124 && c != 96) out.push_back(static_cast<char>(c));
+    if (c != kWordMark && c != kHighlightMark) out.push_back(static_cast<char>(c));
   }
   out += kLineEnd;
   return out;
@@ -50,7 +51,6 @@ void FormFeed(Program& p) { WritePrinter(p.printer, kPageEnd, sizeof kPageEnd - 
 }  // namespace
 
 void OpenPrinter(Program& p) {
-  p.printer.port = 0;
   OpenPrinterDevice(p.printer, PrinterTarget());
 }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "book/format.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
 #include "platform/replace_file.h"
@@ -29,15 +30,12 @@ namespace quire {
 
 namespace {
 
-// 250 chapters of one 16-bit entry each: the file is exactly this long.
-constexpr size_t kTableSize = 500;
-
 constexpr std::string_view kResumeQuestion = "You have already started this Chapter. Resume (y/n) ?";
 
 // The table exists from start-up to the end of the run; start-up takes it
 // from the arena before it loads the file.
 uint8_t* Table(Program& p) {
-  if (!p.reader.bookmarkBlock) p.reader.bookmarkBlock = ArenaBlock(p.arena, kTableSize);
+  if (!p.reader.bookmarkBlock) p.reader.bookmarkBlock = ArenaBlock(p.arena, kPositionTableSize);
   return p.reader.bookmarkBlock.data();
 }
 
@@ -51,7 +49,7 @@ void LoadReadingPositions(Program& p) {
   // shorter one cannot give a whole record (code 100).
   switch (KindOfFile(name)) {
     case FileKind::Regular:
-      if (ReadRegularFile(name, table, kTableSize)) return;
+      if (ReadRegularFile(name, table, kPositionTableSize)) return;
       break;
     case FileKind::Other:
       break;
@@ -66,7 +64,7 @@ void LoadReadingPositions(Program& p) {
   }
   p.reader.bookmarksInStateDir = true;
   const std::string stateDir = StateDirectoryPath();
-  if (!stateDir.empty()) ReadRegularFile(stateDir + "/" + name, table, kTableSize);
+  if (!stateDir.empty()) ReadRegularFile(stateDir + "/" + name, table, kPositionTableSize);
 }
 
 void AskResume(Program& p, PagerState& state) {
@@ -91,11 +89,11 @@ void SaveReadingPositions(Program& p) {
   // writes never leaves a short file behind.
   const std::string& name = p.reader.bookmarkFileName;
   if (!p.reader.bookmarksInStateDir) {
-    if (ReplaceFileContents(name, Table(p), kTableSize) == ReplaceOutcome::Written) return;
+    if (ReplaceFileContents(name, Table(p), kPositionTableSize) == ReplaceOutcome::Written) return;
     p.reader.bookmarksInStateDir = true;
   }
   const std::string path = MakeStateDirectory() + "/" + name;
-  if (ReplaceFileContents(path, Table(p), kTableSize) != ReplaceOutcome::Written) {
+  if (ReplaceFileContents(path, Table(p), kPositionTableSize) != ReplaceOutcome::Written) {
     throw IoError(5, "the reading positions cannot be kept in " + path);
   }
 }

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "book/format.h"
 #include "app/reader_main.h"
 #include "platform/console_font.h"
 #include "platform/headless_terminal.h"
@@ -149,7 +150,8 @@ void QueueScript(FuzzTerminal& term, const uint8_t* script, size_t size) {
 // The book file: the book's bytes, room for the self-check's two blocks,
 // and the sum the check computes over them.
 std::vector<uint8_t> BookFile(const uint8_t* data, size_t size) {
-  constexpr size_t kBlock = 512, kTail = 517, kSum = 4;
+  constexpr size_t kBlock = quire::kSumBlockSize, kTail = quire::kSumTailStart;
+  constexpr size_t kSum = quire::kTrailingSumSize;
   std::vector<uint8_t> file(data, data + size);
   if (file.size() + kSum < kTail + kSum) file.resize(kTail);
   file.resize(file.size() + kSum);

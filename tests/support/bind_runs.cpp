@@ -119,14 +119,15 @@ std::vector<uint8_t> FakeReader(size_t size, size_t stampAt) {
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
   const auto marker = StampMarker();
   std::copy(marker.begin(), marker.end(), bytes.begin() + static_cast<long>(stampAt));
-  std::fill(bytes.begin() + static_cast<long>(stampAt + 16), bytes.begin() + static_cast<long>(stampAt + 24), 0);
+  std::fill(bytes.begin() + static_cast<long>(stampAt + kStampMarkerSize),
+            bytes.begin() + static_cast<long>(stampAt + kStampSize), 0);
   return bytes;
 }
 
 uint32_t IndependentSum(const std::vector<uint8_t>& file) {
   uint64_t total = 0;
-  for (size_t i = 0; i < 512; ++i) total += file.at(i);
-  for (size_t i = 0; i < 512; ++i) total += file.at(file.size() - 517 + i);
+  for (size_t i = 0; i < kSumBlockSize; ++i) total += file.at(i);
+  for (size_t i = 0; i < kSumBlockSize; ++i) total += file.at(file.size() - kSumTailStart + i);
   return static_cast<uint32_t>(total);
 }
 

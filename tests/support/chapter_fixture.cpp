@@ -10,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "book/format.h"
 #include "viewer/pager.h"
 
 namespace quire::test {
@@ -17,12 +18,11 @@ namespace quire::test {
 namespace {
 // The LineArray's room: 790 records of 82 bytes.
 constexpr size_t kLineArraySize = 64780;
-constexpr size_t kBookmarkTableSize = 500;
 }  // namespace
 
 ChapterFixture::ChapterFixture() {
   InitToolkit(p.tk, term);
-  p.reader.bookmarkBlock = ArenaBlock(p.arena, kBookmarkTableSize);
+  p.reader.bookmarkBlock = ArenaBlock(p.arena, kPositionTableSize);
   p.reader.bookmarkFileName = "READER.BMK";
   p.book.header.HelpFg = kHelpFg;
   p.book.header.HelpBg = kHelpBg;

@@ -9,12 +9,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "book/format.h"
+
 namespace quire::test {
 
 namespace {
 
-constexpr size_t kPage = 512;
-constexpr size_t kSummedTail = 517;  // the second summed range starts this far from the end
+constexpr size_t kPage = kSumBlockSize;
+constexpr size_t kSummedTail = kSumTailStart;
 constexpr size_t kMinimumFile = kPage + kSummedTail;
 
 void Append(std::vector<uint8_t>& out, const uint8_t* bytes, size_t n) { out.insert(out.end(), bytes, bytes + n); }

@@ -277,7 +277,6 @@ TEST_F(RunnerTest, ATerminationSignalWhileAProgramRunsEndsTheRunAfterIt) {
     ReleaseSwap(p);
   }
   ClearPendingSignals();
-  RemoveSignals();
 }
 
 }  // namespace

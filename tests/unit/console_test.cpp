@@ -120,8 +120,6 @@ TEST(Console, ConsoleColours) {
   EXPECT_EQ(f.tk.consoleAttr, 0x07);
   SetColours(f.tk, 15, 4);
   EXPECT_EQ(f.tk.consoleAttr, 0x4F);
-  SetBackground(f.tk, 1);
-  EXPECT_EQ(f.tk.consoleAttr, 0x1F);
   RestoreStartColours(f.tk);
   EXPECT_EQ(f.tk.consoleAttr, 0x1E);
 }

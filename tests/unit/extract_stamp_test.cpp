@@ -41,8 +41,8 @@ TEST(ExtractStampTest, MarkerInsideTheBookIsNotPatchedAsTheReadersStamp) {
   const size_t markerAt = file.size();
   const auto marker = StampMarker();
   file.insert(file.end(), marker.begin(), marker.end());
-  file.resize(file.size() + 8, 0);
-  PutU32(file.data() + markerAt + bind::kStampOffsetField, kReaderSize);
+  file.resize(file.size() + kStampSize - kStampMarkerSize, 0);
+  PutU32(file.data() + markerAt + kStampOffsetAt, kReaderSize);
   const std::string path = dir.File("bound");
   WriteFileBytes(path, file);
 

@@ -265,7 +265,12 @@ TEST(HeadlessTerminal, CodeQueuesTheStrokeReadKeyTurnsIntoThatCode) {
 TEST(HeadlessTerminal, EndlessPollingOfAnEmptyScriptIsStopped) {
   Fixture f;
   EXPECT_THROW(
-      for (;;) { if (KeyWaiting(f.tk)) break; }, ScriptExhausted);
+      for (;;) {
+        f.term.Present(f.tk.screen);
+        f.term.Pump(0);
+        if (!f.term.keys.empty()) break;
+      },
+      ScriptExhausted);
 }
 
 TEST(Toolkit, ButtonResultWaitsAndClearsThePressCount) {

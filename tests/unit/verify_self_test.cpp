@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "book/format.h"
 #include "platform/console.h"
 #include "platform/exit_chain.h"
 #include "platform/headless_terminal.h"
@@ -26,8 +27,8 @@ std::vector<uint8_t> SealedFile() {
   std::vector<uint8_t> bytes(kFileSize);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((i * 37 + 11) % 251);
   uint32_t sum = 0;
-  for (size_t i = 0; i < 512; ++i) sum += bytes[i];
-  for (size_t i = kFileSize - 517; i < kFileSize - 5; ++i) sum += bytes[i];
+  for (size_t i = 0; i < kSumBlockSize; ++i) sum += bytes[i];
+  for (size_t i = kFileSize - kSumTailStart; i < kFileSize - kTrailingSumSize - 1; ++i) sum += bytes[i];
   for (size_t i = 0; i < 4; ++i) bytes[kFileSize - 4 + i] = static_cast<uint8_t>(sum >> (8 * i));
   return bytes;
 }
@@ -80,8 +81,13 @@ TEST_F(VerifySelfTest, WhichChangedBytesFailTheCheck) {
     size_t offset;
     bool fails;
   } cases[] = {
-      {0, true},    {511, true},   {512, false}, {kFileSize - 518, false}, {kFileSize - 517, true},
-      {kFileSize - 6, true}, {kFileSize - 5, false},
+      {0, true},
+      {kSumBlockSize - 1, true},
+      {kSumBlockSize, false},
+      {kFileSize - kSumTailStart - 1, false},
+      {kFileSize - kSumTailStart, true},
+      {kFileSize - kTrailingSumSize - 2, true},
+      {kFileSize - kTrailingSumSize - 1, false},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = SealedFile();

@@ -160,12 +160,15 @@ TEST(WebEdition, KeepsTheSummedEndOfAProgramBeforeAShortBook) {
   book.programSize = 4096;
   WriteTestBook(dir.File("short.exe"), book);
   const std::vector<uint8_t> file = ReadFileBytes(dir.File("short.exe"));
-  ASSERT_LT(file.size() - 4096, 517u) << "the book is meant to be shorter than the summed block";
+  ASSERT_LT(file.size() - 4096, kSumTailStart) << "the book is meant to be shorter than the summed block";
   ASSERT_TRUE(web::TrailingSumMatches(file));
   const std::vector<uint8_t> cleared = web::ClearProgram(file, 4096);
   EXPECT_TRUE(web::TrailingSumMatches(cleared));
-  EXPECT_TRUE(std::equal(file.end() - 517, file.end(), cleared.end() - 517));
-  EXPECT_EQ(std::count(cleared.begin() + 512, cleared.end() - 517, 0), file.end() - 517 - (file.begin() + 512));
+  constexpr auto kTail = static_cast<std::ptrdiff_t>(kSumTailStart);
+  constexpr auto kHead = static_cast<std::ptrdiff_t>(kSumBlockSize);
+  EXPECT_TRUE(std::equal(file.end() - kTail, file.end(), cleared.end() - kTail));
+  EXPECT_EQ(std::count(cleared.begin() + kHead, cleared.end() - kTail, 0),
+            file.end() - kTail - (file.begin() + kHead));
   WriteFileText(dir.File("page.html"), kPage);
   EXPECT_NO_THROW(web::WriteWebEdition(dir.File("page.html"), dir.File("short.exe"), dir.File("short.html")));
 }

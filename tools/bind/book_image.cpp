@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "book/pack_text.h"
+#include "platform/os_file.h"
 #include "tools/bind/source_file.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/bind_error.h"
@@ -21,12 +22,6 @@
 
 namespace quire::bind {
 namespace {
-
-// quire-bind's own copy of the marker; the reader holds its one copy in its
-// stamp and nowhere else.
-constexpr char kMarker[] = "QUIRE:BOOKSTART:";
-constexpr size_t kMarkerSize = sizeof kMarker - 1;
-constexpr size_t kStampSize = 24;
 
 void Append(std::vector<uint8_t>& out, const uint8_t* bytes, size_t n) { out.insert(out.end(), bytes, bytes + n); }
 
@@ -100,8 +95,8 @@ uint8_t DefinitionWidth(const EntrySource& entry) {
 uint32_t SelfCheckSum(const std::vector<uint8_t>& file) {
   const size_t size = file.size();
   uint32_t total = 0;
-  for (size_t i = 0; i < kSumHeadBytes; ++i) total += file[i];
-  for (size_t i = size - kSumTailStart; i < size - kSumTailStart + kSumHeadBytes; ++i) total += file[i];
+  for (size_t i = 0; i < kSumBlockSize; ++i) total += file[i];
+  for (size_t i = size - kSumTailStart; i < size - kSumTailStart + kSumBlockSize; ++i) total += file[i];
   return total;
 }
 
@@ -223,7 +218,7 @@ std::vector<size_t> FindStampMarkers(const std::vector<uint8_t>& bytes) {
   std::vector<size_t> found;
   auto from = bytes.begin();
   for (;;) {
-    const auto hit = std::search(from, bytes.end(), kMarker, kMarker + kMarkerSize);
+    const auto hit = std::search(from, bytes.end(), kStampMarker.begin(), kStampMarker.end());
     if (hit == bytes.end()) return found;
     found.push_back(static_cast<size_t>(hit - bytes.begin()));
     from = hit + 1;
@@ -232,7 +227,7 @@ std::vector<size_t> FindStampMarkers(const std::vector<uint8_t>& bytes) {
 
 std::optional<uint32_t> StampOffsetAt(const std::vector<uint8_t>& bytes, size_t markerAt) {
   if (markerAt + kStampSize > bytes.size()) return std::nullopt;
-  return ReadU32(bytes.data() + markerAt + kStampOffsetField);
+  return ReadU32(bytes.data() + markerAt + kStampOffsetAt);
 }
 
 ReaderImage ReaderFromBytes(std::vector<uint8_t> bytes, const std::string& name) {
@@ -269,7 +264,7 @@ std::vector<uint8_t> BindBook(const ReaderImage& reader, const BookSource& book)
   const auto bookStart = static_cast<int64_t>(reader.bytes.size());
   const std::vector<uint8_t> blocks = LayOutBook(book, bookStart);
   std::vector<uint8_t> file = reader.bytes;
-  PutU32(file.data() + reader.stampAt + kStampOffsetField, static_cast<uint32_t>(bookStart));
+  PutU32(file.data() + reader.stampAt + kStampOffsetAt, static_cast<uint32_t>(bookStart));
   file.insert(file.end(), blocks.begin(), blocks.end());
   // A file too short for the self-check's two ranges gets zero bytes, which
   // no offset reaches, before its sum.
@@ -289,13 +284,7 @@ void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     ::unlink(temp.c_str());
     Fail(path, 0, 0, std::string("cannot be written (") + step + "): " + std::strerror(err));
   };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail("write");
-    done += static_cast<size_t>(n);
-  }
+  if (WriteAll(fd, bytes.data(), bytes.size()) < bytes.size()) fail("write");
   if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) fail("mode");
   if (::fsync(fd) != 0) fail("sync");
   if (::close(fd) != 0) {

@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "book/format.h"
 #include "tools/bind/book_source.h"
 #include "tools/bind/diagnostics.h"
 
 namespace quire::bind {
 
-// The self-check sums the first 512 bytes and the 512 that start 517 bytes
-// before the end; a bound file is never shorter than that.
-inline constexpr size_t kSumHeadBytes = 512;
-inline constexpr size_t kSumTailStart = 517;
+// A bound file is never shorter than the self-check's summed tail.
 inline constexpr size_t kMinimumBoundSize = kSumTailStart;
 
 // The sum the self-check computes over a whole file (its last 4 bytes and
@@ -34,9 +32,6 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart);
 // Tells every text whose packed size passes its limit, at the line where it
 // does; LayOutBook refuses such a book.
 void CheckPackedSizes(const BookSource& book, Diagnostics& diagnostics);
-
-// The stamp: the marker, then the book start offset (uint32) at this offset.
-inline constexpr size_t kStampOffsetField = 16;
 
 // A reader to bind to: its bytes and where its one stamp lies.
 struct ReaderImage {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "book/format.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/text_source.h"
 
@@ -127,7 +128,7 @@ std::string InspectReport(const BoundBook& book) {
     out << "sum: stored " << Hex(book.storedSum) << ", computed " << Hex(book.computedSum) << ": "
         << (SumHolds(book) ? "holds" : "DOES NOT HOLD") << "\n";
   } else {
-    out << "sum: the file is shorter than the 517 bytes the self-check needs\n";
+    out << "sum: the file is shorter than the " << kSumTailStart << " bytes the self-check needs\n";
   }
   // The verdict comes last, where a reader of the report looks first.
   if (!IsSound(book)) {

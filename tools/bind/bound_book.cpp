@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "book/format.h"
 #include "book/open_book.h"
 #include "book/unpack_text.h"
 #include "platform/io_error.h"
@@ -40,7 +41,7 @@ void Unpack(const std::vector<uint8_t>& packed, const CodeTable& table, int capa
           escape = false;
         }
         phase ^= 1;
-      } else if (nibble == 15) {
+      } else if (nibble == kEscapeNibble) {
         escape = true;
       } else if (table[nibble] == kLineEnd) {
         ++lines;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/os_file.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/manifest.h"
@@ -112,17 +113,12 @@ class OutputFolder {
     }
     const int fd = ::openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) Refuse(shown, "cannot be created", errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int err = errno;
-        ::close(fd);
-        Refuse(shown, "cannot be written", err);
-      }
-      done += static_cast<size_t>(n);
-      written_ += static_cast<size_t>(n);
+    const size_t done = WriteAll(fd, bytes.data(), bytes.size());
+    written_ += done;
+    if (done < bytes.size()) {
+      const int err = errno;
+      ::close(fd);
+      Refuse(shown, "cannot be written", err);
     }
     if (::close(fd) != 0) Refuse(shown, "cannot be written", errno);
   }
@@ -240,10 +236,10 @@ ExtractResult ExtractBook(const BoundBook& book, const std::string& dir, bool fo
     // Only a stamp within the reader's bytes is the reader's own; a marker
     // found inside the book leaves nothing to bind to.
     const bool stampInReader =
-        book.stampAt && *book.stampAt + kStampOffsetField + sizeof(uint32_t) <= reader.bytes.size();
+        book.stampAt && *book.stampAt + kStampOffsetAt + sizeof(uint32_t) <= reader.bytes.size();
     if (stampInReader) {
       reader.stampAt = *book.stampAt;
-      PutU32(reader.bytes.data() + reader.stampAt + kStampOffsetField, 0);
+      PutU32(reader.bytes.data() + reader.stampAt + kStampOffsetAt, 0);
       rebound = BindBook(reader, source);
     }
     result.rebindsIdentically = stampInReader && rebound == book.file;

@@ -10,6 +10,8 @@
 #include <set>
 #include <toml++/toml.h>
 
+#include "book/format.h"
+#include "platform/console.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/manifest_keys.h"
@@ -75,22 +77,14 @@ class ManifestReader {
 
 const toml::table& TableOf(const toml::node& node) { return *node.as_table(); }
 
-// Letters a..z as capitals, the way the reader compares hypertext words.
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The hypertext word of a stored line as the reader finds it: none in a line
 // holding a tilde; otherwise the characters between the first two bars, when
 // there are at most 29 of them.
 std::optional<std::string> LineWord(const std::string& line) {
-  if (line.find('~') != std::string::npos) return std::nullopt;
-  const size_t first = line.find('|');
+  if (line.find(kLiteralMark) != std::string::npos) return std::nullopt;
+  const size_t first = line.find(kWordMark);
   if (first == std::string::npos) return std::nullopt;
-  const size_t second = line.find('|', first + 1);
+  const size_t second = line.find(kWordMark, first + 1);
   if (second == std::string::npos || second - first > static_cast<size_t>(kMaxWord)) return std::nullopt;
   return line.substr(first + 1, second - first - 1);
 }

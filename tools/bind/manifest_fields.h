@@ -80,7 +80,4 @@ inline constexpr ChapterField kChapterFields[] = {
 inline constexpr uint8_t kDefaultWindowFg = 15;
 inline constexpr uint8_t kDefaultWindowBg = 3;
 
-// Widest definition the window can show inside the screen.
-inline constexpr int kMaxDefinitionWidth = 78;
-
 }  // namespace quire::bind

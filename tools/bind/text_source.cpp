@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "book/format.h"
 #include "book/records.h"
 #include "platform/cp437.h"
 #include "tools/bind/bind_error.h"
@@ -141,10 +142,10 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
 void CheckShownLine(const ConvertedLine& line, const LinePlaces& places, const std::string& file,
                     Diagnostics& diagnostics) {
   const std::string& bytes = line.bytes;
-  if (bytes.find('~') == std::string::npos) {
-    const size_t first = bytes.find('|');
+  if (bytes.find(kLiteralMark) == std::string::npos) {
+    const size_t first = bytes.find(kWordMark);
     if (first != std::string::npos) {
-      const size_t second = bytes.find('|', first + 1);
+      const size_t second = bytes.find(kWordMark, first + 1);
       const SourcePoint at = places.At(line.offsets[first]);
       if (second == std::string::npos) {
         diagnostics.Warning(file, at,

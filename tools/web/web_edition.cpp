@@ -14,16 +14,11 @@
 #include <zlib.h>
 
 #include "app/stamp.h"
+#include "book/format.h"
 
 namespace quire::web {
 
 namespace {
-
-constexpr size_t kBlock = 512;
-// The second summed block starts this far before the end; the sum is the
-// last four bytes.
-constexpr size_t kTailOffset = 517;
-constexpr size_t kSumSize = 4;
 
 constexpr char kNameMarker[] = "@QUIRE_BOOK_NAME@";
 constexpr char kTitleMarker[] = "@QUIRE_BOOK_TITLE@";
@@ -90,13 +85,13 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
 }  // namespace
 
 bool TrailingSumMatches(const std::vector<uint8_t>& file) {
-  if (file.size() < kTailOffset || file.size() < kBlock) return false;
+  if (file.size() < kSumTailStart || file.size() < kSumBlockSize) return false;
   const auto sum = [&file](size_t from) {
     return std::accumulate(file.begin() + static_cast<std::ptrdiff_t>(from),
-                           file.begin() + static_cast<std::ptrdiff_t>(from + kBlock), uint32_t{0});
+                           file.begin() + static_cast<std::ptrdiff_t>(from + kSumBlockSize), uint32_t{0});
   };
-  const uint32_t total = sum(0) + sum(file.size() - kTailOffset);
-  const size_t at = file.size() - kSumSize;
+  const uint32_t total = sum(0) + sum(file.size() - kSumTailStart);
+  const size_t at = file.size() - kTrailingSumSize;
   const uint32_t stored = uint32_t{file[at]} | uint32_t{file[at + 1]} << 8 | uint32_t{file[at + 2]} << 16 |
                           uint32_t{file[at + 3]} << 24;
   return total == stored;
@@ -116,15 +111,16 @@ std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& 
 std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t bookStart) {
   std::vector<uint8_t> out = bookFile;
   const size_t end = std::min(static_cast<size_t>(std::max<int64_t>(bookStart, 0)), out.size());
-  if (end <= kBlock) return out;
+  if (end <= kSumBlockSize) return out;
   const auto marker = StampMarker();
-  const auto stamp = std::search(bookFile.begin() + kBlock, bookFile.begin() + static_cast<std::ptrdiff_t>(end),
-                                 marker.begin(), marker.end());
+  const auto stamp = std::search(bookFile.begin() + kSumBlockSize,
+                                 bookFile.begin() + static_cast<std::ptrdiff_t>(end), marker.begin(),
+                                 marker.end());
   const auto stampAt = static_cast<size_t>(stamp - bookFile.begin());
   // Before a short book the summed block at the end reaches into the
   // program; that part is kept.
-  const size_t summedEnd = out.size() >= kTailOffset ? out.size() - kTailOffset : 0;
-  for (size_t i = kBlock; i < std::min(end, summedEnd); ++i)
+  const size_t summedEnd = out.size() >= kSumTailStart ? out.size() - kSumTailStart : 0;
+  for (size_t i = kSumBlockSize; i < std::min(end, summedEnd); ++i)
     if (i < stampAt || i >= stampAt + kStampSize) out[i] = 0;
   return out;
 }
