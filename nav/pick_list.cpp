@@ -3,9 +3,14 @@
 // mouse and hot letters. The chapter menu offers the chapter titles with it
 // and the hypertext lookup the words of a page. It draws straight onto the
 // screen and saves nothing; its callers keep the screen in a slot.
+//
+// The keys are one table, kListKeys, of key codes and the action each runs;
+// a code the table lacks is a hot letter or nothing.
 #include "nav/pick_list.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -28,117 +33,279 @@ constexpr char kBarRight = 17;
 constexpr char kArrowUp = 24;
 constexpr char kArrowDown = 25;
 
-// One call's view of the items and its geometry.
+// One call's view of the items: its geometry and the moving parts.
 struct ListView {
   Program& p;
   const uint8_t* items;
   int itemWidth;
-  int n;
-  int f = 0;                 // field width
-  int r = 0;                 // visible rows
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int count;
+  int fieldWidth = 0;
+  int rows = 0;  // visible rows
+  int boxLeft = 0, boxTop = 0, boxRight = 0, boxBottom = 0;
   bool scrolls = false;
+  int selection = 1;  // the item under the bar
+  int top = 1;        // the item on the first row
 
   std::string_view Item(int i) const {
     const uint8_t* at = items + static_cast<size_t>(itemWidth + 1) * static_cast<size_t>(i - 1);
     size_t length = std::min<size_t>({at[0], static_cast<size_t>(itemWidth), kMaxItemChars});
     return {reinterpret_cast<const char*>(at + 1), length};
   }
+  int LastShown() const { return top + rows - 1; }
+  int LastTop() const { return count - rows + 1; }
 };
 
 void ComputeGeometry(ListView& v) {
   const PickListSettings& s = v.p.pickList;
   const int screenRows = v.p.tk.ScreenRows;
   size_t longest = 0;
-  for (int i = 1; i <= v.n; ++i) longest = std::max(longest, v.Item(i).size());
-  v.f = std::min(static_cast<int>(longest) + 1, kMaxField);
-  const int w = v.f + 6;
-  v.r = std::min(kMaxVisibleRows, v.n);
+  for (int i = 1; i <= v.count; ++i) longest = std::max(longest, v.Item(i).size());
+  v.fieldWidth = std::min(static_cast<int>(longest) + 1, kMaxField);
+  const int width = v.fieldWidth + 6;
+  v.rows = std::min(kMaxVisibleRows, v.count);
   if (s.column == 0) {
-    v.x1 = std::max(1, (80 - w) / 2);
+    v.boxLeft = std::max(1, (80 - width) / 2);
   } else {
     // A column that would push the box past the right edge moves it left.
-    v.x1 = std::min<int>(s.column, 80 - w + 1);
+    v.boxLeft = std::min<int>(s.column, 80 - width + 1);
   }
-  v.x2 = v.x1 + w - 1;
-  v.y1 = s.topRow == 0 ? kDefaultTopRow : s.topRow;
+  v.boxRight = v.boxLeft + width - 1;
+  v.boxTop = s.topRow == 0 ? kDefaultTopRow : s.topRow;
   // The box keeps at least one row for items: a top row lower than that is
   // raised.
-  v.y1 = std::min(v.y1, screenRows - 2);
-  if (v.y1 + v.r + 1 > screenRows) {
-    v.y2 = screenRows;
-    v.r = v.y2 - v.y1 - 1;
+  v.boxTop = std::min(v.boxTop, screenRows - 2);
+  if (v.boxTop + v.rows + 1 > screenRows) {
+    v.boxBottom = screenRows;
+    v.rows = v.boxBottom - v.boxTop - 1;
   } else {
-    v.y2 = v.y1 + v.r + 1;
+    v.boxBottom = v.boxTop + v.rows + 1;
   }
-  v.scrolls = v.r < v.n;
+  v.scrolls = v.rows < v.count;
 }
 
-void DrawOther(const ListView& v, int i, int t) {
+void DrawOther(const ListView& v, int i) {
   const PickListSettings& s = v.p.pickList;
   std::string_view item = v.Item(i);
-  const int row = v.y1 + 1 + i - t;
-  std::string line = "   " + JustifyLeft(item, v.f, ' ') + " ";
-  WriteAttrAt(v.p.tk, v.x1 + 1, row, MakeAttribute(s.itemFg, s.itemBg), line);
+  const int row = v.boxTop + 1 + i - v.top;
+  std::string line = "   " + JustifyLeft(item, v.fieldWidth, ' ') + " ";
+  WriteAttrAt(v.p.tk, v.boxLeft + 1, row, MakeAttribute(s.itemFg, s.itemBg), line);
   const int capital = FirstCapital(item);
-  if (capital > 0 && capital <= v.f) {
-    WriteAttrAt(v.p.tk, v.x1 + 3 + capital, row, MakeAttribute(s.hotFg, s.itemBg),
+  if (capital > 0 && capital <= v.fieldWidth) {
+    WriteAttrAt(v.p.tk, v.boxLeft + 3 + capital, row, MakeAttribute(s.hotFg, s.itemBg),
                 item.substr(static_cast<size_t>(capital - 1), 1));
   }
 }
 
-void DrawSelected(const ListView& v, int i, int t) {
+void DrawSelected(const ListView& v) {
   const PickListSettings& s = v.p.pickList;
   std::string line;
   line += kBarLeft;
   line += "  ";
-  line += JustifyLeft(v.Item(i), v.f, ' ');
+  line += JustifyLeft(v.Item(v.selection), v.fieldWidth, ' ');
   line += kBarRight;
-  WriteAttrAt(v.p.tk, v.x1 + 1, v.y1 + 1 + i - t, MakeAttribute(s.barFg, s.barBg), line);
+  WriteAttrAt(v.p.tk, v.boxLeft + 1, v.boxTop + 1 + v.selection - v.top, MakeAttribute(s.barFg, s.barBg),
+              line);
 }
 
-void DrawArrows(const ListView& v, int t) {
+void DrawArrows(const ListView& v) {
   if (!v.scrolls) return;
   const PickListSettings& s = v.p.pickList;
   const uint8_t attr = MakeAttribute(s.frameFg, s.frameBg);
-  if (t > 1) {
-    WriteAttrAt(v.p.tk, v.x2, v.y1 + 1, attr, std::string(1, kArrowUp));
+  if (v.top > 1) {
+    WriteAttrAt(v.p.tk, v.boxRight, v.boxTop + 1, attr, std::string(1, kArrowUp));
   } else {
-    DrawVerticalLine(v.p.tk, v.x2, v.y1 + 1, v.y1 + 1, s.frameFg, s.frameBg, s.frameStyle);
+    DrawVerticalLine(v.p.tk, v.boxRight, v.boxTop + 1, v.boxTop + 1, s.frameFg, s.frameBg, s.frameStyle);
   }
-  if (t + v.r - 1 < v.n) {
-    WriteAttrAt(v.p.tk, v.x2, v.y2 - 1, attr, std::string(1, kArrowDown));
+  if (v.LastShown() < v.count) {
+    WriteAttrAt(v.p.tk, v.boxRight, v.boxBottom - 1, attr, std::string(1, kArrowDown));
   } else {
-    DrawVerticalLine(v.p.tk, v.x2, v.y2 - 1, v.y2 - 1, s.frameFg, s.frameBg, s.frameStyle);
+    DrawVerticalLine(v.p.tk, v.boxRight, v.boxBottom - 1, v.boxBottom - 1, s.frameFg, s.frameBg,
+                     s.frameStyle);
   }
 }
 
-void FullRedraw(const ListView& v, int s, int t) {
-  for (int i = t; i <= t + v.r - 1; ++i) DrawOther(v, i, t);
-  DrawSelected(v, s, t);
-  DrawArrows(v, t);
+void FullRedraw(const ListView& v) {
+  for (int i = v.top; i <= v.LastShown(); ++i) DrawOther(v, i);
+  DrawSelected(v);
+  DrawArrows(v);
 }
 
 // Moves the bar within the visible rows: two rows redrawn.
-void MoveBar(const ListView& v, int& s, int t, int to) {
-  DrawOther(v, s, t);
-  s = to;
-  DrawSelected(v, s, t);
+void MoveBar(ListView& v, int to) {
+  DrawOther(v, v.selection);
+  v.selection = to;
+  DrawSelected(v);
 }
 
-void HotLetterJump(const ListView& v, int& s, int& t, char letter) {
-  int i = s;
-  do {
-    i = i == v.n ? 1 : i + 1;
-    if (i == s) return;
-  } while (HotLetter(v.Item(i)) != letter);
-  if (t <= i && i <= t + v.r - 1) {
-    MoveBar(v, s, t, i);
-  } else {
-    s = i;
-    t = s + v.r - 1 > v.n ? v.n - v.r + 1 : s;
-    FullRedraw(v, s, t);
+// The callers promise a selection among the visible rows; hold them to a
+// drawable state all the same.
+void StartAt(ListView& v, int selection, int top) {
+  v.selection = std::clamp(selection, 1, v.count);
+  v.top = std::clamp(top, 1, v.LastTop());
+  if (v.selection < v.top) v.top = v.selection;
+  if (v.selection > v.LastShown()) v.top = v.selection - v.rows + 1;
+}
+
+void DrawList(const ListView& v) {
+  const PickListSettings& s = v.p.pickList;
+  DrawBox(v.p.tk, v.boxLeft, v.boxTop, v.boxRight, v.boxBottom, s.frameFg, s.frameBg, s.frameStyle);
+  ClearArea(v.p.tk, v.boxLeft + 1, v.boxTop + 1, v.boxRight - 1, v.boxBottom - 1, s.itemFg, s.itemBg);
+  FullRedraw(v);
+}
+
+// A key's action; true when the key ends the list.
+using ListAction = bool (*)(ListView&, uint8_t code);
+
+bool EndList(ListView&, uint8_t) { return true; }
+
+// Down and Up wrap round a list that does not scroll; the mouse does not.
+bool StepDown(ListView& v, uint8_t code) {
+  DrawOther(v, v.selection);
+  if (v.selection < v.count) {
+    ++v.selection;
+  } else if (!v.scrolls && code == key::kDown) {
+    v.selection = 1;
   }
+  if (v.selection > v.LastShown()) {
+    ++v.top;
+    FullRedraw(v);
+  } else {
+    DrawSelected(v);
+  }
+  return false;
+}
+
+bool StepUp(ListView& v, uint8_t code) {
+  DrawOther(v, v.selection);
+  if (v.selection > 1) {
+    --v.selection;
+  } else if (!v.scrolls && code == key::kUp) {
+    v.selection = v.count;
+  }
+  if (v.selection < v.top) {
+    --v.top;
+    FullRedraw(v);
+  } else {
+    DrawSelected(v);
+  }
+  return false;
+}
+
+bool FirstItem(ListView& v, uint8_t) {
+  if (v.selection != 1) {
+    v.selection = 1;
+    v.top = 1;
+    FullRedraw(v);
+  }
+  return false;
+}
+
+bool LastItem(ListView& v, uint8_t) {
+  if (v.selection != v.count) {
+    v.selection = v.count;
+    v.top = v.LastTop();
+    FullRedraw(v);
+  }
+  return false;
+}
+
+bool PageUp(ListView& v, uint8_t) {
+  if (v.scrolls) {
+    if (v.selection > v.rows) {
+      v.selection -= v.rows;
+      v.top = v.top > v.rows ? v.top - v.rows : 1;
+    } else {
+      v.selection = 1;
+      v.top = 1;
+    }
+    FullRedraw(v);
+  } else if (v.selection > 1) {
+    MoveBar(v, 1);
+  }
+  return false;
+}
+
+bool PageDown(ListView& v, uint8_t) {
+  if (v.scrolls) {
+    if (v.selection + v.rows <= v.count) {
+      v.selection += v.rows;
+      v.top = v.top + 2 * v.rows - 1 > v.count ? v.LastTop() : v.top + v.rows;
+    } else {
+      v.selection = v.count;
+      v.top = v.LastTop();
+    }
+    FullRedraw(v);
+  } else if (v.selection < v.count) {
+    MoveBar(v, v.count);
+  }
+  return false;
+}
+
+// The next item after the selection, wrapping round, whose hot letter is
+// the key's; the selection itself never matches.
+bool HotLetterJump(ListView& v, uint8_t code) {
+  if (code < 'A' || code > 'Z') return false;
+  const char letter = static_cast<char>(code);
+  int i = v.selection;
+  do {
+    i = i == v.count ? 1 : i + 1;
+    if (i == v.selection) return false;
+  } while (HotLetter(v.Item(i)) != letter);
+  if (v.top <= i && i <= v.LastShown()) {
+    MoveBar(v, i);
+  } else {
+    v.selection = i;
+    v.top = v.selection + v.rows - 1 > v.count ? v.LastTop() : v.selection;
+    FullRedraw(v);
+  }
+  return false;
+}
+
+// Up to four key codes that share one action.
+class KeyCodes {
+ public:
+  constexpr KeyCodes(std::initializer_list<uint8_t> codes) {
+    for (uint8_t code : codes) codes_[count_++] = code;
+  }
+  constexpr bool Has(uint8_t code) const {
+    const auto end = codes_.begin() + count_;
+    return std::find(codes_.begin(), end, code) != end;
+  }
+
+ private:
+  std::array<uint8_t, 4> codes_{};
+  size_t count_ = 0;
+};
+
+struct ListKey {
+  KeyCodes codes;
+  ListAction action;
+};
+
+// The list's keys, letters taken as capitals. A code without a row is a hot
+// letter when it is one of A..Z and is ignored otherwise (among them the
+// sideways mouse moves, Space and the function keys).
+constexpr std::array kListKeys = {
+    ListKey{{key::kEnter, key::kLeftButton, key::kEsc, key::kRightButton}, EndList},
+    ListKey{{key::kDown, key::kMouseDown}, StepDown},
+    ListKey{{key::kUp, key::kMouseUp}, StepUp},
+    ListKey{{key::kHome}, FirstItem},
+    ListKey{{key::kEnd}, LastItem},
+    ListKey{{key::kPgUp}, PageUp},
+    ListKey{{key::kPgDn}, PageDown},
+};
+
+ListAction ActionOf(uint8_t code) {
+  for (const ListKey& k : kListKeys) {
+    if (k.codes.Has(code)) return k.action;
+  }
+  return HotLetterJump;
+}
+
+uint8_t ReadListKey(Toolkit& tk) {
+  const uint8_t code = ReadKey(tk);
+  if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
+  return code;
 }
 
 }  // namespace
@@ -158,109 +325,15 @@ void InitPickList(Program& p) {
   s.hotFg = 15;
 }
 
-PickResult PickFromList(Program& p, const uint8_t* items, int itemWidth, int count, int selection,
-                        int top) {
+PickResult PickFromList(Program& p, const uint8_t* items, int itemWidth, int count, int selection, int top) {
   if (items == nullptr || count < 1) return {key::kEsc, selection, top};
   ListView v{p, items, itemWidth, std::min(count, 255)};
   ComputeGeometry(v);
-
-  // The callers promise a selection among the visible rows; hold them to a
-  // drawable state all the same.
-  int s = std::clamp(selection, 1, v.n);
-  int t = std::clamp(top, 1, v.n - v.r + 1);
-  if (s < t) t = s;
-  if (s > t + v.r - 1) t = s - v.r + 1;
-
-  const PickListSettings& ps = p.pickList;
-  DrawBox(p.tk, v.x1, v.y1, v.x2, v.y2, ps.frameFg, ps.frameBg, ps.frameStyle);
-  ClearArea(p.tk, v.x1 + 1, v.y1 + 1, v.x2 - 1, v.y2 - 1, ps.itemFg, ps.itemBg);
-  FullRedraw(v, s, t);
-
+  StartAt(v, selection, top);
+  DrawList(v);
   for (;;) {
-    uint8_t code = ReadKey(p.tk);
-    if (code >= 'a' && code <= 'z') code = static_cast<uint8_t>(code - 'a' + 'A');
-    switch (code) {
-      case key::kEnter:
-      case key::kLeftButton:
-      case key::kEsc:
-      case key::kRightButton:
-        return {code, s, t};
-      case key::kDown:
-      case key::kMouseDown:
-        DrawOther(v, s, t);
-        if (s < v.n) {
-          ++s;
-        } else if (!v.scrolls && code == key::kDown) {
-          s = 1;
-        }
-        if (s > t + v.r - 1) {
-          ++t;
-          FullRedraw(v, s, t);
-        } else {
-          DrawSelected(v, s, t);
-        }
-        break;
-      case key::kUp:
-      case key::kMouseUp:
-        DrawOther(v, s, t);
-        if (s > 1) {
-          --s;
-        } else if (!v.scrolls && code == key::kUp) {
-          s = v.n;
-        }
-        if (s < t) {
-          --t;
-          FullRedraw(v, s, t);
-        } else {
-          DrawSelected(v, s, t);
-        }
-        break;
-      case key::kHome:
-        if (s != 1) {
-          s = 1;
-          t = 1;
-          FullRedraw(v, s, t);
-        }
-        break;
-      case key::kEnd:
-        if (s != v.n) {
-          s = v.n;
-          t = v.n - v.r + 1;
-          FullRedraw(v, s, t);
-        }
-        break;
-      case key::kPgUp:
-        if (v.scrolls) {
-          if (s > v.r) {
-            s -= v.r;
-            t = t > v.r ? t - v.r : 1;
-          } else {
-            s = 1;
-            t = 1;
-          }
-          FullRedraw(v, s, t);
-        } else if (s > 1) {
-          MoveBar(v, s, t, 1);
-        }
-        break;
-      case key::kPgDn:
-        if (v.scrolls) {
-          if (s + v.r <= v.n) {
-            s += v.r;
-            t = t + 2 * v.r - 1 > v.n ? v.n - v.r + 1 : t + v.r;
-          } else {
-            s = v.n;
-            t = v.n - v.r + 1;
-          }
-          FullRedraw(v, s, t);
-        } else if (s < v.n) {
-          MoveBar(v, s, t, v.n);
-        }
-        break;
-      default:
-        if (code >= 'A' && code <= 'Z') HotLetterJump(v, s, t, static_cast<char>(code));
-        break;
-    }
+    const uint8_t code = ReadListKey(p.tk);
+    if (ActionOf(code)(v, code)) return {code, v.selection, v.top};
   }
 }
 

@@ -4,10 +4,15 @@
 // the second status text, help and leaving). On entry it may offer to
 // resume at the stored reading position; on leaving it stores the position.
 // Called by chapter opening for every chapter whose text is not a command.
+//
+// The keys are one table, kPagerKeys: each row holds the key codes, the
+// action and the row of the help window. ShowHelp draws the window from that
+// table, so a key added there is in the help window too.
 #include "viewer/pager.h"
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -41,18 +46,40 @@ constexpr std::string_view kStatusMore =
     " Top=          <G>oto# <P>rintScreen <Alt-P>rint All <Alt-D>isk <M>ore  F1-Help ";
 static_assert(kStatusPlain.size() == 80 && kStatusPrinting.size() == 80 && kStatusMore.size() == 80);
 
-// The help window's rows, from row 8 down, written at column 19.
-constexpr std::array<std::string_view, 10> kHelpRows = {
-    "Quit              -   Q",
-    "Scroll            -   \x18\x19 PgUp PgDn Home End",
-    "HyperText         -   H      [if visible]",
-    "Goto Line#        -   G",
-    "Find              -   F",
-    "Find Next         -   N",
-    "Print Screen      -   P      [if enabled]",
-    "Print All         -   Alt-P  [if enabled]",
-    "Print to Disk     -   Alt-D  [if enabled]",
-    "More Information  -   M",
+// What a key acts on: one visit of the pager to the open chapter.
+struct PagerVisit {
+  Program& p;
+  PagerState& state;
+  int lineCount;
+  bool printing;
+};
+
+using PagerAction = void (*)(PagerVisit&);
+
+// Up to four key codes that share one action.
+class KeyCodes {
+ public:
+  constexpr KeyCodes(std::initializer_list<uint8_t> codes) {
+    for (uint8_t code : codes) codes_[count_++] = code;
+  }
+  constexpr bool Has(uint8_t code) const {
+    const auto end = codes_.begin() + count_;
+    return std::find(codes_.begin(), end, code) != end;
+  }
+
+ private:
+  std::array<uint8_t, 4> codes_{};
+  size_t count_ = 0;
+};
+
+// One row of the key table. helpRow is the key's row in the help window,
+// empty when the row of an earlier key covers it; hint is how the status
+// texts name the key, empty when they do not.
+struct PagerKey {
+  KeyCodes codes;
+  PagerAction action;
+  std::string_view helpRow;
+  std::string_view hint;
 };
 
 std::string LineNumberText(int topLine, int lineCount) {
@@ -61,16 +88,172 @@ std::string LineNumberText(int topLine, int lineCount) {
   return text;
 }
 
+// The scrolling keys only ask for a top line; the next pass clamps it.
+void Leave(PagerVisit& v) { v.state.leaving = true; }
+void LineUp(PagerVisit& v) { --v.state.topLine; }
+void LineDown(PagerVisit& v) { ++v.state.topLine; }
+void PageUp(PagerVisit& v) {
+  v.state.topLine = static_cast<int16_t>(std::max(1, v.state.topLine - v.state.pageSize));
+}
+void PageDown(PagerVisit& v) { v.state.topLine = static_cast<int16_t>(v.state.topLine + v.state.pageSize); }
+void FirstPage(PagerVisit& v) { v.state.topLine = 1; }
+void LastPage(PagerVisit& v) { v.state.topLine = static_cast<int16_t>(v.lineCount - v.state.pageSize + 1); }
+
+// F searches from the first line; N from the line after the last hit (or
+// after the requested top line), and asks for a text first when none has
+// been typed yet.
+void Find(PagerVisit& v) {
+  v.state.searchLine = 1;
+  FindText(v.p, v.state);
+  v.state.redrawRequested = true;
+}
+void FindAgain(PagerVisit& v) {
+  v.state.redrawRequested = true;
+  if (!v.state.searchText.empty()) {
+    ++v.state.searchLine;
+    FindNext(v.p, v.state);
+  } else {
+    v.state.searchLine = 1;
+    FindText(v.p, v.state);
+  }
+}
+void GoTo(PagerVisit& v) { GoToLine(v.p, v.state); }
+
 // The H key: the lookup works over a copy of the screen in slot 9, which
 // the pager puts back afterwards, so the page is not drawn again. The
 // lookup leaves its entry table allocated for the pager to give back.
-void HypertextKey(Program& p, PagerState& state) {
-  if (p.book.DictionaryOffset == 0 || state.wordCount == 0) return;
+void Hypertext(PagerVisit& v) {
+  Program& p = v.p;
+  if (p.book.DictionaryOffset == 0 || v.state.wordCount == 0) return;
   SaveScreenSlot(p.tk, 9);
-  LookupHypertext(p, state);
+  LookupHypertext(p, v.state);
   ReleaseEntryTable(p);
   RestoreScreenSlot(p.tk, 9);
   DisposeScreenSlot(p.tk, 9);
+}
+
+// The second status text, which names the printing keys, is offered only
+// when printing is enabled.
+void NextStatus(PagerVisit& v) {
+  ++v.state.statusMode;
+  if (!v.printing || v.state.statusMode == 3) v.state.statusMode = 1;
+}
+void PrintScreen(PagerVisit& v) {
+  if (v.printing) PrintPage(v.p, v.state.topLine, v.state.bottomLine);
+}
+void PrintAll(PagerVisit& v) {
+  if (v.printing) PrintChapter(v.p);
+}
+void PrintToDisk(PagerVisit& v) {
+  if (v.printing) SaveChapter(v.p);
+}
+void Help(PagerVisit& v) { ShowHelp(v.p); }
+
+// The pager's keys in the order of the help window's rows. Any other code,
+// the left mouse button and the sideways mouse moves among them, does
+// nothing.
+constexpr std::array kPagerKeys = {
+    PagerKey{{key::kEsc, 'Q', 'q', key::kRightButton}, Leave, "Quit              -   Q", "<Q>uit"},
+    PagerKey{{key::kUp, key::kMouseUp}, LineUp, "Scroll            -   \x18\x19 PgUp PgDn Home End", "\x18"},
+    PagerKey{{key::kDown, key::kMouseDown}, LineDown, "", "\x19"},
+    PagerKey{{key::kPgUp}, PageUp, "", "PgUp"},
+    PagerKey{{key::kPgDn}, PageDown, "", "PgDn"},
+    PagerKey{{key::kHome}, FirstPage, "", ""},
+    PagerKey{{key::kEnd}, LastPage, "", ""},
+    PagerKey{{'H', 'h'}, Hypertext, "HyperText         -   H      [if visible]", "<H>yperT"},
+    PagerKey{{'G', 'g'}, GoTo, "Goto Line#        -   G", "<G>oto"},
+    PagerKey{{'F', 'f'}, Find, "Find              -   F", "<F>ind"},
+    PagerKey{{'N', 'n'}, FindAgain, "Find Next         -   N", "<N>ext"},
+    PagerKey{{'P', 'p'}, PrintScreen, "Print Screen      -   P      [if enabled]", "<P>rintScreen"},
+    PagerKey{{key::kAltP}, PrintAll, "Print All         -   Alt-P  [if enabled]", "<Alt-P>rint All"},
+    PagerKey{{key::kAltD}, PrintToDisk, "Print to Disk     -   Alt-D  [if enabled]", "<Alt-D>isk"},
+    PagerKey{{'M', 'm'}, NextStatus, "More Information  -   M", "<M>ore"},
+    PagerKey{{key::kF1}, Help, "", "F1-Help"},
+};
+
+// A key's hint that no status text shows is a key the reader is not told
+// about: the build stops on it.
+constexpr bool EveryHintShown() {
+  for (const PagerKey& k : kPagerKeys) {
+    if (k.hint.empty()) continue;
+    bool shown = false;
+    for (std::string_view status : {kStatusPlain, kStatusPrinting, kStatusMore}) {
+      if (status.find(k.hint) != std::string_view::npos) shown = true;
+    }
+    if (!shown) return false;
+  }
+  return true;
+}
+static_assert(EveryHintShown());
+
+constexpr int HelpRowCount() {
+  int count = 0;
+  for (const PagerKey& k : kPagerKeys) count += k.helpRow.empty() ? 0 : 1;
+  return count;
+}
+
+// The help window's frame: its rows start at row 8 and column 19.
+constexpr int kHelpLeft = 17, kHelpTop = 7, kHelpRight = 63;
+constexpr int kHelpBottom = kHelpTop + HelpRowCount() + 1;
+static_assert(kHelpBottom <= kStatusRow);
+
+const PagerKey* FindPagerKey(uint8_t code) {
+  for (const PagerKey& k : kPagerKeys) {
+    if (k.codes.Has(code)) return &k;
+  }
+  return nullptr;
+}
+
+// Entry: the page size is fixed for the visit, the reader may resume at
+// the stored position, and the screen is cleared in the text colours under
+// the first status text. Every other field starts at its PagerState default.
+void EnterPager(PagerVisit& v, std::string_view statusOne) {
+  Toolkit& tk = v.p.tk;
+  const ChapterSettings& cs = v.p.chapter.settings;
+  v.state.pageSize = static_cast<int16_t>(std::min(kMaxPageSize, v.lineCount));
+  if (v.p.reader.Bookmark(v.p.chapter.number) > 1) AskResume(v.p, v.state);
+  HideCursor(tk);
+  ClearScreen(tk);
+  SetColours(tk, cs.TextFg, cs.TextBg);
+  ClearScreen(tk);
+  WriteAt(tk, 1, kStatusRow, cs.StatusFg, cs.StatusBg, statusOne);
+}
+
+// Turns the top line the keys asked for into a page that lies within the
+// chapter.
+void ClampPage(PagerState& state, int lineCount) {
+  // The requested top line, before clamping: after a hit it is the hit's
+  // line, which the overlay and the next search start from.
+  state.searchLine = state.topLine;
+  int top = state.topLine;
+  if (top < 1) top = 1;
+  if (top + state.pageSize - 1 > lineCount) top = lineCount - state.pageSize + 1;
+  state.topLine = static_cast<int16_t>(top);
+  state.bottomLine = static_cast<int16_t>(top + state.pageSize - 1);
+}
+
+// Draws the page when it moved or a key asked for it, then the status line
+// on every pass.
+void ShowPage(PagerVisit& v, std::string_view statusOne) {
+  Toolkit& tk = v.p.tk;
+  const ChapterSettings& cs = v.p.chapter.settings;
+  PagerState& state = v.state;
+  if (state.topLine != state.previousTop || state.redrawRequested) {
+    state.wordCount = 0;
+    // A short chapter does not cover every row; a full page does.
+    if (v.lineCount < kMaxPageSize) ClearScreen(tk);
+    for (int line = state.topLine; line <= state.bottomLine; ++line) DrawLine(v.p, line, state);
+  }
+  WriteAt(tk, 1, kStatusRow, cs.StatusFg, cs.StatusBg, state.statusMode == 2 ? kStatusMore : statusOne);
+  WriteAt(tk, kLineNumberColumn, kStatusRow, cs.StatusFg, cs.StatusBg,
+          LineNumberText(state.topLine, v.lineCount));
+}
+
+// Leaving: the top line of the last page is the chapter's reading position.
+void LeavePager(PagerVisit& v) {
+  if (v.p.chapter.settings.PositionsEnabled == 0) return;
+  v.p.reader.SetBookmark(v.p.chapter.number, v.state.topLine);
+  SaveReadingPositions(v.p);
 }
 
 }  // namespace
@@ -79,136 +262,30 @@ void ShowHelp(Program& p) {
   Toolkit& tk = p.tk;
   const int fg = p.book.header.HelpFg;
   const int bg = p.book.header.HelpBg;
-  OpenWindow(tk, 17, 7, 63, 18, fg, bg, 2);
-  for (size_t i = 0; i < kHelpRows.size(); ++i) {
-    WriteAt(tk, 19, 8 + static_cast<int>(i), fg, bg, kHelpRows[i]);
+  OpenWindow(tk, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom, fg, bg, 2);
+  int row = kHelpTop + 1;
+  for (const PagerKey& k : kPagerKeys) {
+    if (!k.helpRow.empty()) WriteAt(tk, kHelpLeft + 2, row++, fg, bg, k.helpRow);
   }
   WaitKey(tk);
   CloseWindow(tk);
 }
 
 void RunPager(Program& p) {
-  Toolkit& tk = p.tk;
-  const ChapterSettings& cs = p.chapter.settings;
-  const int lineCount = p.chapter.lineCount;
-  const bool printing = cs.PrintEnabled != 0;
-  const std::string_view statusOne = printing ? kStatusPrinting : kStatusPlain;
-
   PagerState state;
-  state.leaving = false;
-  state.pageSize = static_cast<int16_t>(std::min(kMaxPageSize, lineCount));
-  state.statusMode = 1;
-  state.topLine = 1;
-  state.previousTop = 0;
-
-  if (p.reader.Bookmark(p.chapter.number) > 1) AskResume(p, state);
-
-  HideCursor(tk);
-  ClearScreen(tk);
-  state.redrawRequested = false;
-  state.foundColumn = 0;
-  state.searchLine = 0;
-  state.searchText.clear();
-
-  SetColours(tk, cs.TextFg, cs.TextBg);
-  ClearScreen(tk);
-  WriteAt(tk, 1, kStatusRow, cs.StatusFg, cs.StatusBg, statusOne);
-
+  PagerVisit visit{p, state, p.chapter.lineCount, p.chapter.settings.PrintEnabled != 0};
+  const std::string_view statusOne = visit.printing ? kStatusPrinting : kStatusPlain;
+  EnterPager(visit, statusOne);
   while (!state.leaving) {
-    SetColours(tk, cs.TextFg, cs.TextBg);
-    // The requested top line, before clamping: after a hit it is the hit's
-    // line, which the overlay and the next search start from.
-    state.searchLine = state.topLine;
-    int top = state.topLine;
-    if (top < 1) top = 1;
-    if (top + state.pageSize - 1 > lineCount) top = lineCount - state.pageSize + 1;
-    state.topLine = static_cast<int16_t>(top);
-    state.bottomLine = static_cast<int16_t>(top + state.pageSize - 1);
-
-    if (state.topLine != state.previousTop || state.redrawRequested) {
-      state.wordCount = 0;
-      // A short chapter does not cover every row; a full page does.
-      if (lineCount < kMaxPageSize) ClearScreen(tk);
-      for (int line = state.topLine; line <= state.bottomLine; ++line) DrawLine(p, line, state);
-    }
-
-    WriteAt(tk, 1, kStatusRow, cs.StatusFg, cs.StatusBg, state.statusMode == 2 ? kStatusMore : statusOne);
-    WriteAt(tk, kLineNumberColumn, kStatusRow, cs.StatusFg, cs.StatusBg,
-            LineNumberText(state.topLine, lineCount));
-
+    SetColours(p.tk, p.chapter.settings.TextFg, p.chapter.settings.TextBg);
+    ClampPage(state, visit.lineCount);
+    ShowPage(visit, statusOne);
     state.foundColumn = 0;
     state.redrawRequested = false;
     state.previousTop = state.topLine;
-
-    // Scrolling keys only ask for a top line; the next pass clamps it.
-    switch (ReadKey(tk)) {
-      case key::kEsc: case 'Q': case 'q': case key::kRightButton:
-        state.leaving = true;
-        break;
-      case key::kUp: case key::kMouseUp:
-        --state.topLine;
-        break;
-      case key::kDown: case key::kMouseDown:
-        ++state.topLine;
-        break;
-      case key::kPgUp:
-        state.topLine = static_cast<int16_t>(std::max(1, state.topLine - state.pageSize));
-        break;
-      case key::kPgDn:
-        state.topLine = static_cast<int16_t>(state.topLine + state.pageSize);
-        break;
-      case key::kHome:
-        state.topLine = 1;
-        break;
-      case key::kEnd:
-        state.topLine = static_cast<int16_t>(lineCount - state.pageSize + 1);
-        break;
-      case 'F': case 'f':
-        state.searchLine = 1;
-        FindText(p, state);
-        state.redrawRequested = true;
-        break;
-      case 'N': case 'n':
-        state.redrawRequested = true;
-        if (!state.searchText.empty()) {
-          ++state.searchLine;
-          FindNext(p, state);
-        } else {
-          state.searchLine = 1;
-          FindText(p, state);
-        }
-        break;
-      case 'G': case 'g':
-        GoToLine(p, state);
-        break;
-      case 'H': case 'h':
-        HypertextKey(p, state);
-        break;
-      case 'M': case 'm':
-        ++state.statusMode;
-        if (!printing || state.statusMode == 3) state.statusMode = 1;
-        break;
-      case 'P': case 'p':
-        if (printing) PrintPage(p, state.topLine, state.bottomLine);
-        break;
-      case key::kAltP:
-        if (printing) PrintChapter(p);
-        break;
-      case key::kAltD:
-        if (printing) SaveChapter(p);
-        break;
-      case key::kF1:
-        ShowHelp(p);
-        break;
-      default:
-        break;
-    }
+    if (const PagerKey* k = FindPagerKey(ReadKey(p.tk))) k->action(visit);
   }
-
-  if (cs.PositionsEnabled != 0) {
-    p.reader.SetBookmark(p.chapter.number, state.topLine);
-    SaveReadingPositions(p);
-  }
+  LeavePager(visit);
 }
 
 }  // namespace quire
