@@ -12,11 +12,11 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "hypertext/hypertext_lookup.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
 #include "viewer/draw_line.h"
 #include "viewer/find_text.h"
+#include "viewer/pager_hooks.h"
 #include "viewer/pager_state.h"
 #include "viewer/print_save.h"
 #include "viewer/reading_positions.h"
@@ -67,8 +67,8 @@ std::string LineNumberText(int topLine, int lineCount) {
 void HypertextKey(Program& p, PagerState& state) {
   if (p.book.DictionaryOffset == 0 || state.wordCount == 0) return;
   SaveScreenSlot(p.tk, 9);
-  LookupHypertext(p, state);
-  ReleaseEntryTable(p);
+  p.pagerHooks.lookupHypertext(p, state);
+  p.pagerHooks.releaseEntryTable(p);
   RestoreScreenSlot(p.tk, 9);
   DisposeScreenSlot(p.tk, 9);
 }
