@@ -79,7 +79,7 @@ void RunCommand(Program& p, const std::string& command) {
   CheckTermination();
   std::string line = command;
   ApplyProgramSwitch(line);
-  if (!ConsentToRun(p, line)) return;
+  if (!ConsentToRun(p.consent, p.tk, line)) return;
   // The whole directory is kept, however long: a cut path could not be
   // entered again.
   const std::string saved = CurrentDirectory();

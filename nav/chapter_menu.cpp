@@ -148,7 +148,7 @@ void ChapterMenu(Program& p) {
     return;
   }
 
-  DrawTitleScreen(p);
+  DrawTitleScreen(p.tk, p.book.header);
   HideCursor(p.tk);
   SetMenuLook(p);
 
