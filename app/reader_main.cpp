@@ -52,7 +52,7 @@ void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
   InstallExitReport(p.exits, p.tk);
   OpenPrinter(p);
   InitPickList(p);
-  InstallSwapExitHook(p);
+  InstallSwapExitHook(p.swap, p.exits);
   ConnectSwapHooks(p);
   p.book.programPath = programPath;
   p.book.bookStart = bookStart;

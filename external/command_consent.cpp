@@ -53,7 +53,8 @@ bool AskConsent(Toolkit& tk, std::string_view commandLine) {
 
 bool ConsentToRun(CommandConsent& consent, Toolkit& tk, const std::string& commandLine) {
   if (consent.state == CommandConsent::State::Ask) {
-    consent.state = AskConsent(tk, commandLine) ? CommandConsent::State::Given : CommandConsent::State::Refused;
+    consent.state =
+        AskConsent(tk, commandLine) ? CommandConsent::State::Given : CommandConsent::State::Refused;
   }
   return consent.state == CommandConsent::State::Given;
 }

@@ -120,9 +120,13 @@ void RunDirect(Program& p, const std::string& command) {
 }
 
 void ConnectSwapHooks(Program& p) {
-  p.hooks.prepare = [&p](size_t heapTop, const std::string& name) { return PrepareSwap(p, heapTop, name); };
-  p.hooks.run = [&p](const std::string& path, const std::string& tail) { return RunSwapped(p, path, tail); };
-  p.hooks.release = [&p]() { ReleaseSwap(p); };
+  p.hooks.prepare = [&p](size_t heapTop, const std::string& name) {
+    return PrepareSwap(p.swap, p.arena, heapTop, name);
+  };
+  p.hooks.run = [&p](const std::string& path, const std::string& tail) {
+    return RunSwapped(p.swap, p.arena, path, tail);
+  };
+  p.hooks.release = [&p]() { ReleaseSwap(p.swap); };
 }
 
 }  // namespace quire
