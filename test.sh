@@ -4,8 +4,10 @@
 # same but the browser's again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzz target for its share of the fuzz
 # time (QUIRE_FUZZ_SECONDS, 90 in all by default), telling the coverage
-# (edges) each reached. After the normal build, scripts/lint.sh reports on the
-# code's format and checks (a report: it does not fail the run).
+# (edges) each reached. After the normal build's tests, scripts/check_layers.sh
+# fails the run when a file includes a header of a layer above its own, and
+# scripts/lint.sh reports on the code's format and checks (a report: it does
+# not fail the run).
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -13,6 +15,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 echo "== build and test (the web edition's browser tests included)"
 QUIRE_SETUP_WEB=1 scripts/setup.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== layers (a lower layer including a higher one fails the run)"
+scripts/check_layers.sh
 
 echo "== lint (a report: the code is not yet in the format, so findings do not fail the run)"
 scripts/lint.sh build

@@ -10,6 +10,7 @@
 #include "external/command_consent.h"
 #include "external/command_hooks.h"
 #include "hypertext/dictionary_state.h"
+#include "hypertext/hypertext_lookup.h"
 #include "nav/chapter_state.h"
 #include "nav/pick_list_settings.h"
 #include "platform/arena.h"
@@ -17,6 +18,7 @@
 #include "platform/font_state.h"
 #include "platform/printer.h"
 #include "platform/toolkit.h"
+#include "viewer/pager_hooks.h"
 
 namespace quire {
 
@@ -38,6 +40,8 @@ struct Program {
   CommandConsent consent;
   FontState font;
   DictionaryState dictionary;
+  // The pager reaches the hypertext lookup only through these.
+  PagerHooks pagerHooks{&LookupHypertext, &ReleaseEntryTable};
 };
 
 }  // namespace quire

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/number_conversion.h"
+#include "app/book_font.h"
 #include "app/program.h"
+#include "app/verify_self.h"
 #include "book/format.h"
 #include "book/open_book.h"
 #include "external/command_runner.h"
@@ -17,11 +18,10 @@
 #include "platform/console.h"
 #include "platform/exit_chain.h"
 #include "platform/exit_report.h"
-#include "platform/font_loader.h"
 #include "platform/io_error.h"
+#include "platform/number_conversion.h"
 #include "platform/signals.h"
 #include "platform/toolkit.h"
-#include "platform/verify_self.h"
 #include "viewer/print_save.h"
 #include "viewer/reading_positions.h"
 
@@ -52,7 +52,7 @@ void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
   InstallExitReport(p.exits, p.tk);
   OpenPrinter(p);
   InitPickList(p);
-  InstallSwapExitHook(p);
+  InstallSwapExitHook(p.swap, p.exits);
   ConnectSwapHooks(p);
   p.book.programPath = programPath;
   p.book.bookStart = bookStart;
@@ -125,7 +125,7 @@ void ReaderMain(Program& p) {
   if (!p.book.header.OpeningCommand.empty() && !HasFirstArgument(p)) {
     RunCommand(p, p.book.header.OpeningCommand);
   }
-  if (p.book.FontOffset != 0) LoadScreenFont(p);
+  if (p.book.FontOffset != 0) LoadBookFont(p);
 
   p.reader.StartChapter = 0;
   if (chapterCount == 1) {

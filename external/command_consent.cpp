@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/program.h"
 #include "platform/toolkit.h"
 
 namespace quire {
@@ -52,10 +51,10 @@ bool AskConsent(Toolkit& tk, std::string_view commandLine) {
 
 }  // namespace
 
-bool ConsentToRun(Program& p, const std::string& commandLine) {
-  CommandConsent& consent = p.consent;
+bool ConsentToRun(CommandConsent& consent, Toolkit& tk, const std::string& commandLine) {
   if (consent.state == CommandConsent::State::Ask) {
-    consent.state = AskConsent(p.tk, commandLine) ? CommandConsent::State::Given : CommandConsent::State::Refused;
+    consent.state =
+        AskConsent(tk, commandLine) ? CommandConsent::State::Given : CommandConsent::State::Refused;
   }
   return consent.state == CommandConsent::State::Given;
 }

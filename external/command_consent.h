@@ -10,9 +10,9 @@
 
 #include <string>
 
-namespace quire {
+#include "platform/toolkit.h"
 
-struct Program;
+namespace quire {
 
 struct CommandConsent {
   enum class State { Given, Ask, Refused };
@@ -25,6 +25,6 @@ inline constexpr char kConsentQuestion[] = "Run it and the book's other commands
 
 // True when the command line may run: consent was given, or is given now in
 // the window. False when it was refused, now or before.
-bool ConsentToRun(Program& p, const std::string& commandLine);
+bool ConsentToRun(CommandConsent& consent, Toolkit& tk, const std::string& commandLine);
 
 }  // namespace quire

@@ -79,7 +79,7 @@ void RunCommand(Program& p, const std::string& command) {
   CheckTermination();
   std::string line = command;
   ApplyProgramSwitch(line);
-  if (!ConsentToRun(p, line)) return;
+  if (!ConsentToRun(p.consent, p.tk, line)) return;
   // The whole directory is kept, however long: a cut path could not be
   // entered again.
   const std::string saved = CurrentDirectory();
@@ -120,9 +120,13 @@ void RunDirect(Program& p, const std::string& command) {
 }
 
 void ConnectSwapHooks(Program& p) {
-  p.hooks.prepare = [&p](size_t heapTop, const std::string& name) { return PrepareSwap(p, heapTop, name); };
-  p.hooks.run = [&p](const std::string& path, const std::string& tail) { return RunSwapped(p, path, tail); };
-  p.hooks.release = [&p]() { ReleaseSwap(p); };
+  p.hooks.prepare = [&p](size_t heapTop, const std::string& name) {
+    return PrepareSwap(p.swap, p.arena, heapTop, name);
+  };
+  p.hooks.run = [&p](const std::string& path, const std::string& tail) {
+    return RunSwapped(p.swap, p.arena, path, tail);
+  };
+  p.hooks.release = [&p]() { ReleaseSwap(p.swap); };
 }
 
 }  // namespace quire

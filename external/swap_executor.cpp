@@ -1,14 +1,13 @@
 // The swap-out executor; see swap_executor.h. The arena stands for the
 // reader's memory above its resident part: everything the program keeps in
-// buffers is there, while the executor's own working data (the state in
-// Program, the run data below) stays outside it, so it can run the program
+// buffers is there, while the executor's own working data (its SwapState,
+// the run data below) stays outside it, so it can run the program
 // with the whole arena closed and given back.
 #include "external/swap_executor.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/program.h"
 #include "platform/file_names.h"
 #include "platform/memory_block.h"
 #include "platform/process.h"
@@ -98,12 +97,11 @@ void FillRunData(RunData& data, const std::string& programPath, const std::strin
   data.tail[1 + tailLength] = 13;
 }
 
-bool PrepareSwap(Program& p, size_t heapTop, const std::string& swapFileName) {
-  SwapState& s = p.swap;
+bool PrepareSwap(SwapState& s, const Arena& arena, size_t heapTop, const std::string& swapFileName) {
   if (s.expandedInUse || s.swapFileInUse) return false;
   // The image runs from the arena's base, the resident boundary, to the
   // heap top; a top outside the arena names nothing that can be saved.
-  if (heapTop == 0 || heapTop > p.arena.size()) return false;
+  if (heapTop == 0 || heapTop > arena.size()) return false;
   s.imageSize = static_cast<int32_t>(heapTop);
 
   if (s.ems.Present()) {
@@ -134,27 +132,26 @@ bool PrepareSwap(Program& p, size_t heapTop, const std::string& swapFileName) {
   return true;
 }
 
-uint16_t RunSwapped(Program& p, const std::string& programPath, const std::string& commandTail) {
-  SwapState& s = p.swap;
+uint16_t RunSwapped(SwapState& s, Arena& arena, const std::string& programPath,
+                    const std::string& commandTail) {
   if (!s.expandedInUse && !s.swapFileInUse) return 1;
   const bool expanded = s.expandedInUse;
   const size_t size = static_cast<size_t>(s.imageSize);
-  uint8_t* const image = p.arena.base();
+  uint8_t* const image = arena.base();
   RunData data;
   FillRunData(data, programPath, commandTail);
 
   if (!SaveImage(s, image, size)) return 1;
-  if (!ShrinkArena(p.arena)) return 1;
+  if (!ShrinkArena(arena)) return 1;
 
   const int started = RunProgram(data.PathText(), CommandTailArguments(data.TailText()));
 
-  if (!GrowArena(p.arena)) EndProcessAtOnce(kExitBlockNotGrown);
+  if (!GrowArena(arena)) EndProcessAtOnce(kExitBlockNotGrown);
   LoadImage(s, expanded, image, size);
   return static_cast<uint16_t>(started);
 }
 
-void ReleaseSwap(Program& p) {
-  SwapState& s = p.swap;
+void ReleaseSwap(SwapState& s) {
   if (s.expandedInUse) {
     s.ems.Free(s.emsHandle);
     s.emsHandle = -1;
@@ -167,8 +164,8 @@ void ReleaseSwap(Program& p) {
   }
 }
 
-void InstallSwapExitHook(Program& p) {
-  p.exits.Install([&p](ExitState&) { ReleaseSwap(p); });
+void InstallSwapExitHook(SwapState& s, ExitChain& exits) {
+  exits.Install([&s](ExitState&) { ReleaseSwap(s); });
 }
 
 }  // namespace quire

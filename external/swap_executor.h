@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <string>
 
-namespace quire {
+#include "external/swap_executor_state.h"
+#include "platform/arena.h"
+#include "platform/exit_chain.h"
 
-struct Program;
+namespace quire {
 
 // The program path and command tail as the program is started with them:
 // the path cut to 63 characters with a zero byte after it; the tail as a
@@ -27,15 +29,16 @@ void FillRunData(RunData& data, const std::string& programPath, const std::strin
 
 // Chooses and prepares the medium for an image of `heapTop` bytes from the
 // arena's base. True when a medium is ready.
-bool PrepareSwap(Program& p, size_t heapTop, const std::string& swapFileName);
+bool PrepareSwap(SwapState& s, const Arena& arena, size_t heapTop, const std::string& swapFileName);
 // Saves the image, runs the program, loads the image back. 0 when the
 // program was started; the run-time code of the failure when it could not be
 // started (2 not found, ...); 1 when nothing was run. Ends the process with
 // 255, 254 or 253 when the image cannot come back.
-uint16_t RunSwapped(Program& p, const std::string& programPath, const std::string& commandTail);
+uint16_t RunSwapped(SwapState& s, Arena& arena, const std::string& programPath,
+                    const std::string& commandTail);
 // Frees the medium; nothing when none is prepared.
-void ReleaseSwap(Program& p);
+void ReleaseSwap(SwapState& s);
 // Installs the exit procedure that releases a medium still held.
-void InstallSwapExitHook(Program& p);
+void InstallSwapExitHook(SwapState& s, ExitChain& exits);
 
 }  // namespace quire

@@ -63,7 +63,7 @@ bool ShowWord(Program& p, PagerState& state, const std::string& word) {
   }
   ShowDefinition(p, state.entryNumber);
   // A definition's commands may have left the display with its own font.
-  if (p.reader.fontLoaded) ReapplyScreenFont(p);
+  if (p.reader.fontLoaded) ReapplyScreenFont(p.font);
   return true;
 }
 

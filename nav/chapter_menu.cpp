@@ -130,7 +130,7 @@ void ShowChapterText(Program& p) {
     c.lineBlock.Reset();
     c.lineCount = 0;
     RunCommand(p, command);
-    if (p.reader.fontLoaded) ReapplyScreenFont(p);
+    if (p.reader.fontLoaded) ReapplyScreenFont(p.font);
     return;
   }
   RunPager(p);
@@ -148,7 +148,7 @@ void ChapterMenu(Program& p) {
     return;
   }
 
-  DrawTitleScreen(p);
+  DrawTitleScreen(p.tk, p.book.header);
   HideCursor(p.tk);
   SetMenuLook(p);
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <string>
 
-#include "app/program.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
 
@@ -46,25 +45,23 @@ std::string DisplayLine(const std::string& title, int align, int centredWidth, i
   }
 }
 
-void DrawTitleShadow(Program& p, int left, int widest, int lineCount) {
-  const BookHeader& h = p.book.header;
+void DrawTitleShadow(Toolkit& tk, const BookHeader& h, int left, int widest, int lineCount) {
   const std::string block(1, static_cast<char>(kShadowChar));
   for (int row = 2; row <= lineCount + 2; ++row) {
-    WriteAt(p.tk, left + widest + 4, row, h.ShadowFg, h.FillBg, block);
+    WriteAt(tk, left + widest + 4, row, h.ShadowFg, h.FillBg, block);
   }
   for (int column = left + 1; column <= left + widest + 4; ++column) {
-    WriteAt(p.tk, column, lineCount + 3, h.ShadowFg, h.FillBg, block);
+    WriteAt(tk, column, lineCount + 3, h.ShadowFg, h.FillBg, block);
   }
 }
 
 }  // namespace
 
-void DrawTitleScreen(Program& p) {
-  const BookHeader& h = p.book.header;
+void DrawTitleScreen(Toolkit& tk, const BookHeader& h) {
 
-  SetColours(p.tk, p.tk.consoleAttr & 0x0F, h.FillBg);
-  ClearScreen(p.tk);
-  FillArea(p.tk, 1, 1, 80, 25, h.FillFg, h.FillBg, h.FillChar);
+  SetColours(tk, tk.consoleAttr & 0x0F, h.FillBg);
+  ClearScreen(tk);
+  FillArea(tk, 1, 1, 80, 25, h.FillFg, h.FillBg, h.FillChar);
 
   // Title lines beyond the field's 70 characters are cut to it, which keeps
   // every box on the screen.
@@ -103,7 +100,7 @@ void DrawTitleScreen(Program& p) {
         right = 80;
         for (int i = 0; i < lineCount; ++i) lines[i] = DisplayLine(titles[i], align, 78, 76);
       }
-      DrawFilledBox(p.tk, left, 1, right, lineCount + 2, h.BoxFg, h.BoxBg, frameStyle);
+      DrawFilledBox(tk, left, 1, right, lineCount + 2, h.BoxFg, h.BoxBg, frameStyle);
     } else {
       switch (position) {
         case kAtLeft: left = 2; break;
@@ -119,14 +116,14 @@ void DrawTitleScreen(Program& p) {
         for (int i = 0; i < lineCount; ++i) lines[i] = DisplayLine(titles[i], align, 74, 74);
         widest = 74;
       }
-      DrawFilledBox(p.tk, left, 1, right, lineCount + 2, h.BoxFg, h.BoxBg, frameStyle);
-      DrawTitleShadow(p, left, widest, lineCount);
+      DrawFilledBox(tk, left, 1, right, lineCount + 2, h.BoxFg, h.BoxBg, frameStyle);
+      DrawTitleShadow(tk, h, left, widest, lineCount);
     }
 
-    for (int i = 0; i < lineCount; ++i) WriteAt(p.tk, left + 1, i + 2, h.TitleFg, h.TitleBg, lines[i]);
+    for (int i = 0; i < lineCount; ++i) WriteAt(tk, left + 1, i + 2, h.TitleFg, h.TitleBg, lines[i]);
   }
 
-  WriteCentred(p.tk, 1, 80, 25, h.BottomLineFg, h.BottomLineBg, BottomLine());
+  WriteCentred(tk, 1, 80, 25, h.BottomLineFg, h.BottomLineBg, BottomLine());
 }
 
 }  // namespace quire

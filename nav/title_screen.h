@@ -1,10 +1,11 @@
 // The title screen behind the chapter menu, drawn from the book's header.
 #pragma once
 
+#include "book/records.h"
+#include "platform/toolkit.h"
+
 namespace quire {
 
-struct Program;
-
-void DrawTitleScreen(Program& p);
+void DrawTitleScreen(Toolkit& tk, const BookHeader& h);
 
 }  // namespace quire

@@ -17,11 +17,11 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "hypertext/hypertext_lookup.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
 #include "viewer/draw_line.h"
 #include "viewer/find_text.h"
+#include "viewer/pager_hooks.h"
 #include "viewer/pager_state.h"
 #include "viewer/print_save.h"
 #include "viewer/reading_positions.h"
@@ -126,8 +126,8 @@ void Hypertext(PagerVisit& v) {
   Program& p = v.p;
   if (p.book.DictionaryOffset == 0 || v.state.wordCount == 0) return;
   SaveScreenSlot(p.tk, 9);
-  LookupHypertext(p, v.state);
-  ReleaseEntryTable(p);
+  p.pagerHooks.lookupHypertext(p, v.state);
+  p.pagerHooks.releaseEntryTable(p);
   RestoreScreenSlot(p.tk, 9);
   DisposeScreenSlot(p.tk, 9);
 }

@@ -61,7 +61,7 @@ class TitleScreenTest : public ::testing::Test {
   void SetUp() override { InitToolkit(p.tk, term); }
   const Screen& Draw(const BookHeader& h) {
     p.book.header = h;
-    DrawTitleScreen(p);
+    DrawTitleScreen(p.tk, p.book.header);
     return p.tk.screen;
   }
 };
@@ -123,7 +123,7 @@ TEST_F(TitleScreenTest, BoxGeometry) {
     h.BoxStyle = c.style;
     h.BoxPosition = c.position;
     fresh.book.header = h;
-    DrawTitleScreen(fresh);
+    DrawTitleScreen(fresh.tk, fresh.book.header);
     const Screen& s = fresh.tk.screen;
     for (const Cellcheck& cell : c.cells) {
       EXPECT_EQ(s.at(cell.column, cell.row).ch, cell.ch) << cell.column << "," << cell.row;

@@ -274,7 +274,7 @@ TEST_F(RunnerTest, ATerminationSignalWhileAProgramRunsEndsTheRunAfterIt) {
     EXPECT_EQ(code, 128 + SIGTERM);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(fs::current_path(), dir_);
-    ReleaseSwap(p);
+    ReleaseSwap(p.swap);
   }
   ClearPendingSignals();
 }

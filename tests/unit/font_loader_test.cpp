@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/book_font.h"
 #include "app/program.h"
 #include "book/open_book.h"
 #include "platform/console_font.h"
@@ -105,7 +106,7 @@ TEST(ScreenFont, AConsoleThatCannotTakeItOrCannotGiveItsOwnDeclines) {
     console.canTake = canTake;
     console.reads = false;
     const ConsoleFont own = console.font;
-    LoadScreenFont(p);
+    LoadBookFont(p);
     EXPECT_TRUE(console.asked);
     EXPECT_FALSE(p.reader.fontLoaded);
     EXPECT_FALSE(p.font.buffer);
@@ -123,7 +124,7 @@ TEST(ScreenFont, LoadedShownAgainAndPutBack) {
   const ConsoleFont own = console.font;
   const std::vector<UnicodePair> ownMap = console.map;
 
-  LoadScreenFont(p);
+  LoadBookFont(p);
   ASSERT_TRUE(p.reader.fontLoaded);
   ASSERT_TRUE(p.font.buffer);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.font.buffer.data()), 4096), book.font());
@@ -134,15 +135,15 @@ TEST(ScreenFont, LoadedShownAgainAndPutBack) {
   // A program put the console's font back; the book's is shown again.
   console.font = own;
   console.map = ownMap;
-  ReapplyScreenFont(p);
+  ReapplyScreenFont(p.font);
   EXPECT_EQ(console.font, bookFont);
   EXPECT_EQ(console.map, Cp437UnicodeMap());
 
-  RestoreConsoleFont(p);
+  RestoreConsoleFont(p.font);
   EXPECT_EQ(console.font, own);
   EXPECT_EQ(console.map, ownMap);
   const int sets = console.fontSets;
-  RestoreConsoleFont(p);
+  RestoreConsoleFont(p.font);
   ExitState state;
   p.exits.Run(state);
   EXPECT_EQ(console.fontSets, sets);
@@ -154,7 +155,7 @@ TEST(ScreenFont, AnEndOfRunPutsTheConsolesFontBack) {
   book.OpenIn(p);
   FakeConsole& console = GiveConsole(p);
   const ConsoleFont own = console.font;
-  LoadScreenFont(p);
+  LoadBookFont(p);
   ExitState state;
   p.exits.Run(state);
   EXPECT_EQ(console.font, own);
@@ -166,7 +167,7 @@ TEST(ScreenFont, AFontCutShortEndsTheRunWithTheFlagClear) {
   book.OpenIn(p);
   GiveConsole(p);
   try {
-    LoadScreenFont(p);
+    LoadBookFont(p);
     FAIL() << "no error";
   } catch (const IoError& e) {
     EXPECT_EQ(e.code, 100);
@@ -213,7 +214,7 @@ TEST(ScreenFont, APsfFontGoesToTheConsoleAndComesBackTheSame) {
   Program p;
   OpenBook(p.book, p.arena, written.path, written.bookStart);
   FakeConsole& console = GiveConsole(p);
-  LoadScreenFont(p);
+  LoadBookFont(p);
   ASSERT_TRUE(p.reader.fontLoaded);
   // Glyph 'A' on the console is the PSF's glyph 'A', row for row.
   EXPECT_TRUE(std::equal(psf.begin() + 32 + 65 * 16, psf.begin() + 32 + 66 * 16, console.font.data.begin() + 65 * 32));

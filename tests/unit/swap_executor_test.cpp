@@ -90,7 +90,7 @@ TEST_F(SwapDirFixture, PrepareChoosesTheMedium) {
     Program p;
     SetMedia(p, c.ems, c.pageLimit, c.freeSpace);
     const int freeBefore = p.swap.ems.FreePages();
-    EXPECT_EQ(PrepareSwap(p, c.heapTop, c.name ? swapName_ : std::string()), c.prepared);
+    EXPECT_EQ(PrepareSwap(p.swap, p.arena, c.heapTop, c.name ? swapName_ : std::string()), c.prepared);
     EXPECT_EQ(freeBefore - p.swap.ems.FreePages(), c.pagesTaken);
     EXPECT_EQ(p.swap.expandedInUse, c.pagesTaken > 0);
     EXPECT_EQ(p.swap.swapFileInUse, c.swapFile);
@@ -100,7 +100,7 @@ TEST_F(SwapDirFixture, PrepareChoosesTheMedium) {
       ASSERT_EQ(::lstat(swapName_.c_str(), &st), 0);
       EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
-    ReleaseSwap(p);
+    ReleaseSwap(p.swap);
     EXPECT_FALSE(fs::exists(swapName_));
     EXPECT_EQ(p.swap.ems.FreePages(), freeBefore);
   }
@@ -109,9 +109,9 @@ TEST_F(SwapDirFixture, PrepareChoosesTheMedium) {
 TEST_F(SwapDirFixture, APreparedMediumIsNotPreparedAgain) {
   Program p;
   SetMedia(p, true, 8, 0);
-  ASSERT_TRUE(PrepareSwap(p, 4096, swapName_));
+  ASSERT_TRUE(PrepareSwap(p.swap, p.arena, 4096, swapName_));
   const int handle = p.swap.emsHandle;
-  EXPECT_FALSE(PrepareSwap(p, 4096, swapName_));
+  EXPECT_FALSE(PrepareSwap(p.swap, p.arena, 4096, swapName_));
   EXPECT_EQ(p.swap.emsHandle, handle);
   EXPECT_EQ(p.swap.ems.FreePages(), 7);
 }
@@ -122,14 +122,14 @@ TEST_F(SwapDirFixture, AnExistingFileOrLinkIsNeverTakenOver) {
   fs::create_symlink(victim, swapName_);
   Program p;
   SetMedia(p, false, 0, 1 << 30);
-  EXPECT_FALSE(PrepareSwap(p, 4096, swapName_));
+  EXPECT_FALSE(PrepareSwap(p.swap, p.arena, 4096, swapName_));
   EXPECT_EQ(Slurp(victim), "keep me");
 }
 
 TEST_F(SwapDirFixture, RunWithNothingPreparedRunsNothing) {
   Program p;
   const fs::path marker = dir_ / "ran";
-  EXPECT_EQ(RunSwapped(p, "/bin/sh", "/c touch " + marker.string()), 1);
+  EXPECT_EQ(RunSwapped(p.swap, p.arena, "/bin/sh", "/c touch " + marker.string()), 1);
   EXPECT_FALSE(fs::exists(marker));
 }
 
@@ -153,10 +153,10 @@ TEST_F(SwapDirFixture, TheImageComesBackWhateverTheProgramDoes) {
     ArenaBlock block;
     const size_t bytes = 200000;
     const uint64_t sum = FillArena(p, block, bytes);
-    ASSERT_TRUE(PrepareSwap(p, p.arena.TopInUse(), swapName_));
-    EXPECT_EQ(RunSwapped(p, c.path, "/c exit 7"), c.result);
+    ASSERT_TRUE(PrepareSwap(p.swap, p.arena, p.arena.TopInUse(), swapName_));
+    EXPECT_EQ(RunSwapped(p.swap, p.arena, c.path, "/c exit 7"), c.result);
     EXPECT_EQ(ArenaSum(p, bytes), sum);
-    ReleaseSwap(p);
+    ReleaseSwap(p.swap);
   }
 }
 
@@ -191,11 +191,11 @@ TEST_F(SwapDirFixture, TheProgramIsStartedWithThePathAndTailAsCut) {
 
   Program p;
   SetMedia(p, false, 0, 1 << 30);
-  ASSERT_TRUE(PrepareSwap(p, 64, swapName_));
+  ASSERT_TRUE(PrepareSwap(p.swap, p.arena, 64, swapName_));
   const std::string tail = " " + std::string(129, 'a');
-  EXPECT_EQ(RunSwapped(p, program + "1234567", tail), 0);
+  EXPECT_EQ(RunSwapped(p.swap, p.arena, program + "1234567", tail), 0);
   EXPECT_EQ(Slurp(out), std::string(125, 'a'));
-  ReleaseSwap(p);
+  ReleaseSwap(p.swap);
 }
 
 // Reads a count in kB (VmRSS, RssAnon) from /proc/<pid>/status text.
@@ -216,11 +216,11 @@ TEST_F(SwapDirFixture, WhileTheProgramRunsTheImageIsOutOfMemory) {
     ArenaBlock block;
     const size_t bytes = Arena::kDefaultSize - 4096;
     FillArena(p, block, bytes);
-    ASSERT_TRUE(PrepareSwap(p, p.arena.TopInUse(), swapName_));
+    ASSERT_TRUE(PrepareSwap(p.swap, p.arena, p.arena.TopInUse(), swapName_));
     // Read twice: the first read may itself take memory.
     Slurp("/proc/self/status");
     const std::string before = Slurp("/proc/self/status");
-    ASSERT_EQ(RunSwapped(p, "/bin/sh", "/c . " + script.string()), 0);
+    ASSERT_EQ(RunSwapped(p.swap, p.arena, "/bin/sh", "/c . " + script.string()), 0);
     const std::string seen = Slurp(out);
     const size_t line = seen.find('\n');
     EXPECT_EQ(seen.substr(0, line), ems ? "none" : std::to_string(p.arena.TopInUse()));
@@ -234,7 +234,7 @@ TEST_F(SwapDirFixture, WhileTheProgramRunsTheImageIsOutOfMemory) {
     EXPECT_LE(StatusKb(during, "RssAnon"), StatusKb(before, "RssAnon") - image + 256);
     EXPECT_LT(StatusKb(during, "RssAnon") + StatusKb(during, "RssShmem"),
               StatusKb(before, "RssAnon") + StatusKb(before, "RssShmem") - image / 2);
-    ReleaseSwap(p);
+    ReleaseSwap(p.swap);
   }
 }
 
@@ -259,8 +259,8 @@ TEST_F(SwapDirFixture, AnImageThatCannotComeBackEndsTheRunAtOnce) {
           Program p;
           SetMedia(p, c.ems, 64, 1 << 30);
           ArenaBlock block(p.arena, 50000);
-          PrepareSwap(p, p.arena.TopInUse(), swapName_);
-          RunSwapped(p, "/bin/sh", c.command);
+          PrepareSwap(p.swap, p.arena, p.arena.TopInUse(), swapName_);
+          RunSwapped(p.swap, p.arena, "/bin/sh", c.command);
           std::exit(0);
         },
         ::testing::ExitedWithCode(c.code), "");
@@ -284,10 +284,10 @@ TEST_F(SwapDirFixture, AFileSizeLimitFailsTheSwapInsteadOfEndingTheRun) {
           Program p;
           SetMedia(p, ems, 64, 1 << 30);
           ArenaBlock block(p.arena, 100000);
-          if (!PrepareSwap(p, p.arena.TopInUse(), swapName_)) std::exit(10);
+          if (!PrepareSwap(p.swap, p.arena, p.arena.TopInUse(), swapName_)) std::exit(10);
           if (!p.swap.swapFileInUse) std::exit(11);
-          const uint16_t result = RunSwapped(p, "/bin/sh", "/c touch " + marker.string());
-          ReleaseSwap(p);
+          const uint16_t result = RunSwapped(p.swap, p.arena, "/bin/sh", "/c touch " + marker.string());
+          ReleaseSwap(p.swap);
           if (result != 1) std::exit(12);
           if (fs::exists(marker)) std::exit(13);
           if (fs::exists(swapName_)) std::exit(14);
@@ -300,8 +300,8 @@ TEST_F(SwapDirFixture, AFileSizeLimitFailsTheSwapInsteadOfEndingTheRun) {
 TEST_F(SwapDirFixture, TheExitProcedureReleasesAMediumStillHeld) {
   Program p;
   SetMedia(p, false, 0, 1 << 30);
-  InstallSwapExitHook(p);
-  ASSERT_TRUE(PrepareSwap(p, 4096, swapName_));
+  InstallSwapExitHook(p.swap, p.exits);
+  ASSERT_TRUE(PrepareSwap(p.swap, p.arena, 4096, swapName_));
   ASSERT_TRUE(fs::exists(swapName_));
   ExitState state;
   p.exits.Run(state);

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/stamp.h"
+#include "app/verify_self.h"
 #include "book/open_book.h"
 #include "book/unpack_text.h"
 #include "platform/arena.h"
 #include "platform/headless_terminal.h"
 #include "platform/toolkit.h"
-#include "platform/verify_self.h"
 #include "support/test_book.h"
 
 namespace quire {

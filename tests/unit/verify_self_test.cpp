@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/verify_self.h"
 #include "book/format.h"
 #include "platform/console.h"
 #include "platform/exit_chain.h"
 #include "platform/headless_terminal.h"
 #include "platform/io_error.h"
-#include "platform/verify_self.h"
 
 namespace quire {
 namespace {

@@ -1,7 +1,7 @@
 // The self-check of the program's own file; see verify_self.h. The file is
 // opened by its full path, however long; the path is split only for the
 // name shown in the messages.
-#include "platform/verify_self.h"
+#include "app/verify_self.h"
 
 #include <array>
 #include <numeric>

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The layering of the product code, checked over its #include "..." lines.
+# The layers, lowest first:
+#   platform/                            the machine: files, terminal, console, arena
+#   book/                                the book file's format, over platform/
+#   nav/ viewer/ hypertext/ external/    the reader's features, over book/ and platform/
+#   app/                                 the reader's start-up and its one Program
+#   tools/ web/                          quire-bind, the web packager, the web edition
+# The rule: a file includes headers of its own folder and of lower layers only.
+# A feature folder includes another feature folder's header only where the
+# table below names the pair and says why the dependency belongs to the
+# feature; the table has no cycle, so no two features lean on each other.
+# One exception remains and is named here rather than hidden: the feature
+# folders still include app/program.h (every unit takes the whole Program);
+# it goes when the units take narrow handles instead.
+# Prints every offending file:line and fails when there is one; run from the
+# source root or given it as the first argument.
+set -euo pipefail
+cd "${1:-$(dirname "$0")/..}"
+
+declare -A rank=([platform]=0 [book]=1 [nav]=2 [viewer]=2 [hypertext]=2 [external]=2
+                 [app]=3 [tools]=4 [web]=4)
+
+# Feature-to-feature includes that are the feature's own business: the
+# including file's folder, then the header.
+#   nav -> viewer:      a text chapter chosen in the menu is paged through.
+#   nav -> external:    a command chapter's command line is run.
+#   hypertext -> nav:   the page's words are offered in the pick list.
+#   hypertext -> viewer: the lookup trims and reads the words the pager
+#                       gathered from the page (its state, no code).
+#   hypertext -> external: a definition's command lines are run.
+# The viewer reaches the hypertext lookup only through PagerHooks, which
+# app/ connects.
+allowed=(
+  "nav viewer/pager.h"
+  "nav external/command_runner.h"
+  "hypertext nav/pick_list.h"
+  "hypertext viewer/pager_state.h"
+  "hypertext external/command_runner.h"
+)
+# The one exception until the narrow handles are done.
+transitional="app/program.h"
+
+is_allowed() {
+  local pair
+  for pair in "${allowed[@]}"; do [[ "$pair" == "$1 $2" ]] && return 0; done
+  return 1
+}
+
+failures=0
+report() {
+  echo "$1: $2" >&2
+  failures=$((failures + 1))
+}
+
+while IFS= read -r -d '' file; do
+  from=${file%%/*}
+  lineno=0
+  while IFS= read -r line; do
+    lineno=$((lineno + 1))
+    [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
+    header=${BASH_REMATCH[1]}
+    to=${header%%/*}
+    where="$file:$lineno"
+    if [[ "$header" != */* || -z "${rank[$to]+x}" ]]; then
+      report "$where" "includes \"$header\", which is not named from the root by its folder"
+      continue
+    fi
+    [[ "$to" == "$from" ]] && continue
+    if ((rank[$to] > rank[$from])); then
+      if ((rank[$from] == 2)) && [[ "$header" == "$transitional" ]]; then continue; fi
+      report "$where" "$from/ (a lower layer) includes $header (a higher one)"
+    elif ((rank[$to] == rank[$from])) && ! is_allowed "$from" "$header"; then
+      report "$where" "$from/ includes $header of another folder of its layer"
+    fi
+  done <"$file"
+done < <(find platform book nav viewer hypertext external app tools web \
+           -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+
+if ((failures > 0)); then
+  echo "check_layers: $failures include(s) break the layering" >&2
+  exit 1
+fi
+echo "check_layers: the includes keep to the layers"
