@@ -19,9 +19,7 @@ constexpr int kUsageError = 2;  // no book named, or the file holds none
 
 std::string VersionText() { return std::string("quire ") + QUIRE_VERSION + "\n"; }
 
-bool RunCommandsSetting() {
-  return EnvironmentValue("QUIRE_RUN_COMMANDS") == "1";
-}
+bool RunCommandsSetting() { return EnvironmentValue("QUIRE_RUN_COMMANDS") == "1"; }
 
 std::string UsageText() {
   return "Usage: quire BOOKFILE [CHAPTER] [--run-commands]\n"
@@ -36,7 +34,8 @@ std::string UsageText() {
 }
 
 std::string BoundUsageText(const std::string& bookName) {
-  return "Usage: " + bookName + " [CHAPTER]\n"
+  return "Usage: " + bookName +
+         " [CHAPTER]\n"
          "Shows the book bound into this file. CHAPTER, a chapter number, opens that\n"
          "chapter at once, without the title screen and the menu.\n"
          "\n"
@@ -44,9 +43,8 @@ std::string BoundUsageText(const std::string& bookName) {
          "  --version  show the version\n";
 }
 
-Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset,
-                  const std::string& selfPath, const BookStartFinder& findBookStart,
-                  bool runCommandsSetting) {
+Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset, const std::string& selfPath,
+                  const BookStartFinder& findBookStart, bool runCommandsSetting) {
   Launch launch;
   if (boundOffset != 0) {
     if (!givenArgs.empty() && givenArgs[0] == "--help") {

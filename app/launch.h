@@ -22,12 +22,12 @@ namespace quire {
 struct Launch {
   enum class Action { Read, Usage, Version, Refuse };
   Action action = Action::Read;
-  std::string programPath;               // the file that holds the book
+  std::string programPath;  // the file that holds the book
   int64_t bookStart = 0;
-  std::vector<std::string> readerArgs;   // the reader's own command line
-  std::string text;                      // usage, version or refusal text
-  int exitCode = 0;                      // for every action but Read
-  bool askBeforeCommands = false;        // the book is not the program's own file
+  std::vector<std::string> readerArgs;  // the reader's own command line
+  std::string text;                     // usage, version or refusal text
+  int exitCode = 0;                     // for every action but Read
+  bool askBeforeCommands = false;       // the book is not the program's own file
 };
 
 // The option that gives consent to a book's commands in advance.
@@ -41,9 +41,8 @@ using BookStartFinder = std::function<std::optional<int64_t>(const std::string& 
 // reader's own book start offset (0 when unbound). selfPath: the real path
 // of the running program. runCommandsSetting: QUIRE_RUN_COMMANDS=1, consent
 // to the book's commands given in advance.
-Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset,
-                  const std::string& selfPath, const BookStartFinder& findBookStart,
-                  bool runCommandsSetting = false);
+Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset, const std::string& selfPath,
+                  const BookStartFinder& findBookStart, bool runCommandsSetting = false);
 
 // Whether QUIRE_RUN_COMMANDS is 1 in the environment.
 bool RunCommandsSetting();

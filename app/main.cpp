@@ -33,7 +33,8 @@ std::string RefusalText(const std::string& program, const quire::TerminalRefused
     case Reason::NoType:
       return program + ": no terminal type is set in TERM, so the cursor cannot be placed" + kWithout;
     case Reason::NoDescription:
-      return program + ": the terminal type '" + refused.type + "' is not described on this system" + kWithout;
+      return program + ": the terminal type '" + refused.type + "' is not described on this system" +
+             kWithout;
     case Reason::CannotPlaceCursor:
       return program + ": the terminal type '" + refused.type + "' cannot place the cursor" + kWithout;
   }
@@ -45,27 +46,23 @@ std::string RefusalText(const std::string& program, const quire::TerminalRefused
 int main(int argc, char** argv) {
   using quire::Launch;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const Launch launch = quire::PlanLaunch(args, quire::BookStartOffset(),
-                                          quire::ProgramFilePath(argc > 0 ? argv[0] : "quire"),
-                                          quire::FindBookStart, quire::RunCommandsSetting());
+  const Launch launch =
+      quire::PlanLaunch(args, quire::BookStartOffset(), quire::ProgramFilePath(argc > 0 ? argv[0] : "quire"),
+                        quire::FindBookStart, quire::RunCommandsSetting());
   switch (launch.action) {
     case Launch::Action::Usage:
     case Launch::Action::Version:
       std::fputs(launch.text.c_str(), launch.exitCode == 0 ? stdout : stderr);
       return launch.exitCode;
-    case Launch::Action::Refuse:
-      std::fputs(launch.text.c_str(), stderr);
-      return launch.exitCode;
-    case Launch::Action::Read:
-      break;
+    case Launch::Action::Refuse: std::fputs(launch.text.c_str(), stderr); return launch.exitCode;
+    case Launch::Action::Read: break;
   }
 
   try {
     auto program = std::make_unique<quire::Program>();
     if (launch.askBeforeCommands) program->consent.state = quire::CommandConsent::State::Ask;
     quire::CursesTerminal terminal;
-    return quire::RunReader(*program, terminal, launch.readerArgs, launch.programPath,
-                            launch.bookStart);
+    return quire::RunReader(*program, terminal, launch.readerArgs, launch.programPath, launch.bookStart);
   } catch (const quire::TerminalRefused& refused) {
     const std::string program = quire::BaseName(argc > 0 && argv[0] != nullptr ? argv[0] : "quire");
     std::fputs((RefusalText(program, refused) + "\n").c_str(), stderr);

@@ -6,9 +6,9 @@
 
 #include "app/reader_state.h"
 #include "book/open_book.h"
-#include "external/swap_executor_state.h"
 #include "external/command_consent.h"
 #include "external/command_hooks.h"
+#include "external/swap_executor_state.h"
 #include "hypertext/dictionary_state.h"
 #include "hypertext/hypertext_lookup.h"
 #include "nav/chapter_state.h"

@@ -46,8 +46,7 @@ class TerminalGiveBack {
 };
 
 // The modules in their order of start-up, before ReaderMain.
-void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
-                 int64_t bookStart) {
+void InitModules(Program& p, Terminal& terminal, const std::string& programPath, int64_t bookStart) {
   InitToolkit(p.tk, terminal);
   InstallExitReport(p.exits, p.tk);
   OpenPrinter(p);
@@ -96,8 +95,8 @@ std::string ReadingPositionFileName(const std::string& programPath) {
   // characters keep their own positions. Only a name too long for the file
   // system is cut.
   const size_t cut = programPath.find_last_of("/\\:");
-  const std::string_view rest =
-      cut == std::string::npos ? std::string_view(programPath) : std::string_view(programPath).substr(cut + 1);
+  const std::string_view rest = cut == std::string::npos ? std::string_view(programPath)
+                                                         : std::string_view(programPath).substr(cut + 1);
   std::string name(rest.substr(0, rest.find('.')));
   const size_t room = kBookmarkNameCapacity - std::string_view(kBookmarkExtension).size();
   if (name.size() > room) name.resize(room);
@@ -149,8 +148,8 @@ void ReaderMain(Program& p) {
   RestoreScreenMode(p.tk);
 }
 
-int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args,
-              const std::string& programPath, int64_t bookStart) {
+int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, const std::string& programPath,
+              int64_t bookStart) {
   TerminalGiveBack giveBack(terminal);
   p.reader.args = std::move(args);
   ExitState state;
@@ -177,7 +176,8 @@ int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args,
   // spooler then gets the rest of its input. A termination signal that cuts
   // that wait short still ends the run with its own code.
   ClosePrinter(p);
-  if (state.processExitCode == 0 && PendingTermination() != 0) state.processExitCode = 128 + PendingTermination();
+  if (state.processExitCode == 0 && PendingTermination() != 0)
+    state.processExitCode = 128 + PendingTermination();
   return state.processExitCode;
 }
 

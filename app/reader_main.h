@@ -24,8 +24,8 @@ inline constexpr size_t kMinimumFreeMemory = 63000;
 // args is the reader's command line without the program name; programPath
 // the file that holds the book; bookStart the book start offset in it.
 // Returns the process exit code.
-int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args,
-              const std::string& programPath, int64_t bookStart);
+int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, const std::string& programPath,
+              int64_t bookStart);
 
 // The reader's own sequence, on modules already brought up.
 void ReaderMain(Program& p);

@@ -16,10 +16,10 @@ struct ReaderState {
   uint8_t StartChapter = 0;
   bool openDirectly = false;
   bool fontLoaded = false;
-  ArenaBlock bookmarkBlock;       // the 500-byte BookmarkTable
-  std::string bookmarkFileName;   // the name of the ".BMK" file, no directory
-  bool bookmarksInStateDir = false;  // kept in the per-user state directory
-  int16_t Bookmark(int chapter) const;   // entry 1..250
+  ArenaBlock bookmarkBlock;             // the 500-byte BookmarkTable
+  std::string bookmarkFileName;         // the name of the ".BMK" file, no directory
+  bool bookmarksInStateDir = false;     // kept in the per-user state directory
+  int16_t Bookmark(int chapter) const;  // entry 1..250
   void SetBookmark(int chapter, int16_t topLine);
 };
 

@@ -59,8 +59,8 @@ void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
   file.Seek(size - kSumOffset);
   uint8_t stored[4];
   file.ReadExact(stored, sizeof stored);
-  const uint32_t storedSum = uint32_t{stored[0]} | uint32_t{stored[1]} << 8 | uint32_t{stored[2]} << 16 |
-                             uint32_t{stored[3]} << 24;
+  const uint32_t storedSum =
+      uint32_t{stored[0]} | uint32_t{stored[1]} << 8 | uint32_t{stored[2]} << 16 | uint32_t{stored[3]} << 24;
   file.Seek(0);
   file.ReadExact(buffer.data(), buffer.size());
   uint32_t total = SumBlock(buffer);

@@ -13,18 +13,18 @@
 namespace quire {
 
 struct BookContext {
-  std::string programPath;   // the file holding the book
-  int64_t bookStart = 0;     // the book start offset
+  std::string programPath;  // the file holding the book
+  int64_t bookStart = 0;    // the book start offset
   OsFile file;
   uint8_t ChapterCount = 0;
   int32_t DictionaryOffset = 0;
   int32_t FontOffset = 0;
-  BookHeader header;                 // all zero when the book stores none
-  ArenaBlock headerBlock;            // the 380-byte BookHeader buffer
-  ArenaBlock chapterTableBlock;      // 20,250 bytes, two or more chapters only
+  BookHeader header;                             // all zero when the book stores none
+  ArenaBlock headerBlock;                        // the 380-byte BookHeader buffer
+  ArenaBlock chapterTableBlock;                  // 20,250 bytes, two or more chapters only
   ChapterRecord chapterTable[kMaxChapters + 1];  // slots 1..ChapterCount
-  ArenaBlock singleRecordBlock;      // the one record of a one-chapter book
-  ChapterRecord singleRecord;        // ChapterCount 0 or 1
+  ArenaBlock singleRecordBlock;                  // the one record of a one-chapter book
+  ChapterRecord singleRecord;                    // ChapterCount 0 or 1
 };
 
 // Opens programPath, reads from bookStart; IoError on any failure (a short

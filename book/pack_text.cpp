@@ -48,7 +48,8 @@ CodeTable BuildCodeTable(const ByteCounts& counts) {
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[a] > counts[b]; });
   CodeTable table{};
-  for (size_t i = 0; i < kCodeTableSize && counts[order[i]] > 0; ++i) table[i] = static_cast<uint8_t>(order[i]);
+  for (size_t i = 0; i < kCodeTableSize && counts[order[i]] > 0; ++i)
+    table[i] = static_cast<uint8_t>(order[i]);
   return table;
 }
 

@@ -47,11 +47,11 @@ static_assert(kHeaderByteCount == 25);
 // Works on a const header for writing and a mutable one for parsing.
 template <typename Header>
 auto HeaderBytes(Header& h) -> std::array<decltype(&h.TitleAlign), kHeaderByteCount> {
-  return {&h.TitleAlign,   &h.BoxStyle,     &h.BoxPosition,   &h.BoxFg,       &h.BoxBg,
-          &h.ShadowFg,     &h.TitleFg,      &h.TitleBg,       &h.FillFg,      &h.FillBg,
-          &h.FillChar,     &h.BottomLineFg, &h.BottomLineBg,  &h.HelpFg,      &h.HelpBg,
-          &h.MenuColumn,   &h.MenuTopRow,   &h.MenuFrameStyle, &h.MenuFrameFg, &h.MenuFrameBg,
-          &h.MenuItemFg,   &h.MenuItemBg,   &h.MenuBarFg,     &h.MenuBarBg,   &h.MenuHotFg};
+  return {&h.TitleAlign, &h.BoxStyle,     &h.BoxPosition,    &h.BoxFg,       &h.BoxBg,
+          &h.ShadowFg,   &h.TitleFg,      &h.TitleBg,        &h.FillFg,      &h.FillBg,
+          &h.FillChar,   &h.BottomLineFg, &h.BottomLineBg,   &h.HelpFg,      &h.HelpBg,
+          &h.MenuColumn, &h.MenuTopRow,   &h.MenuFrameStyle, &h.MenuFrameFg, &h.MenuFrameBg,
+          &h.MenuItemFg, &h.MenuItemBg,   &h.MenuBarFg,      &h.MenuBarBg,   &h.MenuHotFg};
 }
 
 // The single-byte fields of the ChapterRecord from offset 72 to 80, in order.
@@ -60,7 +60,7 @@ static_assert(kChapterByteCount == 9);
 
 template <typename Record>
 auto ChapterBytes(Record& r) -> std::array<decltype(&r.PrintEnabled), kChapterByteCount> {
-  return {&r.PrintEnabled, &r.PositionsEnabled, &r.TextFg, &r.TextBg, &r.HighlightFg,
+  return {&r.PrintEnabled, &r.PositionsEnabled, &r.TextFg,   &r.TextBg,  &r.HighlightFg,
           &r.HyperFg,      &r.HyperBg,          &r.StatusFg, &r.StatusBg};
 }
 

@@ -20,7 +20,7 @@ inline constexpr int kMaxDictionaryEntries = 1500;
 inline constexpr int kMaxPackedDefinition = 2000;
 inline constexpr int kMaxDefinitionLines = 19;
 inline constexpr int kMaxDefinitionWidth = 78;  // what the 80-column screen holds in a frame
-inline constexpr int kMaxTitleLine = 70;   // also a command line
+inline constexpr int kMaxTitleLine = 70;        // also a command line
 inline constexpr int kMaxChapterTitle = 50;
 inline constexpr int kMaxWord = 30;
 
@@ -88,7 +88,7 @@ struct DictionaryHeader {
 };
 
 struct DictionaryEntry {
-  std::string Word;  // String[30]
+  std::string Word;              // String[30]
   int32_t DefinitionOffset = 0;  // relative to the dictionary base
   uint16_t PackedSize = 0;
   uint8_t LineCount = 0;

@@ -10,8 +10,8 @@
 
 namespace quire {
 
-void UnpackText(LineRecord* lines, int capacity, uint16_t& lineCount, const uint8_t* packed,
-                uint16_t size, const CodeTable& codeTable) {
+void UnpackText(LineRecord* lines, int capacity, uint16_t& lineCount, const uint8_t* packed, uint16_t size,
+                const CodeTable& codeTable) {
   const CodeTable table = codeTable;
   lineCount = 0;
   if (capacity <= 0) return;

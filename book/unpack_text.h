@@ -18,7 +18,7 @@ static_assert(sizeof(LineRecord) == 82);
 
 // Fills lines[0 .. capacity-1] (line n is lines[n-1]); lineCount is the
 // number of lines stored. Lines beyond the capacity are not stored.
-void UnpackText(LineRecord* lines, int capacity, uint16_t& lineCount, const uint8_t* packed,
-                uint16_t size, const CodeTable& codeTable);
+void UnpackText(LineRecord* lines, int capacity, uint16_t& lineCount, const uint8_t* packed, uint16_t size,
+                const CodeTable& codeTable);
 
 }  // namespace quire

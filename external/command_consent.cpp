@@ -24,7 +24,8 @@ constexpr int kBg = 4;
 constexpr int kFrame = 2;
 
 bool AskConsent(Toolkit& tk, std::string_view commandLine) {
-  const int commandRows = static_cast<int>(std::max<size_t>(1, (commandLine.size() + kTextWidth - 1) / kTextWidth));
+  const int commandRows =
+      static_cast<int>(std::max<size_t>(1, (commandLine.size() + kTextWidth - 1) / kTextWidth));
   // Frame, heading, blank, the command, blank, question, frame.
   const int bottom = kTop + commandRows + 5;
   OpenWindow(tk, kLeft, kTop, kRight, bottom, kFg, kBg, kFrame);

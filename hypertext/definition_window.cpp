@@ -36,8 +36,8 @@ bool IsOneBlank(const LineRecord& line) { return line.length == 1 && line.text[0
 void ShowDefinition(Program& p, int entryNumber) {
   const DictionaryState& d = p.dictionary;
   if (entryNumber < 1 || entryNumber > d.entryCount) return;
-  const DictionaryEntry entry = ParseDictionaryEntry(
-      d.entryTable.data() + static_cast<size_t>(entryNumber - 1) * kDictionaryEntrySize);
+  const DictionaryEntry entry =
+      ParseDictionaryEntry(d.entryTable.data() + static_cast<size_t>(entryNumber - 1) * kDictionaryEntrySize);
 
   ArenaBlock lineBlock(p.arena, kLineBlockSize);
   ArenaBlock packedBlock(p.arena, kMaxPackedDefinition);
@@ -52,12 +52,10 @@ void ShowDefinition(Program& p, int entryNumber) {
   packedBlock.Reset();
 
   DispatchDefinition(p, lines, std::min<int>(entry.LineCount, kMaxDefinitionLines),
-                     std::min<int>(entry.Width, kMaxDefinitionWidth), d.header.WindowFg,
-                     d.header.WindowBg);
+                     std::min<int>(entry.Width, kMaxDefinitionWidth), d.header.WindowFg, d.header.WindowBg);
 }
 
-void DispatchDefinition(Program& p, const LineRecord* lines, int lineCount, int width, int fg,
-                        int bg) {
+void DispatchDefinition(Program& p, const LineRecord* lines, int lineCount, int width, int fg, int bg) {
   const bool commands = std::any_of(lines, lines + lineCount, IsCommandLine);
   if (!commands) {
     ShowDefinitionWindow(p, lines, lineCount, width, fg, bg);
@@ -87,8 +85,7 @@ void RunDefinitionCommand(Program& p, std::string_view text) {
   HideCursor(p.tk);
 }
 
-void ShowDefinitionWindow(Program& p, const LineRecord* lines, int lineCount, int width, int fg,
-                          int bg) {
+void ShowDefinitionWindow(Program& p, const LineRecord* lines, int lineCount, int width, int fg, int bg) {
   // Trailing lines of one blank are not shown; empty lines count as text.
   int last = 0;
   for (int i = 1; i <= lineCount; ++i) {

@@ -17,10 +17,8 @@ struct Program;
 void ShowDefinition(Program& p, int entryNumber);
 
 // lines[0 .. lineCount-1] are the definition's lines 1..lineCount.
-void DispatchDefinition(Program& p, const LineRecord* lines, int lineCount, int width, int fg,
-                        int bg);
-void ShowDefinitionWindow(Program& p, const LineRecord* lines, int lineCount, int width, int fg,
-                          int bg);
+void DispatchDefinition(Program& p, const LineRecord* lines, int lineCount, int width, int fg, int bg);
+void ShowDefinitionWindow(Program& p, const LineRecord* lines, int lineCount, int width, int fg, int bg);
 
 // text: a command line from its second character on, so beginning with '#'.
 void RunDefinitionCommand(Program& p, std::string_view text);

@@ -95,8 +95,7 @@ uint16_t FindDictionaryWord(const DictionaryState& dictionary, std::string_view 
   const std::string wanted = UpperCase(word);
   uint16_t result = 0;
   for (int k = 1; k <= dictionary.entryCount; ++k) {
-    const uint8_t* entry =
-        dictionary.entryTable.data() + static_cast<size_t>(k - 1) * kDictionaryEntrySize;
+    const uint8_t* entry = dictionary.entryTable.data() + static_cast<size_t>(k - 1) * kDictionaryEntrySize;
     // The length byte first: only words of the same length can be equal.
     if (std::min<size_t>(entry[0], kMaxWord) != wanted.size()) continue;
     if (UpperCase(ReadPString(entry, kMaxWord)) == wanted) result = static_cast<uint16_t>(k);

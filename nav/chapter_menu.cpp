@@ -26,9 +26,9 @@ namespace {
 constexpr int kMenuSlot = 1;
 constexpr int kTitleWidth = kMaxChapterTitle;  // items of the title list are String[50]
 constexpr size_t kTitleItemSize = kMaxChapterTitle + 1;
-constexpr size_t kTitleListSize = kMaxChapters * kTitleItemSize;  // 12,750 bytes
+constexpr size_t kTitleListSize = kMaxChapters * kTitleItemSize;          // 12,750 bytes
 constexpr size_t kLineArraySize = kMaxChapterLines * sizeof(LineRecord);  // 64,780 bytes
-constexpr size_t kMaxCommand = kMaxTitleLine;  // a command line is a String[70]
+constexpr size_t kMaxCommand = kMaxTitleLine;                             // a command line is a String[70]
 constexpr int kMenuDefaultTopRow = 8;
 
 // What a book without chapters says instead of a menu of nothing.

@@ -19,18 +19,18 @@ struct ChapterSettings {
   uint8_t HighlightFg = 0;
   uint8_t HyperFg = 0, HyperBg = 0;
   uint8_t StatusFg = 0, StatusBg = 0;
-  uint8_t currentFg = 0;         // drawing state of the line renderer
+  uint8_t currentFg = 0;  // drawing state of the line renderer
   bool highlight = false;
 };
 
 struct ChapterState {
   ChapterSettings settings;
-  uint8_t number = 0;            // the current chapter, 1-based
-  ArenaBlock recordBlock;        // the 81-byte current chapter record
+  uint8_t number = 0;      // the current chapter, 1-based
+  ArenaBlock recordBlock;  // the 81-byte current chapter record
   ChapterRecord record;
-  ArenaBlock packedBlock;        // 50,000 bytes while the text is unpacked
-  uint16_t packedRead = 0;       // bytes actually read
-  ArenaBlock lineBlock;          // the LineArray, 790 records
+  ArenaBlock packedBlock;   // 50,000 bytes while the text is unpacked
+  uint16_t packedRead = 0;  // bytes actually read
+  ArenaBlock lineBlock;     // the LineArray, 790 records
   uint16_t lineCount = 0;
   LineRecord* lines() const { return reinterpret_cast<LineRecord*>(lineBlock.data()); }
 };

@@ -10,15 +10,14 @@ namespace quire {
 struct Program;
 
 struct PickResult {
-  uint8_t key;     // 13/133 a choice, 27/132 a cancel
-  int selection;   // 1..count
-  int top;         // the item on the first row
+  uint8_t key;    // 13/133 a choice, 27/132 a cancel
+  int selection;  // 1..count
+  int top;        // the item on the first row
 };
 
 // items: count strings of itemWidth + 1 bytes each (a length byte, then up to
 // itemWidth characters); item i starts (itemWidth + 1) * (i - 1) bytes in.
-PickResult PickFromList(Program& p, const uint8_t* items, int itemWidth, int count, int selection,
-                        int top);
+PickResult PickFromList(Program& p, const uint8_t* items, int itemWidth, int count, int selection, int top);
 
 // The defaults of the pick list's settings, by ColourDisplay.
 void InitPickList(Program& p);

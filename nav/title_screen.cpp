@@ -36,12 +36,9 @@ std::string BottomLine() {
 // outside 0..2 is drawn centred.
 std::string DisplayLine(const std::string& title, int align, int centredWidth, int sideWidth) {
   switch (align) {
-    case kLeft:
-      return " " + JustifyLeft(title, sideWidth, ' ') + " ";
-    case kRight:
-      return " " + JustifyRight(title, sideWidth, ' ') + " ";
-    default:
-      return JustifyCentre(title, centredWidth, ' ');
+    case kLeft: return " " + JustifyLeft(title, sideWidth, ' ') + " ";
+    case kRight: return " " + JustifyRight(title, sideWidth, ' ') + " ";
+    default: return JustifyCentre(title, centredWidth, ' ');
   }
 }
 
@@ -58,7 +55,6 @@ void DrawTitleShadow(Toolkit& tk, const BookHeader& h, int left, int widest, int
 }  // namespace
 
 void DrawTitleScreen(Toolkit& tk, const BookHeader& h) {
-
   SetColours(tk, tk.consoleAttr & 0x0F, h.FillBg);
   ClearScreen(tk);
   FillArea(tk, 1, 1, 80, 25, h.FillFg, h.FillBg, h.FillChar);

@@ -73,7 +73,8 @@ void Arena::Release(uint8_t* block, size_t size) {
   auto it = used_.find(offset);
   if (it == used_.end()) throw RunError(204, "release of a block that is not in use");
   if (it->second != size) {
-    throw RunError(204, "block of " + std::to_string(it->second) + " bytes released as " + std::to_string(size));
+    throw RunError(204,
+                   "block of " + std::to_string(it->second) + " bytes released as " + std::to_string(size));
   }
   used_.erase(it);
   size_t start = offset;

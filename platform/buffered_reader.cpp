@@ -13,8 +13,7 @@ BufferedReader::BufferedReader(OsFile& file, Arena& arena, size_t bufferSize)
     : file_(file), buffer_(arena, bufferSize, ArenaBlock::Contents::kUncleared) {}
 
 void BufferedReader::Seek(int64_t offset) {
-  if (positioned_ && offset >= bufferStart_ &&
-      offset <= bufferStart_ + static_cast<int64_t>(filled_)) {
+  if (positioned_ && offset >= bufferStart_ && offset <= bufferStart_ + static_cast<int64_t>(filled_)) {
     cursor_ = static_cast<size_t>(offset - bufferStart_);
     return;
   }

@@ -153,7 +153,8 @@ bool FileExists(const std::string& name) {
 
 std::string PathPart(std::string_view path, int part) {
   const size_t cut = path.find_last_of("/\\:");
-  const std::string_view directory = cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
+  const std::string_view directory =
+      cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
   const std::string_view rest = cut == std::string_view::npos ? path : path.substr(cut + 1);
   const size_t dot = rest.find('.');
   const std::string_view name = rest.substr(0, dot);

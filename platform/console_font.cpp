@@ -68,7 +68,8 @@ class VirtualConsole : public ConsoleFontDevice {
   }
 
   bool SetFont(const ConsoleFont& font) override {
-    if (font.data.size() < static_cast<size_t>(font.charcount) * ConsoleFont::kRowsPerGlyph * ((font.width + 7) / 8)) {
+    if (font.data.size() <
+        static_cast<size_t>(font.charcount) * ConsoleFont::kRowsPerGlyph * ((font.width + 7) / 8)) {
       return false;
     }
     console_font_op op{};

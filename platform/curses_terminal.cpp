@@ -32,8 +32,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -57,7 +57,6 @@ constexpr int kEscDelayMs = 25;
 // The rest of a control sequence (a mouse report) is on its way already
 // when its beginning has come.
 constexpr int kSequenceRestMs = 50;
-
 
 // Mouse tracking as the terminal is asked for it: button presses and
 // releases, any motion, and the reports in the extended form that carries
@@ -96,10 +95,10 @@ constexpr const char* kAltAsEscapeOn = "\033[?1036h";
 constexpr const char* kAltAsEscapeOff = "\033[?1036l";
 
 bool XtermLike(const char* mouseReports, const std::string& type) {
-  const bool reports = mouseReports != nullptr && mouseReports != reinterpret_cast<const char*>(-1) && *mouseReports != 0;
+  const bool reports =
+      mouseReports != nullptr && mouseReports != reinterpret_cast<const char*>(-1) && *mouseReports != 0;
   return reports || type.rfind("xterm", 0) == 0;
 }
-
 
 // A capability string of the terminal's description, empty when it has none.
 std::string Capability(const char* name) {
@@ -157,8 +156,8 @@ extern "C" void NoteWindowResized(int) {
 
 struct CursesTerminal::Impl {
   Terminal& owner;
-  bool started = false;  // the description is in use and the terminal's modes are known
-  termios shellModes{};  // the terminal's modes as found
+  bool started = false;    // the description is in use and the terminal's modes are known
+  termios shellModes{};    // the terminal's modes as found
   termios programModes{};  // and as the reader runs with them
   std::FILE* out = nullptr;
   std::FILE* in = nullptr;
@@ -168,13 +167,13 @@ struct CursesTerminal::Impl {
   bool waitingForSize = false;  // the start's wait for the asked size: nothing shown yet
   bool askedResize = false;     // the terminal was asked to grow: give it back foundSize
   WindowSize foundSize;
-  bool ending = false;          // a Ctrl-C came while the notice showed: keys pass again
+  bool ending = false;  // a Ctrl-C came while the notice showed: keys pass again
   int breaksAtNotice = 0;
   const MouseModes* mouseModes = &kMouseModes[0];
   bool altAsEscape = false;  // the terminal was asked to send Alt as an Esc prefix
   std::string termName;      // the terminal type in use
   int originX = 0, originY = 0;
-  Screen last;       // the screen as last presented
+  Screen last;  // the screen as last presented
   std::unique_ptr<FrameWriter> writer;
   std::string shapeReset;  // puts the terminal's own cursor shape back, if it has shapes
   std::string showCursor;  // the normal cursor, for the end
@@ -205,7 +204,8 @@ struct CursesTerminal::Impl {
     // No locale is loaded: typed UTF-8 is decoded here, and the screen is
     // drawn in UTF-8 by the frame writer, whatever the user's locale says.
     using Reason = TerminalRefused::Reason;
-    if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0) throw TerminalRefused(Reason::NotATerminal, "");
+    if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0)
+      throw TerminalRefused(Reason::NotATerminal, "");
     termName = type != nullptr ? std::string(type) : EnvironmentValue("TERM");
     if (termName.empty()) throw TerminalRefused(Reason::NoType, "");
     // Terminals new to the system's terminfo are nearly always xterm's
@@ -224,7 +224,8 @@ struct CursesTerminal::Impl {
     // A new size of the window is noted by a handler and taken by the next
     // read of input.
     struct sigaction resized {};
-    if (resizeWake[0] < 0 && ::pipe2(resizeWake, O_NONBLOCK | O_CLOEXEC) != 0) resizeWake[0] = resizeWake[1] = -1;
+    if (resizeWake[0] < 0 && ::pipe2(resizeWake, O_NONBLOCK | O_CLOEXEC) != 0)
+      resizeWake[0] = resizeWake[1] = -1;
     resized.sa_handler = NoteWindowResized;
     sigemptyset(&resized.sa_mask);
     ::sigaction(SIGWINCH, &resized, nullptr);
@@ -247,8 +248,8 @@ struct CursesTerminal::Impl {
     // No meta(): it would send the description's smm, which makes xterm
     // send Alt+letter as one 8-bit character (Alt-D as the letter U+00E4).
     // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
-    colour = !Capability("setaf").empty() && !Capability("setab").empty() &&
-             EnvironmentValue("NO_COLOR").empty();
+    colour =
+        !Capability("setaf").empty() && !Capability("setab").empty() && EnvironmentValue("NO_COLOR").empty();
     const int colours = tigetnum("colors");
     colour = colour && colours >= 8;
     writer = std::make_unique<FrameWriter>(CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8));
@@ -294,7 +295,8 @@ struct CursesTerminal::Impl {
     RememberTerminalReset(ResetSequence().c_str());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kResizeWaitMs);
     while (tooSmall) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       // Short waits: the resize signal may come between two of them.
       Take(static_cast<int>(std::min<long long>(left.count(), 10)));
@@ -474,8 +476,7 @@ struct CursesTerminal::Impl {
   void ApplyButtons(const MouseReport& report) {
     MouseDriver& m = owner.mouse;
     switch (report.kind) {
-      case MouseReport::Kind::Move:
-        break;
+      case MouseReport::Kind::Move: break;
       case MouseReport::Kind::Press:
         if (!(m.buttons & (1u << report.button))) {
           m.buttons |= 1u << report.button;
@@ -491,12 +492,8 @@ struct CursesTerminal::Impl {
         }
         break;
       // A wheel notch is one row of pointer movement.
-      case MouseReport::Kind::WheelUp:
-        m.row = std::max(m.row - 1, 1);
-        break;
-      case MouseReport::Kind::WheelDown:
-        m.row = std::min(m.row + 1, kRows);
-        break;
+      case MouseReport::Kind::WheelUp: m.row = std::max(m.row - 1, 1); break;
+      case MouseReport::Kind::WheelDown: m.row = std::min(m.row + 1, kRows); break;
     }
   }
 
@@ -603,7 +600,8 @@ void CursesTerminal::Pump(int timeoutMs) { impl_->Pump(timeoutMs); }
 
 uint32_t CursesTerminal::Ticks() {
   const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - impl_->epoch).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - impl_->epoch)
+          .count();
   return static_cast<uint32_t>(static_cast<double>(ms) * 18.2 / 1000.0);
 }
 

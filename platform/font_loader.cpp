@@ -16,8 +16,7 @@ constexpr char kConsolePath[] = "/dev/tty";
 
 }  // namespace
 
-bool LoadScreenFont(FontState& f, Arena& arena, OsFile& file, int64_t fontOffset,
-                    ExitChain& exits) {
+bool LoadScreenFont(FontState& f, Arena& arena, OsFile& file, int64_t fontOffset, ExitChain& exits) {
   if (!f.console) f.console = OpenConsoleFontDevice(kConsolePath);
   if (!f.console) return false;
   if (!f.console->CanTakeFont(kScreenFontGlyphs, kScreenFontWidth, kScreenFontHeight)) return false;

@@ -25,8 +25,7 @@ inline constexpr size_t kScreenFontSize = size_t{kScreenFontGlyphs} * kScreenFon
 // of the run), reads the font at fontOffset in file into an arena block and
 // shows it. Returns whether it was loaded: false on a console that cannot
 // take it or cannot give its own. A font cut short throws IoError.
-bool LoadScreenFont(FontState& font, Arena& arena, OsFile& file, int64_t fontOffset,
-                    ExitChain& exits);
+bool LoadScreenFont(FontState& font, Arena& arena, OsFile& file, int64_t fontOffset, ExitChain& exits);
 void ReapplyScreenFont(FontState& font);
 void RestoreConsoleFont(FontState& font);
 

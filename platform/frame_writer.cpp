@@ -74,8 +74,8 @@ void FrameWriter::PutCell(std::string& out, const Cell& cell) {
 }
 
 void FrameWriter::PlaceCursor(std::string& out, const CursorState& c) {
-  const bool visible = c.visible && c.column >= 1 && c.column <= Screen::kColumns && c.row >= 1 &&
-                       c.row <= shown_.rows;
+  const bool visible =
+      c.visible && c.column >= 1 && c.column <= Screen::kColumns && c.row >= 1 && c.row <= shown_.rows;
   // An underline of one or two scan lines is the normal cursor; anything
   // taller is shown as a block.
   const bool block = c.endLine < c.startLine || c.endLine - c.startLine >= 3;

@@ -20,13 +20,13 @@ struct TerminalCodes {
   std::function<std::string(int row, int column)> moveTo;  // 0-based cell of the terminal
   std::function<std::string(int colour)> foreground;       // terminal colour number
   std::function<std::string(int colour)> background;
-  std::function<std::string(int shape)> cursorShape;       // 2 block, 4 underline
-  std::string clear;        // clear the whole screen
-  std::string reset;        // every attribute off
+  std::function<std::string(int shape)> cursorShape;  // 2 block, 4 underline
+  std::string clear;                                  // clear the whole screen
+  std::string reset;                                  // every attribute off
   std::string bold, blink, reverse;
   std::string hideCursor, showCursor, strongCursor;
-  int colours = 8;          // 0: monochrome; 8: bright foregrounds shown bold; 16 or more
-  bool lastCellSafe = true; // writing the bottom-right cell does not scroll
+  int colours = 8;           // 0: monochrome; 8: bright foregrounds shown bold; 16 or more
+  bool lastCellSafe = true;  // writing the bottom-right cell does not scroll
 };
 
 // How a cell's attribute byte looks on the terminal.

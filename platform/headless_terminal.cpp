@@ -87,7 +87,8 @@ void HeadlessTerminal::CtrlBreak() { script_.push_back(Event{Event::Kind::Break}
 
 std::string HeadlessTerminal::Row(int row) const {
   std::string out;
-  for (int column = 1; column <= Screen::kColumns; ++column) out.push_back(static_cast<char>(shown_.at(column, row).ch));
+  for (int column = 1; column <= Screen::kColumns; ++column)
+    out.push_back(static_cast<char>(shown_.at(column, row).ch));
   return out;
 }
 
@@ -106,9 +107,7 @@ bool HeadlessTerminal::Deliver() {
   script_.pop_front();
   idlePumps_ = 0;
   switch (e.kind) {
-    case Event::Kind::Stroke:
-      keys.push_back(e.stroke);
-      break;
+    case Event::Kind::Stroke: keys.push_back(e.stroke); break;
     case Event::Kind::Move:
       mouse.column = std::clamp(mouse.column + e.dx, 1, static_cast<int>(Screen::kColumns));
       mouse.row = std::clamp(mouse.row + e.dy, 1, shown_.rows);
@@ -121,12 +120,8 @@ bool HeadlessTerminal::Deliver() {
       }
       mouse.buttons = e.buttons;
       break;
-    case Event::Kind::Wait:
-      clockMs_ += e.ms;
-      break;
-    case Event::Kind::Break:
-      RequestBreak();
-      break;
+    case Event::Kind::Wait: clockMs_ += e.ms; break;
+    case Event::Kind::Break: RequestBreak(); break;
   }
   return true;
 }

@@ -26,24 +26,24 @@ class HeadlessTerminal : public Terminal {
   explicit HeadlessTerminal(bool colour = true, bool mouse = true);
 
   // Script: each call appends one event; Pump delivers one event per call.
-  void Type(std::string_view text);            // ordinary characters, one stroke each
-  void Key(uint8_t ch);                        // one ordinary character
-  void Extended(uint8_t scan);                 // character 0 + scan code
-  void Code(uint8_t keyCode);                  // the stroke ReadKey turns into keyCode: 134..146
-                                               // the scan code keyCode-6; 128+s with s in the
-                                               // mapped ranges the scan code s; any other the
-                                               // character itself (as Alt+keypad would type it)
-  void MouseMove(int dColumns, int dRows);     // pointer moved from where it is
-  void MouseButtons(unsigned buttons);         // button state from now on (bit0 L, bit1 R, bit2 M)
-  void Click(unsigned button);                 // press then release of one button (0 L, 1 R)
-  void Wait(int ms);                           // the clock moves on by ms before the next event
-  void CtrlBreak();                            // Ctrl-C, as its signal handler reports it
-                                               // (a pending one is forgotten by ClearPendingSignals)
+  void Type(std::string_view text);         // ordinary characters, one stroke each
+  void Key(uint8_t ch);                     // one ordinary character
+  void Extended(uint8_t scan);              // character 0 + scan code
+  void Code(uint8_t keyCode);               // the stroke ReadKey turns into keyCode: 134..146
+                                            // the scan code keyCode-6; 128+s with s in the
+                                            // mapped ranges the scan code s; any other the
+                                            // character itself (as Alt+keypad would type it)
+  void MouseMove(int dColumns, int dRows);  // pointer moved from where it is
+  void MouseButtons(unsigned buttons);      // button state from now on (bit0 L, bit1 R, bit2 M)
+  void Click(unsigned button);              // press then release of one button (0 L, 1 R)
+  void Wait(int ms);                        // the clock moves on by ms before the next event
+  void CtrlBreak();                         // Ctrl-C, as its signal handler reports it
+                                            // (a pending one is forgotten by ClearPendingSignals)
 
   // The screen as last presented.
   const Screen& screen() const { return shown_; }
-  std::string Row(int row) const;              // 80 characters, code page 437 bytes
-  std::string RowUtf8(int row) const;          // the same shown as Unicode
+  std::string Row(int row) const;      // 80 characters, code page 437 bytes
+  std::string RowUtf8(int row) const;  // the same shown as Unicode
   uint8_t AttrAt(int column, int row) const;
   int presentCount() const { return presents_; }
   int suspendCount() const { return suspends_; }

@@ -13,15 +13,22 @@ int RunTimeCodeForErrno(int err) {
     case ENOTDIR: return 3;
     case ENAMETOOLONG: return 3;
     case ELOOP: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EISDIR: case ETXTBSY: return 5;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return 5;
     case EBADF: return 6;
     case ENOMEM: return 8;
     case EINVAL: return 12;
     case EXDEV: return 17;
-    case ENOSPC: case EDQUOT: case EFBIG: return 101;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 101;
     case EROFS: return 150;
-    case ENXIO: case ENODEV: return 152;
+    case ENXIO:
+    case ENODEV: return 152;
     case ESPIPE: return 156;
     case EIO: return 162;
     default: return 162;

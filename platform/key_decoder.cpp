@@ -19,9 +19,9 @@ struct CapabilityKey {
   KeyStroke key;
 };
 constexpr CapabilityKey kCapabilityKeys[] = {
-    {"khome", {0, 71}}, {"kcuu1", {0, 72}}, {"kpp", {0, 73}},   {"kcub1", {0, 75}}, {"kcuf1", {0, 77}},
-    {"kend", {0, 79}},  {"kcud1", {0, 80}}, {"knp", {0, 81}},   {"kich1", {0, 82}}, {"kdch1", {0, 83}},
-    {"kcbt", {0, 15}},  {"kb2", {0, 76}},   {"ka1", {0, 71}},   {"ka3", {0, 73}},   {"kc1", {0, 79}},
+    {"khome", {0, 71}}, {"kcuu1", {0, 72}}, {"kpp", {0, 73}}, {"kcub1", {0, 75}}, {"kcuf1", {0, 77}},
+    {"kend", {0, 79}},  {"kcud1", {0, 80}}, {"knp", {0, 81}}, {"kich1", {0, 82}}, {"kdch1", {0, 83}},
+    {"kcbt", {0, 15}},  {"kb2", {0, 76}},   {"ka1", {0, 71}}, {"ka3", {0, 73}},   {"kc1", {0, 79}},
     {"kc3", {0, 81}},   {"kent", {13, 0}},  {"kbs", {8, 0}},
 };
 
@@ -41,12 +41,12 @@ struct CommonSequence {
   uint8_t scan;
 };
 constexpr CommonSequence kCommonSequences[] = {
-    {"\033[1~", 71}, {"\033[7~", 71}, {"\033[H", 71},  {"\033OH", 71},  // Home
-    {"\033[4~", 79}, {"\033[8~", 79}, {"\033[F", 79},  {"\033OF", 79},  // End
-    {"\033[5~", 73}, {"\033[6~", 81},                                   // PgUp, PgDn
-    {"\033[A", 72},  {"\033[B", 80},  {"\033[C", 77},  {"\033[D", 75},  // the arrows
-    {"\033OA", 72},  {"\033OB", 80},  {"\033OC", 77},  {"\033OD", 75},
-    {"\033OP", 59},  {"\033[11~", 59}, {"\033[[A", 59},                 // F1
+    {"\033[1~", 71}, {"\033[7~", 71},  {"\033[H", 71},  {"\033OH", 71},  // Home
+    {"\033[4~", 79}, {"\033[8~", 79},  {"\033[F", 79},  {"\033OF", 79},  // End
+    {"\033[5~", 73}, {"\033[6~", 81},                                    // PgUp, PgDn
+    {"\033[A", 72},  {"\033[B", 80},   {"\033[C", 77},  {"\033[D", 75},  // the arrows
+    {"\033OA", 72},  {"\033OB", 80},   {"\033OC", 77},  {"\033OD", 75},
+    {"\033OP", 59},  {"\033[11~", 59}, {"\033[[A", 59},  // F1
 };
 
 // The terminal's button number in a report (0 left, 1 middle, 2 right) in
@@ -126,7 +126,8 @@ uint8_t AltScan(uint8_t c) {
   if (const char* p = std::strchr(kRowQ, lower); p != nullptr) return static_cast<uint8_t>(16 + (p - kRowQ));
   if (const char* p = std::strchr(kRowA, lower); p != nullptr) return static_cast<uint8_t>(30 + (p - kRowA));
   if (const char* p = std::strchr(kRowZ, lower); p != nullptr) return static_cast<uint8_t>(44 + (p - kRowZ));
-  if (const char* p = std::strchr(kDigits, lower); p != nullptr) return static_cast<uint8_t>(120 + (p - kDigits));
+  if (const char* p = std::strchr(kDigits, lower); p != nullptr)
+    return static_cast<uint8_t>(120 + (p - kDigits));
   if (c == '\r') return 28;           // Alt-Enter
   if (c == 127 || c == 8) return 14;  // Alt-Backspace
   return 0;
@@ -163,7 +164,7 @@ KeyDecoder::Match KeyDecoder::MatchBinding(KeyStroke& key, size_t& length) const
 }
 
 size_t KeyDecoder::ControlSequence(std::optional<MouseReport>& report, bool final) const {
-  (void)final;
+  (void) final;
   if (pending_.size() >= 3 && pending_[2] == 'M') {
     // The old mouse report: three bytes, each offset by 32.
     if (pending_.size() < 6) return 0;
@@ -246,7 +247,8 @@ std::optional<TerminalInput> KeyDecoder::Next(bool final) {
       size_t at = 0;
       const std::optional<char32_t> decoded = have == length ? DecodeUtf8(bytes, at) : std::nullopt;
       if (!decoded) continue;  // a broken sequence stands for nothing
-      if (const std::optional<uint8_t> byte = UnicodeToCp437(*decoded); byte && *byte != 0) return Stroke(*byte, 0);
+      if (const std::optional<uint8_t> byte = UnicodeToCp437(*decoded); byte && *byte != 0)
+        return Stroke(*byte, 0);
       continue;
     }
     pending_.erase(0, 1);

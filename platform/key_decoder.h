@@ -70,7 +70,9 @@ class KeyDecoder {
   bool Waiting() const { return !pending_.empty(); }
   // Whether those bytes begin a control sequence ("ESC ["), whose rest may
   // be longer on its way than a key's.
-  bool InControlSequence() const { return pending_.size() >= 2 && pending_[0] == '\033' && pending_[1] == '['; }
+  bool InControlSequence() const {
+    return pending_.size() >= 2 && pending_[0] == '\033' && pending_[1] == '[';
+  }
 
  private:
   enum class Match { None, Partial, Whole };

@@ -14,8 +14,6 @@ bool ShrinkArena(Arena& arena) {
   return true;
 }
 
-bool GrowArena(Arena& arena) {
-  return ::mprotect(arena.base(), arena.size(), PROT_READ | PROT_WRITE) == 0;
-}
+bool GrowArena(Arena& arena) { return ::mprotect(arena.base(), arena.size(), PROT_READ | PROT_WRITE) == 0; }
 
 }  // namespace quire

@@ -58,8 +58,7 @@ OsFile::~OsFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-OsFile::OsFile(OsFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+OsFile::OsFile(OsFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
 OsFile& OsFile::operator=(OsFile&& other) noexcept {
   if (this != &other) {

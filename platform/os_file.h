@@ -51,9 +51,9 @@ class OsFile {
   bool IsOpen() const { return fd_ >= 0; }
   void Seek(int64_t offset);
   int64_t Size();
-  void ReadExact(void* buffer, size_t count);   // short read: IoError 100
-  size_t ReadSome(void* buffer, size_t count);  // returns the bytes read
-  void Write(const void* buffer, size_t count); // short write: IoError 101
+  void ReadExact(void* buffer, size_t count);    // short read: IoError 100
+  size_t ReadSome(void* buffer, size_t count);   // returns the bytes read
+  void Write(const void* buffer, size_t count);  // short write: IoError 101
   void Close();
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }

@@ -53,8 +53,7 @@ void OpenSpooler(PrinterState& printer, const std::string& command) {
   posix_spawnattr_setpgroup(&attr, 0);
   const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
   pid_t pid = 0;
-  const int err =
-      ::posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), environ);
+  const int err = ::posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   ::close(ends[0]);
@@ -148,7 +147,8 @@ void WritePrinter(PrinterState& printer, const void* data, size_t count) {
     const timespec none{0, 0};
     sigset_t pending;
     sigpending(&pending);
-    if (sigismember(&pending, SIGPIPE) && !sigismember(&old, SIGPIPE)) ::sigtimedwait(&pipeSignal, nullptr, &none);
+    if (sigismember(&pending, SIGPIPE) && !sigismember(&old, SIGPIPE))
+      ::sigtimedwait(&pipeSignal, nullptr, &none);
   }
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (stopped) {

@@ -11,11 +11,11 @@
 namespace quire {
 
 struct PrinterState {
-  int fd = -1;         // the open device, file or pipe; -1 when none
+  int fd = -1;  // the open device, file or pipe; -1 when none
   bool isPipe = false;
-  int spoolerPid = -1; // the command reading the pipe
-  bool cutShort = false; // a write was given up for Ctrl-C or a termination
-  std::string target;  // QUIRE_PRINTER, or /dev/lp0
+  int spoolerPid = -1;    // the command reading the pipe
+  bool cutShort = false;  // a write was given up for Ctrl-C or a termination
+  std::string target;     // QUIRE_PRINTER, or /dev/lp0
 };
 
 // The device named by QUIRE_PRINTER, else /dev/lp0.

@@ -140,8 +140,7 @@ void WriteAllAt(int fd, const void* data, size_t size, const std::string& path) 
   const auto* in = static_cast<const unsigned char*>(data);
   size_t done = 0;
   while (done < size) {
-    const ssize_t n =
-        Retry([&] { return ::pwrite(fd, in + done, size - done, static_cast<off_t>(done)); });
+    const ssize_t n = Retry([&] { return ::pwrite(fd, in + done, size - done, static_cast<off_t>(done)); });
     if (n < 0) ThrowErrno("write", path);
     if (n == 0) throw IoError(101, "short write to " + path);
     done += static_cast<size_t>(n);
@@ -227,9 +226,8 @@ bool ReadRegularFile(const std::string& path, void* data, size_t size) {
   // is never opened at all; the open itself neither follows a link nor
   // waits, and what it opened is looked at again.
   if (KindOfFile(path) != FileKind::Regular) return false;
-  const int fd = Retry([&] {
-    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  });
+  const int fd =
+      Retry([&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
   if (fd < 0) {
     if (errno == ELOOP || errno == ENXIO || errno == ENOENT) return false;
     ThrowErrno("open", path);

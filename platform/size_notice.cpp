@@ -55,7 +55,8 @@ bool Fits(WindowSize now) { return now.columns >= kNeededSize.columns && now.row
 
 std::string ResizeRequest(WindowSize now) {
   if (Fits(now)) return "";
-  return ResizeTo(WindowSize{std::max(now.columns, kNeededSize.columns), std::max(now.rows, kNeededSize.rows)});
+  return ResizeTo(
+      WindowSize{std::max(now.columns, kNeededSize.columns), std::max(now.rows, kNeededSize.rows)});
 }
 
 std::string ResizeTo(WindowSize size) {
@@ -78,7 +79,8 @@ std::vector<NoticeLine> SizeNotice(WindowSize now, bool ending) {
   const int top = (rows - static_cast<int>(lines.size())) / 2;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int length = static_cast<int>(lines[i].size());
-    notice.push_back(NoticeLine{std::max((now.columns - length) / 2, 0), top + static_cast<int>(i), lines[i]});
+    notice.push_back(
+        NoticeLine{std::max((now.columns - length) / 2, 0), top + static_cast<int>(i), lines[i]});
   }
   return notice;
 }

@@ -48,7 +48,8 @@ std::string MakeStateDirectory() {
   }
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) ThrowErrno("create", dir);
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) throw IoError(5, "not a directory of this user: " + dir);
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    throw IoError(5, "not a directory of this user: " + dir);
   return dir;
 }
 

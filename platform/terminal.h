@@ -38,7 +38,10 @@ class Terminal {
   // timeoutMs for some (-1: until something arrives, 0: not at all).
   virtual void Pump(int timeoutMs) = 0;
   // Places the mouse pointer on a cell (the driver's "set position").
-  virtual void SetPointer(int column, int row) { mouse.column = column; mouse.row = row; }
+  virtual void SetPointer(int column, int row) {
+    mouse.column = column;
+    mouse.row = row;
+  }
   // Ticks of the timer, 18.2 a second.
   virtual uint32_t Ticks() = 0;
   // Sleeps, in milliseconds (the headless terminal advances its clock).

@@ -25,11 +25,8 @@ constexpr size_t kWriteLimit = 80;
 constexpr size_t kTypedLineLimit = 255;
 
 constexpr FrameChars kFrameStyles[] = {
-    {32, 32, 32, 32, 32, 32},
-    {218, 191, 192, 217, 196, 179},
-    {201, 187, 200, 188, 205, 186},
-    {214, 183, 211, 189, 196, 186},
-    {213, 184, 212, 190, 205, 179},
+    {32, 32, 32, 32, 32, 32},       {218, 191, 192, 217, 196, 179}, {201, 187, 200, 188, 205, 186},
+    {214, 183, 211, 189, 196, 186}, {213, 184, 212, 190, 205, 179},
 };
 
 // Scan codes of extended keys that ReadKey passes on as 128 + scan code.
@@ -79,7 +76,8 @@ std::vector<Cell> CopyRect(const Toolkit& tk, const Rect& r) {
 void PasteRect(Toolkit& tk, const Rect& r, const std::vector<Cell>& cells) {
   size_t i = 0;
   for (int row = r.y1; row <= r.y2; ++row)
-    for (int column = r.x1; column <= r.x2 && i < cells.size(); ++column) tk.screen.at(column, row) = cells[i++];
+    for (int column = r.x1; column <= r.x2 && i < cells.size(); ++column)
+      tk.screen.at(column, row) = cells[i++];
 }
 
 ScanRange const* FindRange(int scan) {
@@ -270,8 +268,14 @@ void DrawVerticalLine(Toolkit& tk, int column, int rowA, int rowB, int fg, int b
   uint8_t ch;
   switch (frameStyle) {
     case 0: ch = 32; break;
-    case 1: case 4: case 6: case 8: ch = 179; break;
-    case 2: case 3: case 7: case 9: ch = 186; break;
+    case 1:
+    case 4:
+    case 6:
+    case 8: ch = 179; break;
+    case 2:
+    case 3:
+    case 7:
+    case 9: ch = 186; break;
     default: ch = static_cast<uint8_t>(frameStyle); break;
   }
   const uint8_t attr = MakeAttribute(fg, bg);
@@ -323,7 +327,9 @@ std::string ReadTypedLine(Toolkit& tk) {
     }
   }
   const int firstColumn = cursor.column;
-  const auto echoed = [&] { return std::min<int>(static_cast<int>(line.size()), lastColumn - firstColumn + 1); };
+  const auto echoed = [&] {
+    return std::min<int>(static_cast<int>(line.size()), lastColumn - firstColumn + 1);
+  };
   for (;;) {
     terminal.Present(tk.screen);
     const KeyStroke stroke = TakeKeyStroke(tk);

@@ -65,11 +65,11 @@ struct Toolkit {
   int ScreenRows = 25;
   bool ColourDisplay = true;
   bool MousePresent = false;
-  CursorState startCursor;         // cursor shape found at start
+  CursorState startCursor;  // cursor shape found at start
   std::vector<SavedWindow> windows;
   std::array<ScreenSlot, kSlots + 1> slots;  // 1..12
-  uint8_t consoleAttr = 7;         // colours of the console's plain output
-  uint8_t startAttr = 7;           // attribute under the cursor at start
+  uint8_t consoleAttr = 7;                   // colours of the console's plain output
+  uint8_t startAttr = 7;                     // attribute under the cursor at start
 };
 
 // Frame characters of a style: top-left, top-right, bottom-left,

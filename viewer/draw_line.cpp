@@ -32,8 +32,8 @@ constexpr int kColumns = 80;
 
 int CountBackQuotes(const std::string& text, size_t throughPosition) {
   const size_t end = std::min(throughPosition, text.size());
-  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end),
-                                     kHighlightMark));
+  return static_cast<int>(
+      std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), kHighlightMark));
 }
 
 }  // namespace

@@ -80,8 +80,7 @@ void FindNext(Program& p, PagerState& state) {
     state.matchedText = std::string(line.substr(at, wanted.size()));
     state.topLine = static_cast<int16_t>(i);
     state.searchLine = static_cast<int16_t>(i);
-    state.foundColumn = static_cast<int16_t>(
-        h - std::count(line.begin(), line.begin() + h, kHighlightMark));
+    state.foundColumn = static_cast<int16_t>(h - std::count(line.begin(), line.begin() + h, kHighlightMark));
     return;
   }
 }

@@ -43,16 +43,15 @@ void EachOutputLine(const Program& p, int first, int last, Sink sink) {
 }
 
 void PrintLines(Program& p, int first, int last) {
-  EachOutputLine(p, first, last, [&p](const std::string& line) { WritePrinter(p.printer, line.data(), line.size()); });
+  EachOutputLine(p, first, last,
+                 [&p](const std::string& line) { WritePrinter(p.printer, line.data(), line.size()); });
 }
 
 void FormFeed(Program& p) { WritePrinter(p.printer, kPageEnd, sizeof kPageEnd - 1); }
 
 }  // namespace
 
-void OpenPrinter(Program& p) {
-  OpenPrinterDevice(p.printer, PrinterTarget());
-}
+void OpenPrinter(Program& p) { OpenPrinterDevice(p.printer, PrinterTarget()); }
 
 void ClosePrinter(Program& p) { ClosePrinterDevice(p.printer); }
 
@@ -110,7 +109,8 @@ void SaveChapter(Program& p) {
   if (name.empty()) return;
   if (!ValidFileName(p, name)) return;
   OsFile file(name, OsFile::Mode::CreateTruncate);
-  EachOutputLine(p, 1, p.chapter.lineCount, [&file](const std::string& line) { file.Write(line.data(), line.size()); });
+  EachOutputLine(p, 1, p.chapter.lineCount,
+                 [&file](const std::string& line) { file.Write(line.data(), line.size()); });
   file.Close();
 }
 

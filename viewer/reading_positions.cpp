@@ -51,8 +51,7 @@ void LoadReadingPositions(Program& p) {
     case FileKind::Regular:
       if (ReadRegularFile(name, table, kPositionTableSize)) return;
       break;
-    case FileKind::Other:
-      break;
+    case FileKind::Other: break;
     case FileKind::Absent: {
       // The state directory is asked only when it holds a table; the
       // current directory keeps it wherever it can take the file.

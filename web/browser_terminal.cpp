@@ -19,7 +19,7 @@ EM_JS(void, quire_js_present,
         Module.quireHost.present(HEAPU8.subarray(cells, cells + count * 2), column, row, visible, startLine,
                                  endLine);
       });
-EM_JS(int, quire_js_next_event, (int32_t* out), { return Module.quireHost.nextEvent(HEAP32, out >> 2); });
+EM_JS(int, quire_js_next_event, (int32_t * out), { return Module.quireHost.nextEvent(HEAP32, out >> 2); });
 EM_JS(void, quire_js_idle, (int waiting), { Module.quireHost.idle(waiting); });
 EM_JS(void, quire_js_discard_keys, (), { Module.quireHost.discardKeys(); });
 
@@ -58,17 +58,12 @@ bool BrowserTerminal::Drain() {
   while (quire_js_next_event(e) != kNone) {
     any = true;
     switch (e[0]) {
-      case kKey:
-        keys.push_back(KeyStroke{static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])});
-        break;
+      case kKey: keys.push_back(KeyStroke{static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])}); break;
       case kMouse:
         mouseQueue_.push_back(MouseReport{static_cast<MouseReport::Kind>(e[1]), e[2], e[3], e[4]});
         break;
-      case kBreak:
-        RequestBreak();
-        break;
-      default:
-        break;
+      case kBreak: RequestBreak(); break;
+      default: break;
     }
   }
   return any;
@@ -94,8 +89,7 @@ void BrowserTerminal::ApplyMouseReport() {
   pointerY_ = y;
   const int b = std::clamp(report.button, 0, 2);
   switch (report.kind) {
-    case MouseReport::Kind::Move:
-      break;
+    case MouseReport::Kind::Move: break;
     case MouseReport::Kind::Press:
       if (!(mouse.buttons & (1u << b))) {
         mouse.buttons |= 1u << b;
@@ -109,12 +103,8 @@ void BrowserTerminal::ApplyMouseReport() {
       }
       break;
     // A wheel notch is one row of pointer movement.
-    case MouseReport::Kind::WheelUp:
-      mouse.row = std::max(mouse.row - 1, 1);
-      break;
-    case MouseReport::Kind::WheelDown:
-      mouse.row = std::min(mouse.row + 1, kRows);
-      break;
+    case MouseReport::Kind::WheelUp: mouse.row = std::max(mouse.row - 1, 1); break;
+    case MouseReport::Kind::WheelDown: mouse.row = std::min(mouse.row + 1, kRows); break;
   }
 }
 
@@ -131,7 +121,8 @@ void BrowserTerminal::Pump(int timeoutMs) {
     for (;;) {
       const double waited = emscripten_get_now() - start;
       if (timeoutMs > 0 && waited >= timeoutMs) break;
-      const int step = timeoutMs > 0 ? std::min(kWaitStepMs, static_cast<int>(timeoutMs - waited) + 1) : kWaitStepMs;
+      const int step =
+          timeoutMs > 0 ? std::min(kWaitStepMs, static_cast<int>(timeoutMs - waited) + 1) : kWaitStepMs;
       // The reader waits for input: what it printed goes to the print
       // dialog now.
       quire_js_idle(1);

@@ -41,9 +41,9 @@ class BrowserTerminal : public Terminal {
   double epochMs_ = 0;
   double lastYieldMs_ = 0;
 
-  bool Drain();               // takes every queued page event; whether any came
-  void ApplyMouseReport();    // one cell of movement or one button change
-  void YieldNow(int ms);      // lets the browser run for ms (0: one turn)
+  bool Drain();             // takes every queued page event; whether any came
+  void ApplyMouseReport();  // one cell of movement or one button change
+  void YieldNow(int ms);    // lets the browser run for ms (0: one turn)
 };
 
 }  // namespace quire

@@ -7,10 +7,9 @@
 #include <array>
 #include <cstdint>
 
-EM_JS(void, quire_js_get_font, (uint8_t* patterns), { HEAPU8.set(Module.quireHost.getFont(), patterns); });
-EM_JS(void, quire_js_set_font, (const uint8_t* patterns), {
-  Module.quireHost.setFont(HEAPU8.slice(patterns, patterns + 4096));
-});
+EM_JS(void, quire_js_get_font, (uint8_t * patterns), { HEAPU8.set(Module.quireHost.getFont(), patterns); });
+EM_JS(void, quire_js_set_font, (const uint8_t* patterns),
+      { Module.quireHost.setFont(HEAPU8.slice(patterns, patterns + 4096)); });
 
 namespace quire {
 

@@ -24,12 +24,14 @@
 #include "web/browser_terminal.h"
 #include "web/canvas_font_device.h"
 
-EM_JS(void, quire_js_book_path, (char* out, int size), { stringToUTF8(Module.quireHost.bookPath(), out, size); });
-EM_JS(void, quire_js_argument, (char* out, int size), { stringToUTF8(Module.quireHost.argument(), out, size); });
-EM_JS(void, quire_js_positions_file, (const char* name), { Module.quireHost.positionsFile(UTF8ToString(name)); });
-EM_JS(void, quire_js_ended, (int code, const char* message), {
-  Module.quireHost.ended(code, UTF8ToString(message));
-});
+EM_JS(void, quire_js_book_path, (char* out, int size),
+      { stringToUTF8(Module.quireHost.bookPath(), out, size); });
+EM_JS(void, quire_js_argument, (char* out, int size),
+      { stringToUTF8(Module.quireHost.argument(), out, size); });
+EM_JS(void, quire_js_positions_file, (const char* name),
+      { Module.quireHost.positionsFile(UTF8ToString(name)); });
+EM_JS(void, quire_js_ended, (int code, const char* message),
+      { Module.quireHost.ended(code, UTF8ToString(message)); });
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include "platform/io_error.h"
 #include "platform/printer.h"
 
-EM_JS(void, quire_js_print, (const uint8_t* bytes, size_t count), {
-  Module.quireHost.print(HEAPU8.slice(bytes, bytes + count));
-});
+EM_JS(void, quire_js_print, (const uint8_t* bytes, size_t count),
+      { Module.quireHost.print(HEAPU8.slice(bytes, bytes + count)); });
 
 namespace quire {
 

@@ -6,9 +6,9 @@
 //   quire-bind extract FILE -d DIR [--force]
 #include "tools/bind/bind_tool.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -134,7 +134,8 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
     if (readerPath.empty()) {
       readerPath = DefaultReader();
       if (!fs::exists(readerPath)) {
-        throw BindError(readerPath + ": no reader here, beside quire-bind: build quire, or give --reader PATH");
+        throw BindError(readerPath +
+                        ": no reader here, beside quire-bind: build quire, or give --reader PATH");
       }
     }
     reader = LoadReader(readerPath);
@@ -152,7 +153,8 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
       diagnostics.Error("", {}, e.what());
     }
   }
-  if (const auto refusal = OutputRefusal(options.output, inputs)) diagnostics.Error(options.output, {}, *refusal);
+  if (const auto refusal = OutputRefusal(options.output, inputs))
+    diagnostics.Error(options.output, {}, *refusal);
 
   if (diagnostics.HasErrors()) {
     diagnostics.Print(err);
@@ -179,15 +181,16 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
   }
   WriteBoundFile(options.output, file);
   diagnostics.Print(err);
-  out << "wrote " << options.output << ": " << contents << ", " << Plural(file.size(), "byte", "bytes") << " (reader "
-      << Shown(readerPath) << ")\n";
+  out << "wrote " << options.output << ": " << contents << ", " << Plural(file.size(), "byte", "bytes")
+      << " (reader " << Shown(readerPath) << ")\n";
   return 0;
 }
 
-int Web(const std::string& bookFile, const std::string& output, const std::string& givenPage, std::ostream& out) {
+int Web(const std::string& bookFile, const std::string& output, const std::string& givenPage,
+        std::ostream& out) {
   const std::string page = WebPage(givenPage);
   if (const auto refusal = OutputRefusal(output, {{bookFile, "the book file"}, {page, "the web page"}},
-                                           "making the web edition"))
+                                         "making the web edition"))
     throw BindError(output + ": " + *refusal);
   const std::string name = fs::path(bookFile).filename().string();
   const size_t size = WriteWebEditionOf(page, bookFile, name, output);
@@ -201,16 +204,18 @@ int Inspect(const std::string& path, std::ostream& out) {
   return IsSound(book) ? 0 : kRefused;
 }
 
-int Extract(const std::string& path, const std::string& dir, bool force, std::ostream& out, std::ostream& err) {
+int Extract(const std::string& path, const std::string& dir, bool force, std::ostream& out,
+            std::ostream& err) {
   const BoundBook book = ReadBoundBook(path);
   const ExtractResult result = ExtractBook(book, dir, force);
   for (const std::string& problem : book.problems) err << path << ": warning: " << problem << "\n";
-  out << "wrote " << result.manifestPath << " and " << Plural(result.filesWritten - 1, "more file", "more files")
-      << ", " << Plural(result.bytesWritten, "byte", "bytes") << " in all\n";
+  out << "wrote " << result.manifestPath << " and "
+      << Plural(result.filesWritten - 1, "more file", "more files") << ", "
+      << Plural(result.bytesWritten, "byte", "bytes") << " in all\n";
   if (!result.rebindsIdentically) {
     err << path << ": warning: binding the extracted source does not give this file back byte for byte ("
         << (book.problems.empty() ? "it was not bound by this quire-bind"
-                                : "the book is cut to the reader's capacities or damaged, as said above")
+                                  : "the book is cut to the reader's capacities or damaged, as said above")
         << ")\n";
   }
   return 0;
@@ -219,7 +224,8 @@ int Extract(const std::string& path, const std::string& dir, bool force, std::os
 // A first argument that is a word, not a path or an option, is meant as a
 // command.
 bool LooksLikeCommand(const std::string& arg) {
-  if (arg.empty() || arg[0] == '-' || arg.find('/') != std::string::npos || arg.find('.') != std::string::npos) {
+  if (arg.empty() || arg[0] == '-' || arg.find('/') != std::string::npos ||
+      arg.find('.') != std::string::npos) {
     return false;
   }
   std::error_code error;
@@ -230,9 +236,10 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Binds a book to the Quire reader, and reads bound books back.", "quire-bind"};
   app.set_version_flag("--version", std::string("quire-bind ") + QUIRE_VERSION);
   app.require_subcommand(1, 1);
-  app.footer("With no command, quire-bind binds: quire-bind BOOK.toml -o OUT.\n"
-             "Exit codes: 0 done (for inspect: a sound book); 1 refused, the messages say why and nothing is\n"
-             "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
+  app.footer(
+      "With no command, quire-bind binds: quire-bind BOOK.toml -o OUT.\n"
+      "Exit codes: 0 done (for inspect: a sound book); 1 refused, the messages say why and nothing is\n"
+      "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
 
   BindOptions options;
   CLI::App* bind = app.add_subcommand("bind", "bind a book's manifest to the reader (the default command)");
@@ -243,18 +250,23 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   bind->add_flag("--ascii-fallback", options.asciiFallback,
                  "replace pasted dashes, curly quotes, ellipses, euro signs and non-breaking spaces by plain "
                  "characters, with a warning for each kind");
-  CLI::Option* webFlag =
-      bind->add_flag("--web", options.web, "write the book's web edition, one HTML file, instead of a bound book");
-  bind->add_option("--page", options.page, "the web page to make it from (default: quire-page.html of the web build)")
+  CLI::Option* webFlag = bind->add_flag(
+      "--web", options.web, "write the book's web edition, one HTML file, instead of a bound book");
+  bind->add_option("--page", options.page,
+                   "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html")
       ->needs(webFlag);
 
-  CLI::App* webCommand =
-      app.add_subcommand("web", "turn a bound book, or a DOS program with a book appended, into its web edition");
+  CLI::App* webCommand = app.add_subcommand(
+      "web", "turn a bound book, or a DOS program with a book appended, into its web edition");
   std::string webFile, webOutput, webPage;
   webCommand->add_option("FILE", webFile, "the book file")->required()->type_name("");
-  webCommand->add_option("-o,--output", webOutput, "the web edition to write")->required()->type_name("BOOK.html");
-  webCommand->add_option("--page", webPage, "the web page to make it from (default: quire-page.html of the web build)")
+  webCommand->add_option("-o,--output", webOutput, "the web edition to write")
+      ->required()
+      ->type_name("BOOK.html");
+  webCommand
+      ->add_option("--page", webPage,
+                   "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html");
 
   CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
@@ -265,8 +277,11 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   std::string extractFile, extractDir;
   bool force = false;
   extract->add_option("FILE", extractFile, "the bound book")->required()->type_name("");
-  extract->add_option("-d,--dir", extractDir, "the directory to write: new or empty")->required()->type_name("DIR");
-  extract->add_flag("--force", force, "write into a directory that is not empty, replacing the files written");
+  extract->add_option("-d,--dir", extractDir, "the directory to write: new or empty")
+      ->required()
+      ->type_name("DIR");
+  extract->add_flag("--force", force,
+                    "write into a directory that is not empty, replacing the files written");
 
   if (args.empty()) {
     err << kUsageLines;
@@ -279,7 +294,8 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     const bool topOption = first == "-h" || first == "--help" || first == "--version";
     if (!command && !topOption) {
       if (LooksLikeCommand(first)) {
-        err << "quire-bind: unknown command '" << first << "'; the commands are bind, web, inspect and extract\n";
+        err << "quire-bind: unknown command '" << first
+            << "'; the commands are bind, web, inspect and extract\n";
         return kUsage;
       }
       args.insert(args.begin(), "bind");

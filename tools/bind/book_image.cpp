@@ -15,15 +15,17 @@
 
 #include "book/pack_text.h"
 #include "platform/os_file.h"
-#include "tools/bind/source_file.h"
-#include "tools/bind/manifest_fields.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/diagnostics.h"
+#include "tools/bind/manifest_fields.h"
+#include "tools/bind/source_file.h"
 
 namespace quire::bind {
 namespace {
 
-void Append(std::vector<uint8_t>& out, const uint8_t* bytes, size_t n) { out.insert(out.end(), bytes, bytes + n); }
+void Append(std::vector<uint8_t>& out, const uint8_t* bytes, size_t n) {
+  out.insert(out.end(), bytes, bytes + n);
+}
 
 int32_t Offset(int64_t at) {
   if (at > std::numeric_limits<int32_t>::max()) {
@@ -78,7 +80,8 @@ CodeTable DictionaryCodeTable(const DictionarySource& d) {
 
 bool IsCommandDefinition(const EntrySource& entry) {
   const std::vector<std::string>& lines = entry.definition.lines;
-  const size_t considered = std::min<size_t>(lines.size(), entry.lineCount.value_or(static_cast<uint8_t>(lines.size())));
+  const size_t considered =
+      std::min<size_t>(lines.size(), entry.lineCount.value_or(static_cast<uint8_t>(lines.size())));
   for (size_t i = 0; i < considered; ++i) {
     if (lines[i].size() >= 2 && lines[i][1] == '#') return true;
   }
@@ -115,14 +118,15 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
     const ChapterSource& chapter = book.chapters[n];
     ChapterRecord record = chapter.record;
     record.CodeTable = BuildCodeTable(chapter.text.lines);
-    texts.push_back(PackChecked(chapter.text, record.CodeTable, kMaxPackedText,
-                                "chapter " + std::to_string(n + 1)));
+    texts.push_back(
+        PackChecked(chapter.text, record.CodeTable, kMaxPackedText, "chapter " + std::to_string(n + 1)));
     record.PackedSize = static_cast<uint16_t>(texts.back().size());
     records.push_back(std::move(record));
   }
 
-  const int64_t headerEnd = bookStart + static_cast<int64_t>(kHeaderBlockSize) +
-                            (several ? 4 + static_cast<int64_t>(kBookHeaderSize) : static_cast<int64_t>(kChapterRecordSize));
+  const int64_t headerEnd =
+      bookStart + static_cast<int64_t>(kHeaderBlockSize) +
+      (several ? 4 + static_cast<int64_t>(kBookHeaderSize) : static_cast<int64_t>(kChapterRecordSize));
   const int64_t tableAt = headerEnd;
   int64_t at = several ? tableAt + static_cast<int64_t>(count * kChapterRecordSize) : headerEnd;
   for (size_t n = 0; n < count; ++n) {
@@ -136,7 +140,8 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
   if (book.dictionary) {
     const DictionarySource& d = *book.dictionary;
     if (d.entries.size() > static_cast<size_t>(kMaxDictionaryEntries)) {
-      throw BindError(std::to_string(d.entries.size()) + " dictionary entries: a dictionary holds at most 1,500");
+      throw BindError(std::to_string(d.entries.size()) +
+                      " dictionary entries: a dictionary holds at most 1,500");
     }
     DictionaryHeader header;
     header.EntryCount = static_cast<int16_t>(d.entries.size());
@@ -234,14 +239,16 @@ ReaderImage ReaderFromBytes(std::vector<uint8_t> bytes, const std::string& name)
   const std::vector<size_t> markers = FindStampMarkers(bytes);
   if (markers.empty()) Fail(name, 0, 0, "holds no Quire stamp: it is not a Quire reader");
   if (markers.size() > 1) {
-    Fail(name, 0, 0, "the stamp's marker occurs " + std::to_string(markers.size()) +
-                         " times: there must be exactly one to patch");
+    Fail(name, 0, 0,
+         "the stamp's marker occurs " + std::to_string(markers.size()) +
+             " times: there must be exactly one to patch");
   }
   const std::optional<uint32_t> offset = StampOffsetAt(bytes, markers[0]);
   if (!offset) Fail(name, 0, 0, "its stamp is cut off by the end of the file");
   if (*offset != 0) {
-    Fail(name, 0, 0, "already holds a book (its stamp says the book starts at " + std::to_string(*offset) +
-                         "): bind to an unbound reader");
+    Fail(name, 0, 0,
+         "already holds a book (its stamp says the book starts at " + std::to_string(*offset) +
+             "): bind to an unbound reader");
   }
   if (bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     Fail(name, 0, 0, "too large for the book's 32-bit offsets");
@@ -254,8 +261,8 @@ ReaderImage ReaderFromBytes(std::vector<uint8_t> bytes, const std::string& name)
 }
 
 ReaderImage LoadReader(const std::string& path) {
-  const ReadResult read = ReadLimitedFile(path, kMaxReaderBytes, "a reader",
-                                          "the reader as built is a few MiB");
+  const ReadResult read =
+      ReadLimitedFile(path, kMaxReaderBytes, "a reader", "the reader as built is a few MiB");
   if (!read.error.empty()) Fail(path, 0, 0, "the reader " + read.error);
   return ReaderFromBytes(std::vector<uint8_t>(read.bytes.begin(), read.bytes.end()), path);
 }
@@ -268,7 +275,8 @@ std::vector<uint8_t> BindBook(const ReaderImage& reader, const BookSource& book)
   file.insert(file.end(), blocks.begin(), blocks.end());
   // A file too short for the self-check's two ranges gets zero bytes, which
   // no offset reaches, before its sum.
-  if (file.size() + kTrailingSumSize < kMinimumBoundSize) file.resize(kMinimumBoundSize - kTrailingSumSize, 0);
+  if (file.size() + kTrailingSumSize < kMinimumBoundSize)
+    file.resize(kMinimumBoundSize - kTrailingSumSize, 0);
   file.resize(file.size() + kTrailingSumSize);
   PutU32(file.data() + file.size() - kTrailingSumSize, SelfCheckSum(file));
   return file;

@@ -29,7 +29,8 @@ std::string CodeTableText(const CodeTable& table) {
   }
   std::string glyphs;
   for (const uint8_t b : table) {
-    glyphs += b == kLineEnd ? std::string("\xE2\x86\xB5") : Cp437BytesToUtf8(std::string(1, static_cast<char>(b == 0 ? ' ' : b)));
+    glyphs += b == kLineEnd ? std::string("\xE2\x86\xB5")
+                            : Cp437BytesToUtf8(std::string(1, static_cast<char>(b == 0 ? ' ' : b)));
   }
   return text + "  [" + glyphs + "]";
 }
@@ -38,9 +39,7 @@ std::string Colour(uint8_t fg, uint8_t bg) { return std::to_string(fg) + " on " 
 
 std::string Flag(uint8_t v) { return v != 0 ? "on" : "off"; }
 
-std::string Count(long n, const char* thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
+std::string Count(long n, const char* thing) { return std::to_string(n) + " " + thing + (n == 1 ? "" : "s"); }
 
 }  // namespace
 
@@ -55,8 +54,8 @@ std::string InspectReport(const BoundBook& book) {
   out << "  reader: " << book.bookStart << " bytes";
   if (book.stampAt) out << ", stamp at " << *book.stampAt;
   out << "\n  book start: " << book.bookStart << " (from the " << book.startFrom << ")\n";
-  out << "header block at " << book.bookStart << ": " << Count(book.ChapterCount, "chapter") << ", dictionary at " << book.DictionaryOffset << ", font at "
-      << book.FontOffset << "\n";
+  out << "header block at " << book.bookStart << ": " << Count(book.ChapterCount, "chapter")
+      << ", dictionary at " << book.DictionaryOffset << ", font at " << book.FontOffset << "\n";
   if (several) {
     out << "book header at " << book.bookStart + 13 << " (380 bytes)\n";
     for (size_t i = 0; i < book.header.TitleLines.size(); ++i) {
@@ -75,7 +74,8 @@ std::string InspectReport(const BoundBook& book) {
     }
     out << "\n  opening command: " << Quoted(book.header.OpeningCommand) << "\n";
     out << "  closing command: " << Quoted(book.header.ClosingCommand) << "\n";
-    out << "chapter table at " << book.ChapterTableOffset << ": " << book.chapters.size() << " records of 81 bytes\n";
+    out << "chapter table at " << book.ChapterTableOffset << ": " << book.chapters.size()
+        << " records of 81 bytes\n";
   } else {
     out << "chapter record at " << book.bookStart + 9 << " (a one-chapter book stores no book header)\n";
   }
@@ -98,17 +98,20 @@ std::string InspectReport(const BoundBook& book) {
 
   if (book.dictionary) {
     const DictionaryHeader& d = *book.dictionary;
-    out << "dictionary at " << book.DictionaryOffset << ": " << std::to_string(d.EntryCount) << (d.EntryCount == 1 ? " entry" : " entries") << " at +" << d.EntriesOffset
-        << ", window " << Colour(d.WindowFg, d.WindowBg) << "\n";
+    out << "dictionary at " << book.DictionaryOffset << ": " << std::to_string(d.EntryCount)
+        << (d.EntryCount == 1 ? " entry" : " entries") << " at +" << d.EntriesOffset << ", window "
+        << Colour(d.WindowFg, d.WindowBg) << "\n";
     out << "  code table: " << CodeTableText(d.CodeTable) << "\n";
     for (size_t k = 0; k < book.entries.size(); ++k) {
       const BoundEntry& e = book.entries[k];
-      out << "  entry " << k + 1 << ": " << Quoted(e.entry.Word) << ", definition at +" << e.entry.DefinitionOffset
-          << ", " << e.entry.PackedSize << " packed bytes, " << Count(static_cast<long>(e.linesInText), "line") << "; line count "
-          << int{e.entry.LineCount} << ", width " << int{e.entry.Width};
+      out << "  entry " << k + 1 << ": " << Quoted(e.entry.Word) << ", definition at +"
+          << e.entry.DefinitionOffset << ", " << e.entry.PackedSize << " packed bytes, "
+          << Count(static_cast<long>(e.linesInText), "line") << "; line count " << int{e.entry.LineCount}
+          << ", width " << int{e.entry.Width};
       if (e.packedCut) out << " (the reader reads the first 2,000 bytes)";
       if (e.beyondEnd) out << " (the file holds only " << e.bytesRead << " of the bytes read)";
-      if (e.linesInText > static_cast<size_t>(kMaxDefinitionLines)) out << " (the reader keeps the first 19 lines)";
+      if (e.linesInText > static_cast<size_t>(kMaxDefinitionLines))
+        out << " (the reader keeps the first 19 lines)";
       out << "\n";
     }
   } else {
@@ -133,7 +136,8 @@ std::string InspectReport(const BoundBook& book) {
   // The verdict comes last, where a reader of the report looks first.
   if (!IsSound(book)) {
     std::vector<std::string> reasons;
-    if (!SumHolds(book)) reasons.push_back(book.sumChecked ? "its sum does not hold" : "it is too short for its sum");
+    if (!SumHolds(book))
+      reasons.push_back(book.sumChecked ? "its sum does not hold" : "it is too short for its sum");
     if (!book.problems.empty()) {
       reasons.push_back(Count(static_cast<long>(book.problems.size()), "problem") + " (above)");
     }

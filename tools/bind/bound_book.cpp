@@ -9,10 +9,10 @@
 #include "book/open_book.h"
 #include "book/unpack_text.h"
 #include "platform/io_error.h"
-#include "tools/bind/diagnostics.h"
-#include "tools/bind/source_file.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
+#include "tools/bind/diagnostics.h"
+#include "tools/bind/source_file.h"
 
 namespace quire::bind {
 namespace {
@@ -56,7 +56,8 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& file, int64_t at, size_t 
   if (at < 0 || static_cast<uint64_t>(at) >= file.size()) return {};
   const auto from = static_cast<size_t>(at);
   const size_t n = std::min(size, file.size() - from);
-  return std::vector<uint8_t>(file.begin() + static_cast<long>(from), file.begin() + static_cast<long>(from + n));
+  return std::vector<uint8_t>(file.begin() + static_cast<long>(from),
+                              file.begin() + static_cast<long>(from + n));
 }
 
 // Reads one packed text at `at` as the reader does.
@@ -99,12 +100,14 @@ void TellTextProblems(BoundBook& book) {
   const auto& c = book.chapters;
   const auto& e = book.entries;
   std::vector<size_t> n = Which(c, [](const BoundChapter& x) { return x.packedCut; });
-  tell(n, Numbers("chapter", "chapters", n) + ": a packed size over 50,000 bytes; the reader reads the first 50,000");
+  tell(n, Numbers("chapter", "chapters", n) +
+              ": a packed size over 50,000 bytes; the reader reads the first 50,000");
   n = Which(c, [](const BoundChapter& x) { return x.beyondEnd; });
   tell(n, Numbers("chapter", "chapters", n) + ": the text runs past the end of the file");
   n = Which(c, [](const BoundChapter& x) { return x.linesInText > static_cast<size_t>(kMaxChapterLines); });
-  tell(n, Numbers("chapter", "chapters", n) + ": more than 790 lines; the reader keeps the first 790, and so does "
-                                              "this reading");
+  tell(n, Numbers("chapter", "chapters", n) +
+              ": more than 790 lines; the reader keeps the first 790, and so does "
+              "this reading");
   n = Which(e, [](const BoundEntry& x) { return x.packedCut; });
   tell(n, Numbers("definition", "definitions", n) +
               ": a packed size over 2,000 bytes; the reader reads the first 2,000");
@@ -123,8 +126,9 @@ BoundBook ReadBoundBook(const std::string& path) {
   BoundBook book;
   book.path = path;
   {
-    const ReadResult read = ReadLimitedFile(path, kMaxBoundBookBytes, "a bound book",
-                                            "a reader of at most 256 MiB and the largest book the format holds");
+    const ReadResult read =
+        ReadLimitedFile(path, kMaxBoundBookBytes, "a bound book",
+                        "a reader of at most 256 MiB and the largest book the format holds");
     if (!read.error.empty()) Fail(path, 0, 0, read.error);
     book.file.assign(read.bytes.begin(), read.bytes.end());
   }
@@ -152,8 +156,9 @@ BoundBook ReadBoundBook(const std::string& path) {
   try {
     OpenBook(context, arena, path, book.bookStart);
   } catch (const IoError& e) {
-    Fail(path, 0, 0, "the book's header block cannot be read at " + std::to_string(book.bookStart) + " (" +
-                         e.what() + ")");
+    Fail(path, 0, 0,
+         "the book's header block cannot be read at " + std::to_string(book.bookStart) + " (" + e.what() +
+             ")");
   }
   book.ChapterCount = file[static_cast<size_t>(book.bookStart)];
   book.DictionaryOffset = context.DictionaryOffset;
@@ -161,12 +166,14 @@ BoundBook ReadBoundBook(const std::string& path) {
   book.header = context.header;
   const bool several = context.ChapterCount > 1;
   if (book.ChapterCount > kMaxChapters) {
-    book.problems.push_back("the header block counts " + std::to_string(book.ChapterCount) +
-                            " chapters, more than the 250 a book holds; the reader reads the first 250, and so does "
-                            "this reading");
+    book.problems.push_back(
+        "the header block counts " + std::to_string(book.ChapterCount) +
+        " chapters, more than the 250 a book holds; the reader reads the first 250, and so does "
+        "this reading");
   }
-  int64_t end = book.bookStart + static_cast<int64_t>(kHeaderBlockSize) +
-                (several ? 4 + static_cast<int64_t>(kBookHeaderSize) : static_cast<int64_t>(kChapterRecordSize));
+  int64_t end =
+      book.bookStart + static_cast<int64_t>(kHeaderBlockSize) +
+      (several ? 4 + static_cast<int64_t>(kBookHeaderSize) : static_cast<int64_t>(kChapterRecordSize));
   if (several) {
     book.ChapterTableOffset = ReadI32(file.data() + book.bookStart + kHeaderBlockSize);
     end = std::max(end, int64_t{book.ChapterTableOffset} + int64_t{context.ChapterCount} * 81);
@@ -190,9 +197,10 @@ BoundBook ReadBoundBook(const std::string& path) {
       book.dictionary = ParseDictionaryHeader(header.data());
       end = std::max(end, base + static_cast<int64_t>(kDictionaryHeaderSize));
       if (book.dictionary->EntryCount > kMaxDictionaryEntries) {
-        book.problems.push_back("the dictionary counts " + Thousands(static_cast<unsigned>(book.dictionary->EntryCount)) +
-                                " entries, more than the 1,500 it holds; the reader reads the first 1,500, and so "
-                                "does this reading");
+        book.problems.push_back(
+            "the dictionary counts " + Thousands(static_cast<unsigned>(book.dictionary->EntryCount)) +
+            " entries, more than the 1,500 it holds; the reader reads the first 1,500, and so "
+            "does this reading");
       }
       const int entryCount = std::min<int>(book.dictionary->EntryCount, kMaxDictionaryEntries);
       for (int k = 0; k < entryCount; ++k) {
@@ -209,7 +217,8 @@ BoundBook ReadBoundBook(const std::string& path) {
         const int64_t definitionAt = base + entry.entry.DefinitionOffset;
         ReadText(file, definitionAt, entry.entry.PackedSize, kMaxPackedDefinition, kMaxDefinitionLines,
                  book.dictionary->CodeTable, entry);
-        end = std::max({end, at + static_cast<int64_t>(kDictionaryEntrySize), definitionAt + entry.entry.PackedSize});
+        end = std::max(
+            {end, at + static_cast<int64_t>(kDictionaryEntrySize), definitionAt + entry.entry.PackedSize});
         book.entries.push_back(std::move(entry));
       }
     }

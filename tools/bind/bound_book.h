@@ -17,10 +17,10 @@ namespace quire::bind {
 // packed size, and at most its line array's lines; what lies beyond is
 // counted, not kept.
 struct BoundText {
-  size_t bytesRead = 0;     // of PackedSize, as many as the reader reads and the file holds
-  bool packedCut = false;   // PackedSize is over what the reader reads
-  bool beyondEnd = false;   // the file ends before the bytes the reader reads
-  size_t linesInText = 0;   // lines in the bytes read, kept or not
+  size_t bytesRead = 0;            // of PackedSize, as many as the reader reads and the file holds
+  bool packedCut = false;          // PackedSize is over what the reader reads
+  bool beyondEnd = false;          // the file ends before the bytes the reader reads
+  size_t linesInText = 0;          // lines in the bytes read, kept or not
   std::vector<std::string> lines;  // the lines the reader keeps
 };
 

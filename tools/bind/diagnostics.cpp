@@ -48,10 +48,13 @@ void Diagnostics::Print(std::ostream& err) const {
   }
   const size_t hiddenErrors = errors_ - errorsShown, hiddenWarnings = warnings_ - warningsShown;
   if (hiddenErrors + hiddenWarnings > 0) {
-    err << "(" << (hiddenErrors > 0 ? Thousands(hiddenErrors) + (hiddenErrors == 1 ? " more error" : " more errors") : "")
+    err << "("
+        << (hiddenErrors > 0 ? Thousands(hiddenErrors) + (hiddenErrors == 1 ? " more error" : " more errors")
+                             : "")
         << (hiddenErrors > 0 && hiddenWarnings > 0 ? " and " : "")
-        << (hiddenWarnings > 0 ? Thousands(hiddenWarnings) + (hiddenWarnings == 1 ? " more warning" : " more warnings")
-                               : "")
+        << (hiddenWarnings > 0
+                ? Thousands(hiddenWarnings) + (hiddenWarnings == 1 ? " more warning" : " more warnings")
+                : "")
         << " not shown)\n";
   }
   err << CountLine(errors_, warnings_) << "\n";
@@ -69,9 +72,7 @@ std::string Format(const Diagnostic& d) {
 }
 
 std::string CountLine(size_t errors, size_t warnings) {
-  auto count = [](size_t n, const char* thing) {
-    return Thousands(n) + " " + thing + (n == 1 ? "" : "s");
-  };
+  auto count = [](size_t n, const char* thing) { return Thousands(n) + " " + thing + (n == 1 ? "" : "s"); };
   if (errors > 0 && warnings > 0) return count(errors, "error") + ", " + count(warnings, "warning");
   if (errors > 0) return count(errors, "error");
   return count(warnings, "warning");

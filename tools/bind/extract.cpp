@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <map>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "platform/os_file.h"
@@ -73,8 +73,9 @@ class OutputFolder {
     if (fd_ < 0) Refuse(dir, "cannot be opened as a directory", errno);
     if (!force && !fs::is_empty(dir, error)) {
       ::close(fd_);
-      Fail(dir, 0, 0, "is not empty: extract writes only into a new or empty directory (give --force to write into "
-                      "this one, replacing the files it writes)");
+      Fail(dir, 0, 0,
+           "is not empty: extract writes only into a new or empty directory (give --force to write into "
+           "this one, replacing the files it writes)");
     }
   }
   ~OutputFolder() {
@@ -107,7 +108,8 @@ class OutputFolder {
     if (force_) {
       struct stat st {};
       if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(st.st_mode)) Fail(shown, 0, 0, "is in the way and not a regular file: extract does not replace it");
+        if (!S_ISREG(st.st_mode))
+          Fail(shown, 0, 0, "is in the way and not a regular file: extract does not replace it");
         if (::unlinkat(dirfd, name.c_str(), 0) != 0) Refuse(shown, "cannot be replaced", errno);
       }
     }

@@ -5,10 +5,11 @@
 // run finds them all.
 #include "tools/bind/manifest.h"
 
+#include <toml++/toml.h>
+
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <toml++/toml.h>
 
 #include "book/format.h"
 #include "platform/console.h"
@@ -35,7 +36,9 @@ SourcePoint PointOf(const toml::source_position& at) {
 class ManifestReader {
  public:
   ManifestReader(const std::string& path, Conversion& conversion)
-      : path_(path), folder_(std::filesystem::path(path).parent_path()), conversion_(conversion),
+      : path_(path),
+        folder_(std::filesystem::path(path).parent_path()),
+        conversion_(conversion),
         diagnostics_(conversion.diagnostics()) {}
 
   LoadedManifest Load();
@@ -44,28 +47,35 @@ class ManifestReader {
   SourcePoint At(const toml::node& node) const { return PointOf(node.source().begin); }
   void ErrorAt(SourcePoint at, const std::string& message) { diagnostics_.Error(path_, at, message); }
   void ErrorAt(const toml::node& node, const std::string& message) { ErrorAt(At(node), message); }
-  void WarnAt(const toml::node& node, const std::string& message) { diagnostics_.Warning(path_, At(node), message); }
+  void WarnAt(const toml::node& node, const std::string& message) {
+    diagnostics_.Warning(path_, At(node), message);
+  }
 
   bool Parse(toml::table& top);
   void ParseError(const toml::parse_error& e);
   void CheckKeys(const toml::table& table, KeyTable kind, const std::string& where);
-  std::optional<uint8_t> ByteValue(const toml::node& node, const std::string& key, FieldKind kind, uint8_t maxValue);
+  std::optional<uint8_t> ByteValue(const toml::node& node, const std::string& key, FieldKind kind,
+                                   uint8_t maxValue);
   std::optional<std::string> StringValue(const toml::node& node, const std::string& key);
   TextOrigin StringOrigin(const toml::node& node, const std::string& value) const;
   std::optional<std::string> Cp437Value(const toml::node& node, const std::string& key, size_t maxLength,
                                         const char* what, bool allowLineEnd);
   std::optional<std::string> ReadNamedFile(const toml::node& node, const std::string& path, uint64_t limit,
-                                           const std::string& what, const std::string& why, const std::string& role);
+                                           const std::string& what, const std::string& why,
+                                           const std::string& role);
   TextSource Text(const toml::table& table, const toml::node& owner, const std::string& what,
                   const TextLimits& limits, uint64_t fileLimit, const std::string& role);
   void ReadHeader(const toml::table& top, BookSource& book, bool storesHeader);
   void ChapterFields(const toml::table& table, ChapterRecord& record);
-  ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired, const ChapterRecord& defaults);
+  ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired,
+                        const ChapterRecord& defaults);
   DictionarySource Dictionary(const toml::table& table);
   void CheckShownWidth(const EntrySource& entry);
   void Font(const toml::node& node, BookSource& book);
   void CheckHypertextWords(const BookSource& book);
-  std::string Resolve(const std::string& relative) const { return (folder_ / relative).lexically_normal().string(); }
+  std::string Resolve(const std::string& relative) const {
+    return (folder_ / relative).lexically_normal().string();
+  }
 
   std::string path_;
   std::filesystem::path folder_;
@@ -102,9 +112,10 @@ void ManifestReader::CheckHypertextWords(const BookSource& book) {
     for (size_t i = 0; i < text.lines.size(); ++i) {
       const auto word = LineWord(text.lines[i]);
       if (!word || defined.count(UpperCase(*word)) > 0) continue;
-      diagnostics_.Warning(text.origin.name, {text.lineStarts[i].line, 0},
-                           "hypertext word '" + Cp437BytesToUtf8(*word) +
-                               (book.dictionary ? "' is not in the dictionary" : "' but the book has no dictionary"));
+      diagnostics_.Warning(
+          text.origin.name, {text.lineStarts[i].line, 0},
+          "hypertext word '" + Cp437BytesToUtf8(*word) +
+              (book.dictionary ? "' is not in the dictionary" : "' but the book has no dictionary"));
     }
   }
 }
@@ -113,7 +124,8 @@ void ManifestReader::CheckHypertextWords(const BookSource& book) {
 void ManifestReader::ParseError(const toml::parse_error& e) {
   const std::string description(e.description());
   const SourcePoint at = PointOf(e.source().begin);
-  const bool inString = Contains(description, "parsing string") || Contains(description, "parsing literal string");
+  const bool inString =
+      Contains(description, "parsing string") || Contains(description, "parsing literal string");
   if (inString && (Contains(description, "end-of-file") || Contains(description, "control characters") ||
                    Contains(description, "end-of-line"))) {
     if (const auto start = UnclosedStringStart(content_)) {
@@ -129,7 +141,8 @@ void ManifestReader::ParseError(const toml::parse_error& e) {
     }
     if (const auto single = SingleBracketHeader(content_, "dictionary.entry")) {
       ErrorAt(*single,
-              "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with double brackets");
+              "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with "
+              "double brackets");
       return;
     }
   }
@@ -177,8 +190,8 @@ void ManifestReader::CheckKeys(const toml::table& table, KeyTable kind, const st
   }
 }
 
-std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const std::string& key, FieldKind kind,
-                                                 uint8_t maxValue) {
+std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const std::string& key,
+                                                 FieldKind kind, uint8_t maxValue) {
   if (kind == FieldKind::Flag && node.is_boolean()) return node.as_boolean()->get() ? 1 : 0;
   if (!node.is_integer()) {
     ErrorAt(node, "'" + key + "' must be " + (kind == FieldKind::Flag ? "true or false" : "a whole number"));
@@ -188,8 +201,14 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
   int64_t highest = 255;
   const char* range = "0 to 255";
   switch (kind) {
-    case FieldKind::Foreground: highest = 15; range = "a foreground colour, 0 to 15"; break;
-    case FieldKind::Background: highest = 7; range = "a background colour, 0 to 7"; break;
+    case FieldKind::Foreground:
+      highest = 15;
+      range = "a foreground colour, 0 to 15";
+      break;
+    case FieldKind::Background:
+      highest = 7;
+      range = "a background colour, 0 to 7";
+      break;
     case FieldKind::Choice: highest = maxValue; break;
     case FieldKind::Flag:
     case FieldKind::Byte: break;
@@ -296,7 +315,8 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
       if ((box && *value >= 2 * kFrameStyles) || (menu && *value >= kFrameStyles)) {
         const int character = box ? *value - kFrameStyles : *value;
         WarnAt(node, "'" + name + "' " + std::to_string(*value) + " draws the frame with the character " +
-                         std::to_string(character) + " ('" + Cp437BytesToUtf8(std::string(1, static_cast<char>(character))) +
+                         std::to_string(character) + " ('" +
+                         Cp437BytesToUtf8(std::string(1, static_cast<char>(character))) +
                          "'); the frames are 0 blank, 1 single line, 2 double line, 3 and 4 mixed" +
                          (box ? ", and 5 to 9 the same with a shadow" : ""));
       }
@@ -317,8 +337,8 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
       }
     } else {
       const bool opening = name == "opening_command";
-      if (auto command = Cp437Value(node, name, kMaxTitleLine, opening ? "the opening command" : "the closing command",
-                                    true)) {
+      if (auto command = Cp437Value(node, name, kMaxTitleLine,
+                                    opening ? "the opening command" : "the closing command", true)) {
         (opening ? header.OpeningCommand : header.ClosingCommand) = *command;
       }
     }
@@ -340,13 +360,15 @@ ChapterSource ManifestReader::Chapter(const toml::table& table, size_t number, b
   ChapterSource chapter;
   chapter.record = defaults;
   if (const toml::node* title = table.get("title")) {
-    if (auto text = Cp437Value(*title, "title", kMaxChapterTitle, "a chapter title", true)) chapter.record.Title = *text;
+    if (auto text = Cp437Value(*title, "title", kMaxChapterTitle, "a chapter title", true))
+      chapter.record.Title = *text;
   } else if (titleRequired) {
     ErrorAt(table, what + " has no 'title': the chapter menu shows it");
   }
   ChapterFields(table, chapter.record);
   const size_t before = diagnostics_.errors();
-  chapter.text = Text(table, table, what + " text", kChapterLimits, kMaxChapterFileBytes, "the text of " + what);
+  chapter.text =
+      Text(table, table, what + " text", kChapterLimits, kMaxChapterFileBytes, "the text of " + what);
   if (diagnostics_.errors() == before && chapter.text.lines.empty()) {
     const toml::node* named = table.get("file") != nullptr ? table.get("file") : table.get("text");
     WarnAt(*named, what + " has no lines: its page is empty");
@@ -360,7 +382,8 @@ void ManifestReader::CheckShownWidth(const EntrySource& entry) {
   const std::vector<std::string>& lines = entry.definition.lines;
   if (IsCommandDefinition(entry)) return;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].size() <= static_cast<size_t>(kMaxDefinitionWidth) || lines[i].size() > static_cast<size_t>(kMaxLineLength)) {
+    if (lines[i].size() <= static_cast<size_t>(kMaxDefinitionWidth) ||
+        lines[i].size() > static_cast<size_t>(kMaxLineLength)) {
       continue;  // longer than a line may be: told already
     }
     SourcePoint at = entry.definition.lineStarts[i];
@@ -369,9 +392,9 @@ void ManifestReader::CheckShownWidth(const EntrySource& entry) {
     } else {
       at.column = 0;
     }
-    diagnostics_.Error(entry.definition.origin.name, at,
-                       "line of " + std::to_string(lines[i].size()) +
-                           " characters: the definition window shows at most 78");
+    diagnostics_.Error(
+        entry.definition.origin.name, at,
+        "line of " + std::to_string(lines[i].size()) + " characters: the definition window shows at most 78");
   }
 }
 
@@ -391,7 +414,8 @@ DictionarySource ManifestReader::Dictionary(const toml::table& table) {
   if (!entries->is_array_of_tables()) {
     const auto header = SingleBracketHeader(content_, "dictionary.entry");
     ErrorAt(header ? *header : At(*entries),
-            "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with double brackets");
+            "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with double "
+            "brackets");
     return dictionary;
   }
   std::set<std::string> seen;
@@ -399,7 +423,8 @@ DictionarySource ManifestReader::Dictionary(const toml::table& table) {
   for (const toml::node& node : *entries->as_array()) {
     ++number;
     if (number > static_cast<size_t>(kMaxDictionaryEntries)) {
-      ErrorAt(node, "entry " + std::to_string(number) + " is one too many: a dictionary holds at most 1,500 entries");
+      ErrorAt(node, "entry " + std::to_string(number) +
+                        " is one too many: a dictionary holds at most 1,500 entries");
       break;
     }
     const std::string what = "dictionary entry " + std::to_string(number);
@@ -414,19 +439,24 @@ DictionarySource ManifestReader::Dictionary(const toml::table& table) {
       entry.word = *text;
       if (entry.word.empty()) ErrorAt(*word, "the word of " + what + " is empty");
       if (entry.word.size() == static_cast<size_t>(kMaxWord)) {
-        WarnAt(*word, "a word of 30 characters cannot be marked in a text: the reader takes at most 29 between bars");
+        WarnAt(
+            *word,
+            "a word of 30 characters cannot be marked in a text: the reader takes at most 29 between bars");
       }
     }
     if (const toml::node* n = t.get("line_count")) {
       entry.lineCount = ByteValue(*n, "line_count", FieldKind::Choice, kMaxDefinitionLines);
     }
-    if (const toml::node* w = t.get("width")) entry.width = ByteValue(*w, "width", FieldKind::Choice, kMaxDefinitionWidth);
-    const std::string shown = entry.word.empty() ? what : "the definition of '" + Cp437BytesToUtf8(entry.word) + "'";
+    if (const toml::node* w = t.get("width"))
+      entry.width = ByteValue(*w, "width", FieldKind::Choice, kMaxDefinitionWidth);
+    const std::string shown =
+        entry.word.empty() ? what : "the definition of '" + Cp437BytesToUtf8(entry.word) + "'";
     entry.definition = Text(t, node, entry.word.empty() ? what + " definition" : shown, kDefinitionLimits,
                             kMaxDefinitionFileBytes, shown);
     CheckShownWidth(entry);
     if (!entry.word.empty() && !seen.insert(UpperCase(entry.word)).second) {
-      WarnAt(*word, "'" + Cp437BytesToUtf8(entry.word) + "' is in the dictionary twice: the reader finds the last of them");
+      WarnAt(*word, "'" + Cp437BytesToUtf8(entry.word) +
+                        "' is in the dictionary twice: the reader finds the last of them");
     }
     dictionary.entries.push_back(std::move(entry));
   }
@@ -464,7 +494,8 @@ LoadedManifest ManifestReader::Load() {
   } else if (chapters->is_table()) {
     // [chapter] written for [[chapter]]: read it as the one chapter all the same.
     const auto header = SingleBracketHeader(content_, "chapter");
-    ErrorAt(header ? *header : At(*chapters), "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
+    ErrorAt(header ? *header : At(*chapters),
+            "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
     chapterTables.push_back(chapters->as_table());
   } else if (!chapters->is_array_of_tables() || chapters->as_array()->empty()) {
     ErrorAt(*chapters, "a book needs at least one [[chapter]] table");

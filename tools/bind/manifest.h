@@ -15,7 +15,7 @@
 namespace quire::bind {
 
 struct LoadedManifest {
-  BookSource book;                // complete only when the run has no errors
+  BookSource book;                 // complete only when the run has no errors
   std::vector<NamedInput> inputs;  // the manifest and every file it names
 };
 

@@ -10,8 +10,8 @@
 namespace quire::bind {
 namespace {
 
-constexpr KeyTable kTables[] = {KeyTable::Top, KeyTable::Chapter, KeyTable::ChapterDefaults, KeyTable::Dictionary,
-                                KeyTable::Entry};
+constexpr KeyTable kTables[] = {KeyTable::Top, KeyTable::Chapter, KeyTable::ChapterDefaults,
+                                KeyTable::Dictionary, KeyTable::Entry};
 
 const char* TableName(KeyTable table) {
   switch (table) {
@@ -30,12 +30,11 @@ std::vector<std::string> KeysOf(KeyTable table) {
   std::vector<std::string> keys;
   switch (table) {
     case KeyTable::Top:
-      keys = {"title_lines", "opening_command", "closing_command", "font", "chapter", "chapter_defaults", "dictionary"};
+      keys = {"title_lines", "opening_command",  "closing_command", "font",
+              "chapter",     "chapter_defaults", "dictionary"};
       for (const HeaderField& f : kHeaderFields) keys.emplace_back(f.key);
       break;
-    case KeyTable::Chapter:
-      keys = {"title", "file", "text"};
-      [[fallthrough]];
+    case KeyTable::Chapter: keys = {"title", "file", "text"}; [[fallthrough]];
     case KeyTable::ChapterDefaults:
       for (const ChapterField& f : kChapterFields) keys.emplace_back(f.key);
       break;

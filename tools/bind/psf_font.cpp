@@ -46,7 +46,8 @@ std::vector<uint8_t> FontFromPsf(const std::vector<uint8_t>& file, const std::st
   } else {
     Fail(name, 0, 0, "not a PSF font (version 1 or 2)");
   }
-  if (glyphsAt > file.size() || file.size() - glyphsAt < kFontSize) Fail(name, 0, 0, "the font file is cut short");
+  if (glyphsAt > file.size() || file.size() - glyphsAt < kFontSize)
+    Fail(name, 0, 0, "the font file is cut short");
   return std::vector<uint8_t>(file.begin() + static_cast<long>(glyphsAt),
                               file.begin() + static_cast<long>(glyphsAt + kFontSize));
 }

@@ -46,8 +46,8 @@ ReadResult ReadLimitedFile(const std::string& path, uint64_t limit, const std::s
     result.error = "cannot be read: " + Reason(error);
     return result;
   }
-  const std::string refusal = "is " + Bytes(size) + ", larger than " + what + " can be (at most " + Bytes(limit) +
-                              ": " + why + ")";
+  const std::string refusal =
+      "is " + Bytes(size) + ", larger than " + what + " can be (at most " + Bytes(limit) + ": " + why + ")";
   if (size > limit) {
     result.error = refusal;
     return result;
@@ -77,7 +77,8 @@ ReadResult ReadLimitedFile(const std::string& path, uint64_t limit, const std::s
 std::optional<std::string> OutputRefusal(const std::string& output, const std::vector<NamedInput>& inputs,
                                          const std::string& doing) {
   std::error_code error;
-  if (fs::is_directory(output, error)) return std::string("is a directory: give the path of the book file to write");
+  if (fs::is_directory(output, error))
+    return std::string("is a directory: give the path of the book file to write");
   const bool exists = fs::exists(output, error);
   const fs::path outputReal = fs::weakly_canonical(output, error);
   for (const NamedInput& named : inputs) {

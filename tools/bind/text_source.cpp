@@ -18,8 +18,8 @@ struct Pasted {
   const char* plain;
 };
 constexpr Pasted kPasted[] = {
-    {U'\u2014', "-"},   {U'\u2013', "-"},  {U'\u201C', "\""}, {U'\u201D', "\""}, {U'\u2018', "'"},
-    {U'\u2019', "'"},   {U'\u2026', "..."}, {U'\u20AC', "EUR"}, {U'\u00A0', " "},
+    {U'\u2014', "-"}, {U'\u2013', "-"},   {U'\u201C', "\""},  {U'\u201D', "\""}, {U'\u2018', "'"},
+    {U'\u2019', "'"}, {U'\u2026', "..."}, {U'\u20AC', "EUR"}, {U'\u00A0', " "},
 };
 
 const Pasted* FindPasted(char32_t c) {
@@ -48,12 +48,14 @@ constexpr size_t kTabWidth = 8;
 // Where the bytes of one line of a text lie in its file.
 class LinePlaces {
  public:
-  LinePlaces(const TextOrigin& origin, std::string_view text, size_t skipped, size_t lineIndex, size_t lineStart)
+  LinePlaces(const TextOrigin& origin, std::string_view text, size_t skipped, size_t lineIndex,
+             size_t lineStart)
       : origin_(origin), text_(text), skipped_(skipped), lineIndex_(lineIndex), lineStart_(lineStart) {}
 
   // The place of the character at byte `offset` of the text.
   SourcePoint At(size_t offset) const {
-    if (origin_.places && offset + skipped_ < origin_.places->size()) return (*origin_.places)[offset + skipped_];
+    if (origin_.places && offset + skipped_ < origin_.places->size())
+      return (*origin_.places)[offset + skipped_];
     long column = lineIndex_ == 0 ? origin_.column : 1;
     for (size_t i = lineStart_; i < offset && i < text_.size(); ++i) {
       if ((static_cast<uint8_t>(text_[i]) & 0xC0) != 0x80) ++column;
@@ -79,7 +81,8 @@ struct ConvertedLine {
 // a text a tab becomes blanks up to the next tab stop, as an editor shows it
 // (the byte 9 itself would show as its PC glyph).
 ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const LinePlaces& places,
-                          const std::string& file, bool allowLineEnd, bool expandTabs, Conversion& conversion) {
+                          const std::string& file, bool allowLineEnd, bool expandTabs,
+                          Conversion& conversion) {
   ConvertedLine out;
   Diagnostics& diagnostics = conversion.diagnostics();
   size_t pos = from;
@@ -113,14 +116,16 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
     const std::string instead =
         pasted ? std::string("; write '") + pasted->plain + "' instead, or bind with --ascii-fallback" : "";
     if (!byte) {
-      diagnostics.Error(file, places.At(at), "character " + CodePointName(*c) + " has no code page 437 form" + instead);
+      diagnostics.Error(file, places.At(at),
+                        "character " + CodePointName(*c) + " has no code page 437 form" + instead);
       out.failed = true;
       push('?', at);
       continue;
     }
     if (*byte == kLineEnd && !allowLineEnd) {
-      diagnostics.Error(file, places.At(at),
-                        "character " + CodePointName(*c) + " is byte 234, which packed texts use as the line end");
+      diagnostics.Error(
+          file, places.At(at),
+          "character " + CodePointName(*c) + " is byte 234, which packed texts use as the line end");
       out.failed = true;
       push('?', at);
       continue;
@@ -148,21 +153,24 @@ void CheckShownLine(const ConvertedLine& line, const LinePlaces& places, const s
       const size_t second = bytes.find(kWordMark, first + 1);
       const SourcePoint at = places.At(line.offsets[first]);
       if (second == std::string::npos) {
-        diagnostics.Warning(file, at,
-                            "this bar opens a hypertext word that is not closed on its line: the bar shows as a "
-                            "blank and the line marks no word");
+        diagnostics.Warning(
+            file, at,
+            "this bar opens a hypertext word that is not closed on its line: the bar shows as a "
+            "blank and the line marks no word");
       } else if (second - first - 1 > static_cast<size_t>(kMaxWord - 1)) {
-        diagnostics.Warning(file, at,
-                            std::to_string(second - first - 1) +
-                                " characters between the bars: a hypertext word has at most 29, so the line marks "
-                                "none and the second bar shows");
+        diagnostics.Warning(
+            file, at,
+            std::to_string(second - first - 1) +
+                " characters between the bars: a hypertext word has at most 29, so the line marks "
+                "none and the second bar shows");
       }
     }
   }
   if (bytes.size() == static_cast<size_t>(kMaxLineLength)) {
-    diagnostics.Warning(file, places.At(line.offsets[kMaxLineLength - 1]),
-                        "line of 81 characters: the 81st is kept, printed and saved, but never shown (a page is 80 "
-                        "columns wide)");
+    diagnostics.Warning(
+        file, places.At(line.offsets[kMaxLineLength - 1]),
+        "line of 81 characters: the 81st is kept, printed and saved, but never shown (a page is 80 "
+        "columns wide)");
   }
 }
 
@@ -180,7 +188,8 @@ void Conversion::ReportReplacements() {
   for (const auto& [c, count] : replaced_) {
     const Pasted* pasted = FindPasted(c);
     diagnostics_.Warning(count.file, count.first,
-                         "character " + CodePointName(c) + " replaced by '" + pasted->plain + "' (--ascii-fallback)" +
+                         "character " + CodePointName(c) + " replaced by '" + pasted->plain +
+                             "' (--ascii-fallback)" +
                              (count.times == 1 ? std::string()
                                                : ", here and " + Thousands(count.times - 1) +
                                                      (count.times == 2 ? " more time" : " more times")));
@@ -211,15 +220,15 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
     const LinePlaces places(origin, utf8, skipped, index, start);
     if (index == limits.maxLines) {
       diagnostics.Error(origin.name, {places.At(start).line, 0},
-                        "line " + std::to_string(index + 1) + " is one too many: " + limits.what + " holds at most " +
-                            std::to_string(limits.maxLines) + " lines");
+                        "line " + std::to_string(index + 1) + " is one too many: " + limits.what +
+                            " holds at most " + std::to_string(limits.maxLines) + " lines");
       break;
     }
     ConvertedLine line = ConvertLine(utf8, start, end, places, origin.name, false, true, conversion);
     if (line.bytes.size() > limits.maxLineLength) {
       diagnostics.Error(origin.name, places.At(line.offsets[limits.maxLineLength]),
-                        "line of " + std::to_string(line.bytes.size()) + " characters: a line of " + limits.what +
-                            " holds at most " + std::to_string(limits.maxLineLength));
+                        "line of " + std::to_string(line.bytes.size()) + " characters: a line of " +
+                            limits.what + " holds at most " + std::to_string(limits.maxLineLength));
     }
     text.lineStarts.push_back(places.At(start));
     text.lines.push_back(line.bytes);
@@ -241,7 +250,8 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
   return text;
 }
 
-std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& origin, const TextLimits& limits) {
+std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& origin,
+                                     const TextLimits& limits) {
   Diagnostics diagnostics;
   Conversion conversion(diagnostics, false);
   ConvertedText text = ConvertText(utf8, origin, limits, conversion);

@@ -80,7 +80,8 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
                           Conversion& conversion);
 
 // The same, for one text on its own: the first error is thrown (BindError).
-std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& origin, const TextLimits& limits);
+std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& origin,
+                                     const TextLimits& limits);
 
 // One string of the manifest (a title, a command, a word), at most maxLength
 // characters. allowLineEnd: whether the byte 234 may stand in it (it may in

@@ -94,7 +94,8 @@ bool ReadString(Cursor& cur, std::string& value, std::vector<SourcePoint>& place
       if (multiLine && (e == ' ' || e == '\t' || e == '\n' || e == '\r')) {
         // A line-ending backslash: the line break and the blanks after it go.
         cur.Advance();
-        while (cur.Peek() == ' ' || cur.Peek() == '\t' || cur.Peek() == '\n' || cur.Peek() == '\r') cur.Advance();
+        while (cur.Peek() == ' ' || cur.Peek() == '\t' || cur.Peek() == '\n' || cur.Peek() == '\r')
+          cur.Advance();
         continue;
       }
       std::string out;

@@ -4,14 +4,14 @@
 // the scripts.
 #include "tools/web/web_edition.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numeric>
 #include <optional>
-
-#include <zlib.h>
 
 #include "app/stamp.h"
 #include "book/format.h"
@@ -70,7 +70,8 @@ void Fill(std::string& page, const std::string& marker, const std::string& text)
 std::vector<uint8_t> Compressed(const std::vector<uint8_t>& bytes) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
   std::vector<uint8_t> out(size);
-  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+  if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) !=
+      Z_OK)
     throw WebEditionError("the book's bytes could not be compressed");
   out.resize(size);
   return out;
@@ -113,9 +114,9 @@ std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t 
   const size_t end = std::min(static_cast<size_t>(std::max<int64_t>(bookStart, 0)), out.size());
   if (end <= kSumBlockSize) return out;
   const auto marker = StampMarker();
-  const auto stamp = std::search(bookFile.begin() + kSumBlockSize,
-                                 bookFile.begin() + static_cast<std::ptrdiff_t>(end), marker.begin(),
-                                 marker.end());
+  const auto stamp =
+      std::search(bookFile.begin() + kSumBlockSize, bookFile.begin() + static_cast<std::ptrdiff_t>(end),
+                  marker.begin(), marker.end());
   const auto stampAt = static_cast<size_t>(stamp - bookFile.begin());
   // Before a short book the summed block at the end reaches into the
   // program; that part is kept.
@@ -125,7 +126,8 @@ std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t 
   return out;
 }
 
-std::string WebEditionOfFile(const std::string& pagePath, const std::string& bookPath, const std::string& bookName) {
+std::string WebEditionOfFile(const std::string& pagePath, const std::string& bookPath,
+                             const std::string& bookName) {
   const std::vector<uint8_t> pageBytes = ReadWhole(pagePath);
   const std::string page(pageBytes.begin(), pageBytes.end());
   std::optional<int64_t> start;
@@ -145,7 +147,8 @@ std::string WebEditionOfFile(const std::string& pagePath, const std::string& boo
   }
 }
 
-void WriteWebEdition(const std::string& pagePath, const std::string& bookPath, const std::string& outputPath) {
+void WriteWebEdition(const std::string& pagePath, const std::string& bookPath,
+                     const std::string& outputPath) {
   const std::string name = std::filesystem::path(bookPath).filename().string();
   const std::string html = WebEditionOfFile(pagePath, bookPath, name);
   std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
@@ -159,7 +162,8 @@ std::optional<std::string> PageOfThisProgram() {
   const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
   if (error) return std::nullopt;
   for (const std::filesystem::path& place :
-       {self.parent_path() / "quire-page.html", self.parent_path().parent_path() / "share/quire/quire-page.html"}) {
+       {self.parent_path() / "quire-page.html",
+        self.parent_path().parent_path() / "share/quire/quire-page.html"}) {
     if (std::filesystem::is_regular_file(place, error)) return place.string();
   }
   return std::nullopt;
