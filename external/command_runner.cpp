@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/swap_dir.h"
+#include "platform/toolkit.h"
 
 namespace quire {
 
@@ -30,22 +31,6 @@ constexpr size_t kMaxInterpreterPath = 79;
 // Swap files are "~vxtemp.00N" with N from 1 to 9.
 constexpr char kSwapFileStem[] = "~vxtemp.00";
 constexpr int kSwapFileNames = 9;
-
-// Hands the terminal to a program for the length of a scope.
-class TerminalHandOver {
- public:
-  explicit TerminalHandOver(Toolkit& tk) : terminal_(tk.terminal) {
-    if (terminal_ != nullptr) terminal_->Suspend();
-  }
-  ~TerminalHandOver() {
-    if (terminal_ != nullptr) terminal_->Resume();
-  }
-  TerminalHandOver(const TerminalHandOver&) = delete;
-  TerminalHandOver& operator=(const TerminalHandOver&) = delete;
-
- private:
-  Terminal* terminal_;
-};
 
 // The first free swap-file name in the private swap directory; empty when
 // there is no usable directory (expanded memory may still serve). False

@@ -282,6 +282,18 @@ void DrawVerticalLine(Toolkit& tk, int column, int rowA, int rowB, int fg, int b
   for (int row = std::min(rowA, rowB); row <= std::max(rowA, rowB); ++row) SetCell(tk, column, row, ch, attr);
 }
 
+void ShowScreenNow(Toolkit& tk) {
+  if (tk.terminal != nullptr) tk.terminal->Present(tk.screen);
+}
+
+TerminalHandOver::TerminalHandOver(Toolkit& tk) : terminal_(tk.terminal) {
+  if (terminal_ != nullptr) terminal_->Suspend();
+}
+
+TerminalHandOver::~TerminalHandOver() {
+  if (terminal_ != nullptr) terminal_->Resume();
+}
+
 uint8_t ReadKey(Toolkit& tk) {
   Terminal& terminal = *tk.terminal;
   if (tk.MousePresent) terminal.SetPointer(kCentreColumn, kCentreRow);

@@ -4,6 +4,9 @@
 // turns the mouse into key codes, and the console's plain output (clears in
 // the console colours, the typed line of the prompts). All operations change
 // the Screen; the terminal back-end shows it when the program waits for input.
+// The layers above reach the back-end only through here: ShowScreenNow for a
+// notice that must show at once, TerminalHandOver to give a child program the
+// terminal.
 #pragma once
 
 #include <array>
@@ -99,6 +102,23 @@ void DrawBox(Toolkit& tk, int x1, int y1, int x2, int y2, int fg, int bg, int fr
 void DrawFilledBox(Toolkit& tk, int x1, int y1, int x2, int y2, int fg, int bg, int frameStyle);
 void DrawVerticalLine(Toolkit& tk, int column, int rowA, int rowB, int fg, int bg, int frameStyle);
 uint8_t ReadKey(Toolkit& tk);
+
+// Shows the Screen on the terminal at once, for a notice that must be seen
+// before the next wait for a key would show it. Nothing without a terminal.
+void ShowScreenNow(Toolkit& tk);
+
+// Hands the terminal to a child program for the length of a scope and takes
+// it back at the end. Nothing without a terminal.
+class TerminalHandOver {
+ public:
+  explicit TerminalHandOver(Toolkit& tk);
+  ~TerminalHandOver();
+  TerminalHandOver(const TerminalHandOver&) = delete;
+  TerminalHandOver& operator=(const TerminalHandOver&) = delete;
+
+ private:
+  Terminal* terminal_;
+};
 
 // The console's plain output and input.
 // Clears the whole screen to blanks in the console colours; cursor to 1,1.

@@ -87,7 +87,7 @@ void PrintChapter(Program& p) {
   WriteCentred(p.tk, 1, 25, 20, 14, 4, "Printing.. ");
   // The notice must be on the terminal while the lines go out, before the
   // next wait for a key would show it.
-  if (p.tk.terminal != nullptr) p.tk.terminal->Present(p.tk.screen);
+  ShowScreenNow(p.tk);
   PrintLines(p, 1, p.chapter.lineCount);
   CloseWindow(p.tk);
   FormFeed(p);
