@@ -24,7 +24,7 @@
 #include "platform/toolkit.h"
 #include "viewer/pager_state.h"
 
-namespace quire::test_support {
+namespace quire::test {
 
 struct TestEntry {
   std::string word;
@@ -146,8 +146,9 @@ class DictionaryFile {
 
 // A headless terminal that keeps a copy of every screen it is shown: the
 // toolkit shows the screen each time the program reads a key, so frame i is
-// what the reader saw when pressing the i-th key.
-class RecordingTerminal : public HeadlessTerminal {
+// what the reader saw when pressing the i-th key (RecordingTerminal keeps only
+// the screens that differ).
+class EveryFrameTerminal : public HeadlessTerminal {
  public:
   void Present(const Screen& screen) override {
     HeadlessTerminal::Present(screen);
@@ -168,7 +169,7 @@ inline std::string RowText(const Screen& screen, int row) {
 // A reader on a recording terminal with the page's screen filled with a
 // pattern, so that whatever a window covers or gives back can be seen.
 struct HypertextReader {
-  RecordingTerminal term;
+  EveryFrameTerminal term;
   Program p;
   PagerState state;
 
@@ -188,4 +189,4 @@ struct HypertextReader {
   }
 };
 
-}  // namespace quire::test_support
+}  // namespace quire::test

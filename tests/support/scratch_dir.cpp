@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace quire::testing_support {
+namespace quire::test {
 
 ScratchDir::ScratchDir() {
   const char* tmp = std::getenv("TMPDIR");
@@ -44,6 +44,25 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+InScratchDir::InScratchDir() : saved_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(path());
+}
+
+InScratchDir::~InScratchDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(saved_, ignored);
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 bool PathExists(const std::string& path) { return std::filesystem::exists(path); }
 
-}  // namespace quire::testing_support
+}  // namespace quire::test

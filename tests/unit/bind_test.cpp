@@ -26,11 +26,11 @@
 namespace quire {
 namespace {
 
-using testing_support::PathExists;
-using testing_support::ReadFileBytes;
-using testing_support::ScratchDir;
-using testing_support::WriteFileBytes;
-using testing_support::WriteFileText;
+using test::PathExists;
+using test::ReadFileBytes;
+using test::ScratchDir;
+using test::WriteFileBytes;
+using test::WriteFileText;
 
 struct ToolRun {
   int code;
