@@ -2,11 +2,8 @@
 #include "support/test_book.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "book/format.h"
@@ -250,35 +247,6 @@ TestBook BookOfChapters(const std::vector<std::string>& titles, int linesPerChap
     book.chapters.push_back(std::move(chapter));
   }
   return book;
-}
-
-TempDir::TempDir() {
-  namespace fs = std::filesystem;
-  previous_ = fs::current_path().string();
-  std::random_device random;
-  for (;;) {
-    fs::path candidate = fs::temp_directory_path() / ("quire-test-" + std::to_string(random()));
-    if (fs::create_directory(candidate)) {
-      path_ = candidate.string();
-      break;
-    }
-  }
-  fs::current_path(path_);
-}
-
-TempDir::~TempDir() {
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  fs::current_path(previous_, ignored);
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 }  // namespace quire::test

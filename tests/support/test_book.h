@@ -71,23 +71,4 @@ std::vector<std::string> NumberedLines(int count, const std::string& prefix = "L
 // lines "Chapter i line k".
 TestBook BookOfChapters(const std::vector<std::string>& titles, int linesPerChapter = 30);
 
-// A fresh temporary directory made the current one for the life of the
-// object, then removed; the previous current directory comes back.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-  std::string previous_;
-};
-
-// The contents of a file, empty when it cannot be read.
-std::string FileText(const std::string& path);
-
 }  // namespace quire::test
