@@ -50,12 +50,12 @@ ChapterRecord TestChapter::DefaultRecord() {
   return r;
 }
 
-std::vector<uint8_t> PackTestLines(const std::vector<std::string>& lines) {
+std::vector<uint8_t> PackLines(const std::vector<std::string>& lines, const CodeTable& table) {
   std::vector<uint8_t> nibbles;
   auto code = [&](uint8_t byte) {
-    const auto* at = std::find(kTestCodeTable.begin(), kTestCodeTable.end(), byte);
-    if (at != kTestCodeTable.end()) {
-      nibbles.push_back(static_cast<uint8_t>(at - kTestCodeTable.begin()));
+    const auto* at = std::find(table.begin(), table.end(), byte);
+    if (at != table.end()) {
+      nibbles.push_back(static_cast<uint8_t>(at - table.begin()));
     } else {
       nibbles.push_back(15);
       nibbles.push_back(static_cast<uint8_t>(byte >> 4));
@@ -73,6 +73,8 @@ std::vector<uint8_t> PackTestLines(const std::vector<std::string>& lines) {
   }
   return packed;
 }
+
+std::vector<uint8_t> PackTestLines(const std::vector<std::string>& lines) { return PackLines(lines, kTestCodeTable); }
 
 WrittenBook WriteTestBook(const std::string& path, const TestBook& book) {
   const size_t chapterCount = book.chapters.size();

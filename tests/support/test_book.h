@@ -59,7 +59,10 @@ struct WrittenBook {
 // Writes the book to path (replacing any file there) and tells where it is.
 WrittenBook WriteTestBook(const std::string& path, const TestBook& book);
 
-// The packing the writer uses, for tests that build packed bytes themselves.
+// The packing the writer uses, for tests that build packed bytes themselves:
+// a table code for the table's bytes, an escape and two nibbles for any
+// other, each line ended by the line-end byte.
+std::vector<uint8_t> PackLines(const std::vector<std::string>& lines, const CodeTable& table);
 extern const CodeTable kTestCodeTable;
 std::vector<uint8_t> PackTestLines(const std::vector<std::string>& lines);
 
