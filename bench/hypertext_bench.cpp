@@ -12,8 +12,8 @@
 namespace quire {
 namespace {
 
-using test_support::DictionaryFile;
-using test_support::TestDictionary;
+using test::DictionaryFile;
+using test::TestDictionary;
 
 TestDictionary FullDictionary() {
   TestDictionary d;

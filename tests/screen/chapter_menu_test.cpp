@@ -14,6 +14,7 @@
 #include "platform/console_font.h"
 #include "platform/toolkit.h"
 #include "support/recording_terminal.h"
+#include "support/scratch_dir.h"
 #include "support/test_book.h"
 
 namespace quire {
@@ -24,7 +25,7 @@ using test::RecordingTerminal;
 const char kMenuKeys[] = "to scroll.  Enter to Choose.  Esc to Quit.";
 
 struct ReaderRun {
-  test::TempDir dir;
+  test::InScratchDir dir;
   RecordingTerminal term;
   Program p;
   int exitCode = -1;
@@ -33,7 +34,7 @@ struct ReaderRun {
     exitCode = RunReader(p, term, std::move(args), w.path, w.bookStart);
     return exitCode;
   }
-  std::string Marks() const { return test::FileText(dir.File("marks")); }
+  std::string Marks() const { return test::ReadFileText(dir.File("marks")); }
   std::string LastRow(int row) const { return RecordingTerminal::RowText(term.frames.back(), row); }
 };
 

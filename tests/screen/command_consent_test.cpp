@@ -14,6 +14,7 @@
 #include "external/command_runner.h"
 #include "platform/toolkit.h"
 #include "support/recording_terminal.h"
+#include "support/scratch_dir.h"
 #include "support/test_book.h"
 
 namespace quire {
@@ -36,7 +37,7 @@ class ConsentTest : public ::testing::Test {
   const Screen* Question() const { return term_.FrameWith(kConsentQuestion); }
   static std::string Row(const Screen& s, int row) { return test::RecordingTerminal::RowText(s, row); }
 
-  test::TempDir dir_;
+  test::InScratchDir dir_;
   test::RecordingTerminal term_;
   Program p_;
   std::optional<std::string> comspec_;

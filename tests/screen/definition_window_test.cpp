@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,16 +12,16 @@
 #include "hypertext/hypertext_lookup.h"
 #include "platform/io_error.h"
 #include "support/hypertext_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace quire {
 namespace {
 
-namespace fs = std::filesystem;
-using test_support::DictionaryFile;
-using test_support::HypertextReader;
-using test_support::RowText;
-using test_support::TestDictionary;
-using test_support::TestEntry;
+using test::DictionaryFile;
+using test::HypertextReader;
+using test::RowText;
+using test::TestDictionary;
+using test::TestEntry;
 
 // A definition's line block: 19 lines, those not given empty.
 std::vector<LineRecord> Lines(const std::vector<std::string>& texts) {
@@ -125,28 +123,11 @@ TEST(DefinitionWindow, WritesEachLineOneColumnInsideTheFrame) {
   EXPECT_EQ(shown.at(21, 11).attr, 0x1F);
 }
 
-// A scratch directory that is the current directory while a test runs, for
-// the files the commands write.
-class InScratchDir {
- public:
-  InScratchDir() : saved_(fs::current_path()) {
-    char pattern[] = "/tmp/quire-definition-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    fs::current_path(dir_);
-    ::unsetenv("COMSPEC");
-  }
-  ~InScratchDir() {
-    fs::current_path(saved_);
-    fs::remove_all(dir_);
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  fs::path saved_;
-  fs::path dir_;
+// The shared current-directory scratch for the files the commands write,
+// with COMSPEC unset so they run through the default shell.
+struct CommandScratch : test::InScratchDir {
+  CommandScratch() { ::unsetenv("COMSPEC"); }
+  std::string Read(const std::string& name) const { return test::ReadFileText(File(name)); }
 };
 
 TEST(DefinitionCommands, RunInsteadOfShowingAndGiveTheScreenBack) {
@@ -165,7 +146,7 @@ TEST(DefinitionCommands, RunInsteadOfShowingAndGiveTheScreenBack) {
       {"a command line of two characters", {"x#", "y# echo after >> log.txt"}, "after\n", 0x1E},
   };
   for (const Case& c : cases) {
-    InScratchDir scratch;
+    CommandScratch scratch;
     HypertextReader r;
     r.p.tk.startAttr = 0x87;  // blinking light grey: its blink bit does not come back
     r.p.tk.consoleAttr = 0x1E;
@@ -184,7 +165,7 @@ TEST(DefinitionCommands, RunInsteadOfShowingAndGiveTheScreenBack) {
 }
 
 TEST(DefinitionCommands, CommandsBeyondLineCountDoNotRun) {
-  InScratchDir scratch;
+  CommandScratch scratch;
   HypertextReader r;
   r.term.Key(' ');
   const std::vector<LineRecord> lines = Lines({"shown", "x# echo ran >> log.txt"});

@@ -15,11 +15,11 @@
 namespace quire {
 namespace {
 
-using test_support::DictionaryFile;
-using test_support::HypertextReader;
-using test_support::RowText;
-using test_support::TestDictionary;
-using test_support::TestEntry;
+using test::DictionaryFile;
+using test::HypertextReader;
+using test::RowText;
+using test::TestDictionary;
+using test::TestEntry;
 
 constexpr const char* kNotDefined = "That word is not defined.";
 

@@ -223,7 +223,7 @@ class PagerHypertextKey : public ::testing::TestWithParam<HyperCase> {};
 // lookup that runs reads it and finds no word.
 TEST_P(PagerHypertextKey, LooksUpOnlyWithADictionaryAndAWordOnThePage) {
   const HyperCase& c = GetParam();
-  test::ScratchDir dir;
+  test::InScratchDir dir;
   uint8_t header[kDictionaryHeaderSize] = {};
   WriteDictionaryHeader(DictionaryHeader{}, header);
   test::WriteFileBytes("book.bin", std::string(16, '\0') + std::string(reinterpret_cast<char*>(header), sizeof header));

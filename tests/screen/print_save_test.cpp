@@ -15,6 +15,7 @@
 #include "platform/headless_terminal.h"
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
+#include "support/scratch_dir.h"
 #include "viewer/pager.h"
 #include "viewer/print_save.h"
 
@@ -64,10 +65,6 @@ std::string Slurp(const fs::path& path) {
 class PrintSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = fs::current_path();
-    char pattern[] = "/tmp/quire-print-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    fs::current_path(dir_);
     InitToolkit(p_.tk, term_);
     printer_ = dir_ / "printer.out";
     term_.printerFile = printer_;
@@ -75,8 +72,6 @@ class PrintSaveTest : public ::testing::Test {
   }
   void TearDown() override {
     ClosePrinter(p_);
-    fs::current_path(saved_);
-    fs::remove_all(dir_);
   }
 
   // The chapter's lines, printing enabled unless told otherwise.
@@ -115,7 +110,9 @@ class PrintSaveTest : public ::testing::Test {
     return out;
   }
 
-  fs::path saved_, dir_, printer_;
+  test::InScratchDir scratch_;
+  fs::path dir_ = scratch_.path();
+  fs::path printer_;
   WatchingTerminal term_;
   Program p_;
 };
@@ -243,8 +240,8 @@ TEST(PrinterStatus, TheStatusByteIsDecodedInItsOrder) {
 }
 
 TEST(PrinterDevice, ASpoolerPipeTakesTheOutputAndOneThatHasGoneIsNotReady) {
-  char pattern[] = "/tmp/quire-spool-XXXXXX";
-  const fs::path dir = ::mkdtemp(pattern);
+  const test::ScratchDir scratch;
+  const fs::path dir = scratch.path();
   Program p;
   OpenPrinterDevice(p.printer, "|cat > " + (dir / "spooled").string());
   EXPECT_TRUE(PrinterReady(p));
@@ -259,7 +256,6 @@ TEST(PrinterDevice, ASpoolerPipeTakesTheOutputAndOneThatHasGoneIsNotReady) {
   EXPECT_FALSE(PrinterReady(p));
   EXPECT_THROW(WritePrinter(p.printer, "x", 1), IoError);
   ClosePrinter(p);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/reader_main.h"
 #include "platform/toolkit.h"
 #include "support/recording_terminal.h"
+#include "support/scratch_dir.h"
 #include "support/test_book.h"
 
 namespace quire {
@@ -26,7 +27,7 @@ const char kMenuKeys[] = "to scroll.  Enter to Choose.  Esc to Quit.";
 
 class ReaderStartTest : public ::testing::Test {
  protected:
-  test::TempDir dir;
+  test::InScratchDir dir;
   RecordingTerminal term;
   std::unique_ptr<Program> p = std::make_unique<Program>();
 
@@ -36,7 +37,7 @@ class ReaderStartTest : public ::testing::Test {
   int Run(const test::WrittenBook& w, std::vector<std::string> args = {}) {
     return RunReader(*p, term, std::move(args), w.path, w.bookStart);
   }
-  std::string Marks() const { return test::FileText(dir.File("marks")); }
+  std::string Marks() const { return test::ReadFileText(dir.File("marks")); }
   std::string Status() const { return RecordingTerminal::RowText(term.frames.back(), 25); }
 };
 
@@ -69,7 +70,7 @@ TEST_F(ReaderStartTest, FirstArgumentDecidesWhatOpens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir here;
+    test::InScratchDir here;
     RecordingTerminal t;
     Program fresh;
     const test::WrittenBook w = test::WriteTestBook(here.File("reader"), CommandBook());
@@ -77,7 +78,7 @@ TEST_F(ReaderStartTest, FirstArgumentDecidesWhatOpens) {
     EXPECT_EQ(RunReader(fresh, t, c.args, w.path, w.bookStart), 0);
     EXPECT_EQ(t.pending(), 0u);
     EXPECT_TRUE(t.shutDown());
-    EXPECT_EQ(test::FileText(here.File("marks")),
+    EXPECT_EQ(test::ReadFileText(here.File("marks")),
               std::string(c.opening ? "opening\n" : "") + "closing\n");
     const bool menuShown = t.FrameWith(kMenuKeys) != nullptr;
     EXPECT_EQ(menuShown, c.direct == 0);
@@ -151,7 +152,7 @@ TEST_F(ReaderStartTest, FailedReadsEndThroughTheExitReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir here;
+    test::InScratchDir here;
     RecordingTerminal t;
     Program fresh;
     test::TestBook book = CommandBook();
@@ -168,7 +169,7 @@ TEST_F(ReaderStartTest, FailedReadsEndThroughTheExitReport) {
     EXPECT_EQ(bar->at(1, 18).ch, 201);
     EXPECT_TRUE(t.shutDown());
     // Nothing of the book ran: no opening command, no menu.
-    EXPECT_TRUE(test::FileText(here.File("marks")).empty());
+    EXPECT_TRUE(test::ReadFileText(here.File("marks")).empty());
     EXPECT_EQ(t.FrameWith(kMenuKeys), nullptr);
   }
 }
@@ -225,7 +226,7 @@ TEST_F(ReaderStartTest, BooksBeyondTheCapacitiesAreCutAtTheLimits) {
   // A packed text above 50,000 bytes is read to 50,000: 500 bytes a line
   // here, so 100 whole lines of the 120 stored.
   {
-    test::TempDir here;
+    test::InScratchDir here;
     RecordingTerminal t;
     Program fresh;
     test::TestBook book = test::BookOfChapters({"Long", "Short"});
@@ -237,7 +238,7 @@ TEST_F(ReaderStartTest, BooksBeyondTheCapacitiesAreCutAtTheLimits) {
   }
   // More than 790 lines: the first 790 are kept.
   {
-    test::TempDir here;
+    test::InScratchDir here;
     RecordingTerminal t;
     Program fresh;
     test::TestBook book = test::BookOfChapters({"Long", "Short"});

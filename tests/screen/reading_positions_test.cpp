@@ -29,8 +29,8 @@ namespace {
 
 using test::ChapterFixture;
 using test::Codes;
-using test::ReadFileBytes;
-using test::ScratchDir;
+using test::InScratchDir;
+using test::ReadFileText;
 using test::TypeLine;
 using test::WriteFileBytes;
 
@@ -61,13 +61,13 @@ class LeavingAChapter : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingAChapter, StoresTheTopLineAndWritesTheFile) {
   const LeaveCase& c = GetParam();
-  ScratchDir dir;
+  InScratchDir dir;
   ChapterFixture f;
   f.NumberedLines(100, 3);
   f.p.chapter.settings.PositionsEnabled = c.positionsEnabled ? 1 : 0;
   c.script(f.term);
   ASSERT_TRUE(f.RunPagerOnScript());
-  const std::string bytes = ReadFileBytes(kFile);
+  const std::string bytes = ReadFileText(kFile);
   if (c.stored < 0) {
     EXPECT_FALSE(std::filesystem::exists(kFile));
     EXPECT_EQ(f.p.reader.Bookmark(3), 0);
@@ -87,7 +87,7 @@ const LeaveCase kLeavingAChapterCases[] = {
 INSTANTIATE_TEST_SUITE_P(Leave, LeavingAChapter, ::testing::ValuesIn(kLeavingAChapterCases), test::CaseName{});
 
 TEST(LeavingAChapter, LineFiftySevenLiesAtOffsetsFourAndFive) {
-  ScratchDir dir;
+  InScratchDir dir;
   ChapterFixture f;
   f.NumberedLines(100, 3);
   f.p.chapter.settings.PositionsEnabled = 1;
@@ -95,7 +95,7 @@ TEST(LeavingAChapter, LineFiftySevenLiesAtOffsetsFourAndFive) {
   TypeLine(f.term, "57");
   Codes(f.term, {27});
   ASSERT_TRUE(f.RunPagerOnScript());
-  const std::string bytes = ReadFileBytes(kFile);
+  const std::string bytes = ReadFileText(kFile);
   ASSERT_EQ(bytes.size(), 500u);
   EXPECT_EQ(bytes[4], 57);
   EXPECT_EQ(bytes[5], 0);
@@ -151,7 +151,7 @@ TEST(ResumeQuestion, AsksInAYellowOnBlueWindow) {
 }
 
 TEST(ResumeQuestion, NoThenLeavingStoresOneAndTheNextVisitAsksNothing) {
-  ScratchDir dir;
+  InScratchDir dir;
   ChapterFixture f;
   f.NumberedLines(100, 3);
   f.p.chapter.settings.PositionsEnabled = 1;
@@ -165,10 +165,10 @@ TEST(ResumeQuestion, NoThenLeavingStoresOneAndTheNextVisitAsksNothing) {
 }
 
 TEST(ReadingPositionsFile, UsesTheFileOfTheCurrentDirectory) {
-  ScratchDir first;
+  InScratchDir first;
   WriteFileBytes(kFile, TableBytes([](int n) { return n == 3 ? 57 : 0; }));
   const std::string firstDir = first.path();
-  ScratchDir second;
+  InScratchDir second;
   WriteFileBytes(kFile, TableBytes([](int n) { return n == 3 ? 12 : 0; }));
 
   ChapterFixture f;
@@ -176,12 +176,12 @@ TEST(ReadingPositionsFile, UsesTheFileOfTheCurrentDirectory) {
   EXPECT_EQ(f.p.reader.Bookmark(3), 12);
   f.p.reader.SetBookmark(4, 99);
   SaveReadingPositions(f.p);
-  EXPECT_EQ(ReadFileBytes(kFile), TableBytes([](int n) { return n == 3 ? 12 : n == 4 ? 99 : 0; }));
-  EXPECT_EQ(ReadFileBytes(firstDir + "/" + kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
+  EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 3 ? 12 : n == 4 ? 99 : 0; }));
+  EXPECT_EQ(ReadFileText(firstDir + "/" + kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
 }
 
 TEST(ReadingPositionsFile, ALongerFileIsReadAndRewrittenAsFiveHundredBytes) {
-  ScratchDir dir;
+  InScratchDir dir;
   std::string bytes = TableBytes([](int n) { return n * 3; });
   bytes += std::string(100, '\x7F');
   WriteFileBytes(kFile, bytes);
@@ -191,11 +191,11 @@ TEST(ReadingPositionsFile, ALongerFileIsReadAndRewrittenAsFiveHundredBytes) {
   EXPECT_EQ(f.p.reader.Bookmark(250), 750);
   f.p.reader.SetBookmark(2, 40);
   SaveReadingPositions(f.p);
-  EXPECT_EQ(ReadFileBytes(kFile), TableBytes([](int n) { return n == 2 ? 40 : n * 3; }));
+  EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 2 ? 40 : n * 3; }));
 }
 
 TEST(ReadingPositionsFile, AShortFileFailsWithCode100) {
-  ScratchDir dir;
+  InScratchDir dir;
   WriteFileBytes(kFile, std::string(10, '\x05'));
   ChapterFixture f;
   try {
@@ -229,7 +229,7 @@ int IoErrorCodeAsOrdinaryUser(const std::function<void()>& fn) {
 }
 
 TEST(ReadingPositionsFile, AReadOnlyFileFailsWithCode5AndKeepsItsBytes) {
-  ScratchDir dir;
+  InScratchDir dir;
   ::chmod(dir.path().c_str(), 0777);  // the place may be written; the file may not
   const std::string old = TableBytes([](int n) { return n; });
   WriteFileBytes(kFile, old);
@@ -237,11 +237,11 @@ TEST(ReadingPositionsFile, AReadOnlyFileFailsWithCode5AndKeepsItsBytes) {
   ChapterFixture f;
   f.p.reader.SetBookmark(3, 57);
   EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 5);
-  EXPECT_EQ(ReadFileBytes(kFile), old);
+  EXPECT_EQ(ReadFileText(kFile), old);
 }
 
 TEST(ReadingPositionsFile, AWritableFileInAClosedDirectoryIsStillSaved) {
-  ScratchDir dir;
+  InScratchDir dir;
   WriteFileBytes(kFile, TableBytes([](int) { return 0; }));
   ::chmod(kFile, 0666);
   ::chmod(dir.path().c_str(), 0555);  // no new file may be made here
@@ -249,7 +249,7 @@ TEST(ReadingPositionsFile, AWritableFileInAClosedDirectoryIsStillSaved) {
   f.p.reader.SetBookmark(3, 57);
   EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 0);
   ::chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(ReadFileBytes(kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
+  EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
 }
 
 // XDG_STATE_HOME set to a fresh directory (open to the ordinary user of
@@ -280,7 +280,7 @@ class StateHome {
   std::string File() const { return path_ + "/quire/" + kFile; }
 
  private:
-  testing_support::ScratchDir scratch_;
+  test::ScratchDir scratch_;
   std::string path_;
   std::string saved_;
   bool hadOld_ = false;
@@ -288,7 +288,7 @@ class StateHome {
 
 TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory) {
   StateHome state;
-  ScratchDir dir;
+  InScratchDir dir;
   ::chmod(dir.path().c_str(), 0555);
   ChapterFixture f;
   f.p.reader.SetBookmark(3, 57);
@@ -299,7 +299,7 @@ TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory)
             0);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_FALSE(std::filesystem::exists(kFile));
-  EXPECT_EQ(ReadFileBytes(state.File()), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
+  EXPECT_EQ(ReadFileText(state.File()), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
   struct stat st {};
   ASSERT_EQ(::stat((std::filesystem::path(state.File()).parent_path()).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -324,7 +324,7 @@ TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory)
 
 TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
   StateHome state;
-  ScratchDir dir;
+  InScratchDir dir;
   WriteFileBytes("target", std::string(560, 't'));
   ::chmod("target", 0640);
   std::filesystem::create_directories(std::filesystem::path(state.File()).parent_path());
@@ -350,8 +350,8 @@ TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
     f.p.reader.SetBookmark(3, 57);
     SaveReadingPositions(f.p);
     EXPECT_EQ(std::filesystem::symlink_status(kFile).type(), typeBefore);
-    EXPECT_EQ(ReadFileBytes(state.File()), TableBytes([](int n) { return n == 2 ? 9 : n == 3 ? 57 : 0; }));
-    EXPECT_EQ(ReadFileBytes("target"), std::string(560, 't'));
+    EXPECT_EQ(ReadFileText(state.File()), TableBytes([](int n) { return n == 2 ? 9 : n == 3 ? 57 : 0; }));
+    EXPECT_EQ(ReadFileText("target"), std::string(560, 't'));
     WriteFileBytes(state.File(), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
   }
   struct stat st {};
@@ -371,7 +371,7 @@ int UniformValue(const std::string& bytes) {
 }
 
 TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
-  ScratchDir dir;
+  InScratchDir dir;
   ChapterFixture f;
   for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, 1);
   SaveReadingPositions(f.p);
@@ -393,10 +393,10 @@ TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
     // Read the file while the child saves, and kill it once it has saved
     // a few times, at whatever point of a save it has reached.
     int changes = 0;
-    int last = UniformValue(ReadFileBytes(kFile));
+    int last = UniformValue(ReadFileText(kFile));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (changes < 3 + round % 5 && std::chrono::steady_clock::now() < deadline) {
-      const int now = UniformValue(ReadFileBytes(kFile));
+      const int now = UniformValue(ReadFileText(kFile));
       ASSERT_GE(now, 1) << "a reader found a torn or short file";
       if (now != last) ++changes;
       last = now;
@@ -405,7 +405,7 @@ TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
-    EXPECT_GE(UniformValue(ReadFileBytes(kFile)), 1) << "round " << round;
+    EXPECT_GE(UniformValue(ReadFileText(kFile)), 1) << "round " << round;
   }
   LoadReadingPositions(f.p);
   EXPECT_GE(f.p.reader.Bookmark(250), 1);
@@ -422,7 +422,7 @@ std::vector<std::string> OtherEntries(const std::string& dir) {
 }
 
 TEST(ReadingPositionsFile, KillsWhileSavingLeaveNoTemporaryFileBehind) {
-  ScratchDir dir;
+  InScratchDir dir;
   ChapterFixture f;
   for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, 1);
   SaveReadingPositions(f.p);
@@ -451,13 +451,13 @@ TEST(ReadingPositionsFile, KillsWhileSavingLeaveNoTemporaryFileBehind) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
-    ASSERT_GE(UniformValue(ReadFileBytes(kFile)), 1) << "a short or torn file after kill " << round;
+    ASSERT_GE(UniformValue(ReadFileText(kFile)), 1) << "a short or torn file after kill " << round;
     // At most the one file of the save just cut short may be there.
     ASSERT_LE(OtherEntries(dir.path()).size(), 1u) << "temporary files pile up after kill " << round;
   }
   SaveReadingPositions(f.p);
   EXPECT_EQ(OtherEntries(dir.path()), std::vector<std::string>{});
-  EXPECT_EQ(UniformValue(ReadFileBytes(kFile)), 1);
+  EXPECT_EQ(UniformValue(ReadFileText(kFile)), 1);
 }
 
 }  // namespace

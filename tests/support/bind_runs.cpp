@@ -18,7 +18,7 @@
 #include "app/stamp.h"
 #include "tools/bind/bind_tool.h"
 
-namespace quire::testing_support {
+namespace quire::test {
 namespace {
 
 std::string ReadText(const std::string& path) {
@@ -131,4 +131,4 @@ uint32_t IndependentSum(const std::vector<uint8_t>& file) {
   return static_cast<uint32_t>(total);
 }
 
-}  // namespace quire::testing_support
+}  // namespace quire::test

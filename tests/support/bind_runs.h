@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace quire::testing_support {
+namespace quire::test {
 
 struct ToolRun {
   int code;
@@ -44,4 +44,4 @@ std::vector<uint8_t> FakeReader(size_t size, size_t stampAt);
 // bytes from 517 before the end; overlaps count twice.
 uint32_t IndependentSum(const std::vector<uint8_t>& file);
 
-}  // namespace quire::testing_support
+}  // namespace quire::test

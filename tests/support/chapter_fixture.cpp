@@ -81,15 +81,6 @@ int ChapterFixture::LineOnRow(int row) const {
   return std::atoi(text.c_str() + 5);
 }
 
-ScratchDir::ScratchDir() : saved_(std::filesystem::current_path().string()) {
-  std::filesystem::current_path(path());
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::current_path(saved_, ignored);
-}
-
 void Codes(HeadlessTerminal& term, std::initializer_list<uint8_t> codes) {
   for (const uint8_t c : codes) {
     switch (c) {
@@ -107,16 +98,6 @@ void Codes(HeadlessTerminal& term, std::initializer_list<uint8_t> codes) {
 void TypeLine(HeadlessTerminal& term, std::string_view text) {
   term.Type(text);
   term.Key(13);
-}
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace quire::test

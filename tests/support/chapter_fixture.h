@@ -47,23 +47,10 @@ class ChapterFixture {
   Program p;
 };
 
-// A scratch directory that is the current directory while it lives.
-class ScratchDir : public testing_support::ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-
- private:
-  std::string saved_;
-};
-
 // Queues ReadKey codes; the mouse codes (128..133) as the mouse events that
 // give them.
 void Codes(HeadlessTerminal& term, std::initializer_list<uint8_t> codes);
 // Queues a typed line ended by Enter.
 void TypeLine(HeadlessTerminal& term, std::string_view text);
-
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 }  // namespace quire::test

@@ -22,9 +22,10 @@
 #include "platform/headless_terminal.h"
 #include "platform/os_file.h"
 #include "platform/toolkit.h"
+#include "support/test_book.h"
 #include "viewer/pager_state.h"
 
-namespace quire::test_support {
+namespace quire::test {
 
 struct TestEntry {
   std::string word;
@@ -52,32 +53,6 @@ struct TestDictionary {
 inline constexpr int32_t kTestDictionaryBase = 300;
 // Entries start a little behind the header, so that EntriesOffset counts.
 inline constexpr int32_t kTestEntriesOffset = 40;
-
-// Packs lines the way the book stores texts: a table code for the table's
-// bytes, an escape and two nibbles for any other, each line ended by 234.
-inline std::vector<uint8_t> PackLines(const std::vector<std::string>& lines, const CodeTable& table) {
-  std::vector<uint8_t> nibbles;
-  auto put = [&](uint8_t byte) {
-    const auto* at = std::find(table.begin(), table.end(), byte);
-    if (at != table.end()) {
-      nibbles.push_back(static_cast<uint8_t>(at - table.begin()));
-    } else {
-      nibbles.push_back(15);
-      nibbles.push_back(static_cast<uint8_t>(byte >> 4));
-      nibbles.push_back(static_cast<uint8_t>(byte & 15));
-    }
-  };
-  for (const std::string& line : lines) {
-    for (char c : line) put(static_cast<uint8_t>(c));
-    put(kLineEnd);
-  }
-  if (nibbles.size() % 2 != 0) nibbles.push_back(15);  // an open escape at the end is dropped
-  std::vector<uint8_t> packed;
-  for (size_t i = 0; i < nibbles.size(); i += 2) {
-    packed.push_back(static_cast<uint8_t>(nibbles[i] << 4 | nibbles[i + 1]));
-  }
-  return packed;
-}
 
 // The file's bytes; the dictionary base is kTestDictionaryBase.
 inline std::vector<uint8_t> DictionaryBytes(const TestDictionary& d) {
@@ -146,8 +121,9 @@ class DictionaryFile {
 
 // A headless terminal that keeps a copy of every screen it is shown: the
 // toolkit shows the screen each time the program reads a key, so frame i is
-// what the reader saw when pressing the i-th key.
-class RecordingTerminal : public HeadlessTerminal {
+// what the reader saw when pressing the i-th key (RecordingTerminal keeps only
+// the screens that differ).
+class EveryFrameTerminal : public HeadlessTerminal {
  public:
   void Present(const Screen& screen) override {
     HeadlessTerminal::Present(screen);
@@ -168,7 +144,7 @@ inline std::string RowText(const Screen& screen, int row) {
 // A reader on a recording terminal with the page's screen filled with a
 // pattern, so that whatever a window covers or gives back can be seen.
 struct HypertextReader {
-  RecordingTerminal term;
+  EveryFrameTerminal term;
   Program p;
   PagerState state;
 
@@ -188,4 +164,4 @@ struct HypertextReader {
   }
 };
 
-}  // namespace quire::test_support
+}  // namespace quire::test

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace quire::testing_support {
+namespace quire::test {
 
 ScratchDir::ScratchDir() {
   const char* tmp = std::getenv("TMPDIR");
@@ -19,6 +19,9 @@ ScratchDir::ScratchDir() {
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
+  // A test may have taken its own rights away to see a failure; give them back
+  // so that everything inside can be removed.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -44,6 +47,25 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+InScratchDir::InScratchDir() : saved_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(path());
+}
+
+InScratchDir::~InScratchDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(saved_, ignored);
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 bool PathExists(const std::string& path) { return std::filesystem::exists(path); }
 
-}  // namespace quire::testing_support
+}  // namespace quire::test

@@ -2,11 +2,8 @@
 #include "support/test_book.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 
 #include "book/format.h"
@@ -53,12 +50,12 @@ ChapterRecord TestChapter::DefaultRecord() {
   return r;
 }
 
-std::vector<uint8_t> PackTestLines(const std::vector<std::string>& lines) {
+std::vector<uint8_t> PackLines(const std::vector<std::string>& lines, const CodeTable& table) {
   std::vector<uint8_t> nibbles;
   auto code = [&](uint8_t byte) {
-    const auto* at = std::find(kTestCodeTable.begin(), kTestCodeTable.end(), byte);
-    if (at != kTestCodeTable.end()) {
-      nibbles.push_back(static_cast<uint8_t>(at - kTestCodeTable.begin()));
+    const auto* at = std::find(table.begin(), table.end(), byte);
+    if (at != table.end()) {
+      nibbles.push_back(static_cast<uint8_t>(at - table.begin()));
     } else {
       nibbles.push_back(15);
       nibbles.push_back(static_cast<uint8_t>(byte >> 4));
@@ -76,6 +73,8 @@ std::vector<uint8_t> PackTestLines(const std::vector<std::string>& lines) {
   }
   return packed;
 }
+
+std::vector<uint8_t> PackTestLines(const std::vector<std::string>& lines) { return PackLines(lines, kTestCodeTable); }
 
 WrittenBook WriteTestBook(const std::string& path, const TestBook& book) {
   const size_t chapterCount = book.chapters.size();
@@ -250,35 +249,6 @@ TestBook BookOfChapters(const std::vector<std::string>& titles, int linesPerChap
     book.chapters.push_back(std::move(chapter));
   }
   return book;
-}
-
-TempDir::TempDir() {
-  namespace fs = std::filesystem;
-  previous_ = fs::current_path().string();
-  std::random_device random;
-  for (;;) {
-    fs::path candidate = fs::temp_directory_path() / ("quire-test-" + std::to_string(random()));
-    if (fs::create_directory(candidate)) {
-      path_ = candidate.string();
-      break;
-    }
-  }
-  fs::current_path(path_);
-}
-
-TempDir::~TempDir() {
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  fs::current_path(previous_, ignored);
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 }  // namespace quire::test

@@ -59,7 +59,10 @@ struct WrittenBook {
 // Writes the book to path (replacing any file there) and tells where it is.
 WrittenBook WriteTestBook(const std::string& path, const TestBook& book);
 
-// The packing the writer uses, for tests that build packed bytes themselves.
+// The packing the writer uses, for tests that build packed bytes themselves:
+// a table code for the table's bytes, an escape and two nibbles for any
+// other, each line ended by the line-end byte.
+std::vector<uint8_t> PackLines(const std::vector<std::string>& lines, const CodeTable& table);
 extern const CodeTable kTestCodeTable;
 std::vector<uint8_t> PackTestLines(const std::vector<std::string>& lines);
 
@@ -70,24 +73,5 @@ std::vector<std::string> NumberedLines(int count, const std::string& prefix = "L
 // A book of chapters with the given titles; chapter i holds `linesPerChapter`
 // lines "Chapter i line k".
 TestBook BookOfChapters(const std::vector<std::string>& titles, int linesPerChapter = 30);
-
-// A fresh temporary directory made the current one for the life of the
-// object, then removed; the previous current directory comes back.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-  std::string previous_;
-};
-
-// The contents of a file, empty when it cannot be read.
-std::string FileText(const std::string& path);
 
 }  // namespace quire::test

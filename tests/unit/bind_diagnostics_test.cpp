@@ -15,13 +15,13 @@
 namespace quire {
 namespace {
 
-using testing_support::FakeReader;
-using testing_support::PathExists;
-using testing_support::RunBindInProcess;
-using testing_support::ScratchDir;
-using testing_support::ToolRun;
-using testing_support::WriteFileBytes;
-using testing_support::WriteFileText;
+using test::FakeReader;
+using test::PathExists;
+using test::RunBindInProcess;
+using test::ScratchDir;
+using test::ToolRun;
+using test::WriteFileBytes;
+using test::WriteFileText;
 
 struct File {
   std::string name;
@@ -239,7 +239,7 @@ TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
     run = RunBindInProcess(args);
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const size_t size = testing_support::ReadFileBytes(tea).size();
+    const size_t size = test::ReadFileBytes(tea).size();
     EXPECT_EQ(run.out, "wrote " + tea + ": 3 chapters, 3 dictionary entries, " + WithCommas(size) +
                            " bytes (reader " + reader + ")\n");
   }
@@ -248,7 +248,7 @@ TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
   run = RunBindInProcess({"inspect", tea});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1).substr(0, 5), "sum: ");
-  std::vector<uint8_t> bytes = testing_support::ReadFileBytes(tea);
+  std::vector<uint8_t> bytes = test::ReadFileBytes(tea);
   bytes[5] ^= 1;
   WriteFileBytes(tea, bytes);
   run = RunBindInProcess({"inspect", tea});

@@ -20,17 +20,17 @@ namespace quire {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::ChildRun;
-using testing_support::FakeReader;
-using testing_support::IndependentSum;
-using testing_support::PathExists;
-using testing_support::ReadFileBytes;
-using testing_support::RunBindChild;
-using testing_support::RunBindInProcess;
-using testing_support::ScratchDir;
-using testing_support::ToolRun;
-using testing_support::WriteFileBytes;
-using testing_support::WriteFileText;
+using test::ChildRun;
+using test::FakeReader;
+using test::IndependentSum;
+using test::PathExists;
+using test::ReadFileBytes;
+using test::RunBindChild;
+using test::RunBindInProcess;
+using test::ScratchDir;
+using test::ToolRun;
+using test::WriteFileBytes;
+using test::WriteFileText;
 
 // Far below what the faults took (gigabytes), far above a sound run.
 constexpr long kMemoryBoundKiB = 100 * 1024;
@@ -103,7 +103,7 @@ TEST_F(BindFaultsTest, AFailedBindLeavesTheOldOutputAndNoTemporary) {
   const std::vector<std::string> before = Entries(dir_.path());
   const ToolRun run = Bind(out);
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(testing_support::ReadFileBytes(out),
+  EXPECT_EQ(test::ReadFileBytes(out),
             std::vector<uint8_t>({'t', 'h', 'e', ' ', 'b', 'o', 'o', 'k', ' ', 'b', 'o', 'u', 'n', 'd', ' ', 'y',
                                   'e', 's', 't', 'e', 'r', 'd', 'a', 'y'}));
   EXPECT_EQ(Entries(dir_.path()), before);
@@ -191,7 +191,7 @@ TEST_F(BindFaultsTest, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
 }
 
 TEST_F(BindFaultsTest, RunningOutOfMemoryIsARefusalNotAnAbort) {
-  if (!testing_support::ChildMemoryCanBeCapped()) GTEST_SKIP() << "the address sanitizer cannot run capped";
+  if (!test::ChildMemoryCanBeCapped()) GTEST_SKIP() << "the address sanitizer cannot run capped";
   // A reader within the size a reader may have, in a process with less
   // memory than it takes.
   const std::string reader = dir_.File("big-reader");

@@ -16,6 +16,7 @@
 
 #include "app/stamp.h"
 #include "book/records.h"
+#include "support/bind_runs.h"
 #include "support/case_name.h"
 #include "support/scratch_dir.h"
 #include "tools/bind/bind_error.h"
@@ -26,46 +27,15 @@
 namespace quire {
 namespace {
 
-using testing_support::PathExists;
-using testing_support::ReadFileBytes;
-using testing_support::ScratchDir;
-using testing_support::WriteFileBytes;
-using testing_support::WriteFileText;
-
-struct ToolRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> args) {
-  args.insert(args.begin(), "quire-bind");
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  const int code = bind::RunBindTool(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, out.str(), err.str()};
-}
-
-// A stand-in reader: `size` bytes of varied filler holding one unbound stamp.
-std::vector<uint8_t> FakeReader(size_t size, size_t stampAt) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
-  const auto marker = StampMarker();
-  std::copy(marker.begin(), marker.end(), bytes.begin() + static_cast<long>(stampAt));
-  std::fill(bytes.begin() + static_cast<long>(stampAt + kStampMarkerSize),
-            bytes.begin() + static_cast<long>(stampAt + kStampSize), 0);
-  return bytes;
-}
-
-// The self-check's sum, computed here from its definition: the first 512
-// bytes and the 512 bytes from 517 before the end; overlaps count twice.
-uint32_t IndependentSum(const std::vector<uint8_t>& file) {
-  uint64_t total = 0;
-  for (size_t i = 0; i < kSumBlockSize; ++i) total += file.at(i);
-  for (size_t i = 0; i < kSumBlockSize; ++i) total += file.at(file.size() - kSumTailStart + i);
-  return static_cast<uint32_t>(total);
-}
+using test::FakeReader;
+using test::IndependentSum;
+using test::PathExists;
+using test::ReadFileBytes;
+using test::RunBindInProcess;
+using test::ScratchDir;
+using test::ToolRun;
+using test::WriteFileBytes;
+using test::WriteFileText;
 
 uint32_t StoredSum(const std::vector<uint8_t>& file) { return ReadU32(file.data() + file.size() - 4); }
 
@@ -79,7 +49,7 @@ class BindTest : public ::testing::Test {
     WriteFileText(path, toml);
     return path;
   }
-  ToolRun Bind(const std::string& manifest) { return RunTool({manifest, "-o", Out(), "--reader", Reader()}); }
+  ToolRun Bind(const std::string& manifest) { return RunBindInProcess({manifest, "-o", Out(), "--reader", Reader()}); }
   ScratchDir dir_;
 };
 
@@ -257,7 +227,7 @@ TEST_F(BindTest, BoundFileIsTheReaderTheBookAndTheSum) {
     ASSERT_EQ(::stat(Out().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
 
-    const ToolRun inspect = RunTool({"inspect", Out()});
+    const ToolRun inspect = RunBindInProcess({"inspect", Out()});
     EXPECT_EQ(inspect.code, 0) << inspect.out;
     EXPECT_NE(inspect.out.find("holds"), std::string::npos);
   }
@@ -268,10 +238,10 @@ TEST_F(BindTest, InspectSeesADamagedSum) {
   std::vector<uint8_t> file = ReadFileBytes(Out());
   file[600] ^= 0x40;  // between the two summed ranges: the sum cannot see it
   WriteFileBytes(Out(), file);
-  EXPECT_EQ(RunTool({"inspect", Out()}).code, 0);
+  EXPECT_EQ(RunBindInProcess({"inspect", Out()}).code, 0);
   file[511] ^= 0x01;
   WriteFileBytes(Out(), file);
-  const ToolRun run = RunTool({"inspect", Out()});
+  const ToolRun run = RunBindInProcess({"inspect", Out()});
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.out.find("DOES NOT HOLD"), std::string::npos) << run.out;
 }
@@ -328,26 +298,26 @@ TEST_F(BindTest, ExtractThenBindGivesTheSameFile) {
     const std::vector<uint8_t> original = ReadFileBytes(Out());
     const std::string source = dir_.File("source");
     std::filesystem::remove_all(source);
-    const ToolRun extract = RunTool({"extract", Out(), "-d", source});
+    const ToolRun extract = RunBindInProcess({"extract", Out(), "-d", source});
     ASSERT_EQ(extract.code, 0) << extract.err;
     EXPECT_EQ(extract.err, "");  // no warning: it rebinds byte for byte
     std::filesystem::remove(Out());
-    const ToolRun again = RunTool({source + "/book.toml", "-o", Out(), "--reader", Reader()});
+    const ToolRun again = RunBindInProcess({source + "/book.toml", "-o", Out(), "--reader", Reader()});
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(ReadFileBytes(Out()), original);
   }
 }
 
 TEST_F(BindTest, UsageMistakes) {
-  EXPECT_EQ(RunTool({}).code, 2);
-  EXPECT_EQ(RunTool({"book.toml"}).code, 2);
-  EXPECT_EQ(RunTool({"inspect"}).code, 2);
-  EXPECT_EQ(RunTool({"--help"}).code, 0);
-  const ToolRun missing = RunTool({"inspect", dir_.File("absent")});
+  EXPECT_EQ(RunBindInProcess({}).code, 2);
+  EXPECT_EQ(RunBindInProcess({"book.toml"}).code, 2);
+  EXPECT_EQ(RunBindInProcess({"inspect"}).code, 2);
+  EXPECT_EQ(RunBindInProcess({"--help"}).code, 0);
+  const ToolRun missing = RunBindInProcess({"inspect", dir_.File("absent")});
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("cannot be read"), std::string::npos);
   WriteFileBytes(Out(), std::vector<uint8_t>(2000, 7));
-  EXPECT_NE(RunTool({"inspect", Out()}).err.find("no book"), std::string::npos);
+  EXPECT_NE(RunBindInProcess({"inspect", Out()}).err.find("no book"), std::string::npos);
 }
 
 }  // namespace

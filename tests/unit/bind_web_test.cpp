@@ -26,13 +26,13 @@ namespace quire {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::FakeReader;
-using testing_support::ReadFileBytes;
-using testing_support::RunBindInProcess;
-using testing_support::ScratchDir;
-using testing_support::ToolRun;
-using testing_support::WriteFileBytes;
-using testing_support::WriteFileText;
+using test::FakeReader;
+using test::ReadFileBytes;
+using test::RunBindInProcess;
+using test::ScratchDir;
+using test::ToolRun;
+using test::WriteFileBytes;
+using test::WriteFileText;
 
 constexpr size_t kReaderSize = 5000;
 

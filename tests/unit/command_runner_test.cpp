@@ -24,6 +24,7 @@
 #include "platform/exit_chain.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "support/scratch_dir.h"
 
 namespace quire {
 namespace {
@@ -60,23 +61,17 @@ constexpr Way kAllWays[] = {Way::Expanded, Way::SwapFile, Way::Direct};
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = fs::current_path();
-    char pattern[] = "/tmp/quire-runner-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
     swapDir_ = dir_ / "swap";
     fs::create_directory(swapDir_);
     fs::permissions(swapDir_, fs::perms::owner_all);
     ::setenv("QUIRE_SWAP_DIR", swapDir_.c_str(), 1);
     if (const char* c = std::getenv("COMSPEC")) comspec_ = c;
     ::unsetenv("COMSPEC");
-    fs::current_path(dir_);
   }
   void TearDown() override {
     for (int fd : held_) ::close(fd);
-    fs::current_path(saved_);
     ::unsetenv("QUIRE_SWAP_DIR");
     if (comspec_) ::setenv("COMSPEC", comspec_->c_str(), 1);
-    fs::remove_all(dir_);
   }
 
   // A Program on the counting terminal, made to run commands one way; the
@@ -109,7 +104,9 @@ class RunnerTest : public ::testing::Test {
     fs::permissions(swapDir_ / ("~vxtemp.00" + std::to_string(n)), fs::perms::owner_read | fs::perms::owner_write);
   }
 
-  fs::path saved_, dir_, swapDir_;
+  test::InScratchDir scratch_;
+  fs::path dir_ = scratch_.path();
+  fs::path swapDir_;
   std::vector<int> held_;
   std::optional<std::string> comspec_;
   HandOverTerminal terminal_;

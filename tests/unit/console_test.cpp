@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/headless_terminal.h"
+#include "support/scratch_dir.h"
 
 namespace quire {
 namespace {
@@ -93,9 +94,8 @@ TEST(Console, CapitalsCaseSearchAndNumbers) {
 }
 
 TEST(Console, FileExistsFindsFilesDirectoriesAndWildCards) {
-  char dirTemplate[] = "/tmp/quire-console-XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  const std::string dir = dirTemplate;
+  const test::ScratchDir scratch;
+  const std::string dir = scratch.path();
   std::ofstream(dir + "/READER.BMK") << "x";
   ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
   struct Case {
@@ -107,9 +107,6 @@ TEST(Console, FileExistsFindsFilesDirectoriesAndWildCards) {
       {dir + "/s?b", true},        {"", false},                 {dir + "/sub/*", false},
   };
   for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
-  std::remove((dir + "/READER.BMK").c_str());
-  rmdir((dir + "/sub").c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(Console, ConsoleColours) {

@@ -21,10 +21,10 @@
 namespace quire {
 namespace {
 
-using testing_support::PathExists;
-using testing_support::ScratchDir;
-using testing_support::WriteFileBytes;
-using testing_support::WriteFileText;
+using test::PathExists;
+using test::ScratchDir;
+using test::WriteFileBytes;
+using test::WriteFileText;
 
 TEST(ExtractStampTest, MarkerInsideTheBookIsNotPatchedAsTheReadersStamp) {
   ScratchDir dir;

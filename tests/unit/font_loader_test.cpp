@@ -15,6 +15,7 @@
 #include "platform/console_font.h"
 #include "platform/font_loader.h"
 #include "platform/io_error.h"
+#include "support/scratch_dir.h"
 #include "support/test_book.h"
 #include "tools/bind/psf_font.h"
 
@@ -206,7 +207,7 @@ std::vector<uint8_t> Psf2Font() {
 }
 
 TEST(ScreenFont, APsfFontGoesToTheConsoleAndComesBackTheSame) {
-  test::TempDir dir;
+  test::InScratchDir dir;
   const std::vector<uint8_t> psf = Psf2Font();
   test::TestBook source = test::BookOfChapters({"One", "Two"}, 3);
   source.font = bind::FontFromPsf(psf, "font.psf");

@@ -17,6 +17,7 @@
 #include "platform/io_error.h"
 #include "platform/toolkit.h"
 #include "support/recording_terminal.h"
+#include "support/scratch_dir.h"
 #include "support/test_book.h"
 
 namespace quire {
@@ -99,7 +100,7 @@ namespace {
 // appended is read from the end of its load image, which then stands for the
 // program's own file (self-check, reading positions, book reads).
 TEST(UnboundReader, ReadsTheBookOfAnotherFile) {
-  test::TempDir dir;
+  test::InScratchDir dir;
   test::TestBook book = test::BookOfChapters({"One", "Two"});
   book.mzHeader = true;
   book.programSize = 1500;
@@ -117,11 +118,11 @@ TEST(UnboundReader, ReadsTheBookOfAnotherFile) {
   EXPECT_EQ(RunReader(p, term, launch.readerArgs, launch.programPath, launch.bookStart), 0);
   EXPECT_EQ(test::RecordingTerminal::RowText(term.frames.front(), 1).rfind("Chapter 2 line 1", 0), 0u);
   // The reading positions are named after the book file.
-  EXPECT_EQ(test::FileText(dir.File("VIEWER.BMK")).size(), 500u);
+  EXPECT_EQ(test::ReadFileText(dir.File("VIEWER.BMK")).size(), 500u);
 }
 
 TEST(UnboundReader, RefusesFilesWithoutABook) {
-  test::TempDir dir;
+  test::InScratchDir dir;
   std::ofstream(dir.File("notes.txt")) << std::string(2000, 'n');
   struct Case {
     std::string file;
@@ -147,7 +148,7 @@ namespace {
 // file or after it, never taken for the file or a chapter) or the setting.
 // A bound book, and the reader reading its own file, never ask.
 TEST(PlanLaunch, ABookFromAnotherFileAsksBeforeItsCommands) {
-  test::TempDir dir;
+  test::InScratchDir dir;
   std::ofstream(dir.File("book")) << "x";
   std::ofstream(dir.File("reader")) << "x";
   struct Case {
@@ -183,7 +184,7 @@ TEST(PlanLaunch, ABookFromAnotherFileAsksBeforeItsCommands) {
 // A device or a FIFO given as the book file is refused at once, as a file
 // without a book: never read for ever, never waited on.
 TEST(UnboundReader, RefusesDevicesAndFifosAtOnce) {
-  test::TempDir dir;
+  test::InScratchDir dir;
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
   for (const std::string& file : {std::string("/dev/zero"), dir.File("fifo"), dir.path()}) {
     SCOPED_TRACE(file);

@@ -16,8 +16,8 @@
 namespace quire {
 namespace {
 
-using testing_support::ScratchDir;
-using testing_support::WriteFileBytes;
+using test::ScratchDir;
+using test::WriteFileBytes;
 
 struct Layout {
   const char* name;

@@ -10,6 +10,7 @@
 
 #include "platform/io_error.h"
 #include "platform/os_file.h"
+#include "support/scratch_dir.h"
 #include "support/test_book.h"
 
 namespace quire {
@@ -26,7 +27,7 @@ int OpenCode(const std::string& path, OsFile::Mode mode) {
 }
 
 TEST(OsFile, OnlyRegularFilesOpenAndNothingWaits) {
-  test::TempDir dir;
+  test::InScratchDir dir;
   ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
   ASSERT_EQ(::symlink(dir.File("fifo").c_str(), dir.File("link-to-fifo").c_str()), 0);
   // A FIFO that has a reader: a write would go to it, not to a file.

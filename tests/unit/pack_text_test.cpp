@@ -155,7 +155,7 @@ TEST(PackText, EdgeTexts) {
 
 TEST(PackText, SampleHandbookRoundTrips) {
   using namespace bind;
-  testing_support::ScratchDir dir;
+  test::ScratchDir dir;
   const std::string manifestPath = std::string(QUIRE_SOURCE_DIR) + "/samples/handbook/book.toml";
   const BookSource source = LoadManifest(manifestPath);
   ASSERT_GE(source.chapters.size(), 6u);
@@ -168,7 +168,7 @@ TEST(PackText, SampleHandbookRoundTrips) {
   std::fill(readerBytes.begin() + 116, readerBytes.begin() + 124, 0);
   const ReaderImage reader = ReaderFromBytes(readerBytes, "reader");
   const std::string path = dir.File("handbook");
-  testing_support::WriteFileBytes(path, BindBook(reader, source));
+  test::WriteFileBytes(path, BindBook(reader, source));
   Arena arena;
   BookContext book;
   OpenBook(book, arena, path, static_cast<int64_t>(readerBytes.size()));

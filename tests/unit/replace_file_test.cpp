@@ -13,14 +13,14 @@
 
 #include "platform/io_error.h"
 #include "platform/replace_file.h"
-#include "support/chapter_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace quire {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ReadFileBytes;
-using test::ScratchDir;
+using test::InScratchDir;
+using test::ReadFileText;
 using test::WriteFileBytes;
 
 int EntriesIn(const std::string& dir) {
@@ -28,22 +28,22 @@ int EntriesIn(const std::string& dir) {
 }
 
 TEST(ReplaceFileContents, ReplacesTheBytesAndKeepsTheModeAndNothingElse) {
-  ScratchDir dir;
+  InScratchDir dir;
   WriteFileBytes("old.bin", std::string(600, 'o'));
   ::chmod("old.bin", 0640);
   EXPECT_EQ(ReplaceFileContents("old.bin", std::string(500, 'n').data(), 500), ReplaceOutcome::Written);
-  EXPECT_EQ(ReadFileBytes("old.bin"), std::string(500, 'n'));
+  EXPECT_EQ(ReadFileText("old.bin"), std::string(500, 'n'));
   struct stat st {};
   ASSERT_EQ(::stat("old.bin", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 
   EXPECT_EQ(ReplaceFileContents("fresh.bin", "abc", 3), ReplaceOutcome::Written);
-  EXPECT_EQ(ReadFileBytes("fresh.bin"), "abc");
+  EXPECT_EQ(ReadFileText("fresh.bin"), "abc");
   EXPECT_EQ(EntriesIn(dir.path()), 2);
 }
 
 TEST(ReplaceFileContents, LeavesANameThatHoldsNoRegularFileAlone) {
-  ScratchDir dir;
+  InScratchDir dir;
   fs::create_directory("real");
   WriteFileBytes("real/target.bin", "old");
   fs::create_symlink("real/target.bin", "link.bin");
@@ -54,7 +54,7 @@ TEST(ReplaceFileContents, LeavesANameThatHoldsNoRegularFileAlone) {
     EXPECT_EQ(ReplaceFileContents(name, "new", 3), ReplaceOutcome::NotRegular);
   }
   EXPECT_TRUE(fs::is_symlink("link.bin"));
-  EXPECT_EQ(ReadFileBytes("real/target.bin"), "old");
+  EXPECT_EQ(ReadFileText("real/target.bin"), "old");
   EXPECT_EQ(fs::status("fifo.bin").type(), fs::file_type::fifo);
   EXPECT_TRUE(fs::is_directory("taken"));
   EXPECT_EQ(EntriesIn(dir.path()), 4);
@@ -65,13 +65,13 @@ TEST(ReplaceFileContents, ADirectoryThatTakesNoNewFileIsSaidToBeClosed) {
   // No file can be made in /proc, whoever runs the test.
   EXPECT_FALSE(DirectoryTakesNewFile("/proc/quire-test.bin"));
   EXPECT_EQ(ReplaceFileContents("/proc/quire-test.bin", "x", 1), ReplaceOutcome::DirectoryClosed);
-  ScratchDir dir;
+  InScratchDir dir;
   EXPECT_TRUE(DirectoryTakesNewFile("fresh.bin"));
   EXPECT_EQ(EntriesIn(dir.path()), 0);
 }
 
 TEST(ReplaceFileContents, RemovesTheTemporaryFilesOfRunsThatNoLongerRun) {
-  ScratchDir dir;
+  InScratchDir dir;
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
@@ -83,11 +83,11 @@ TEST(ReplaceFileContents, RemovesTheTemporaryFilesOfRunsThatNoLongerRun) {
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(live));
   EXPECT_TRUE(fs::exists(other));
-  EXPECT_EQ(ReadFileBytes("pos.bin"), "abc");
+  EXPECT_EQ(ReadFileText("pos.bin"), "abc");
 }
 
 TEST(ReplaceFileContents, FailuresKeepTheOldStateAndCarryTheirCodes) {
-  ScratchDir dir;
+  InScratchDir dir;
   try {
     ReplaceFileContents("missing/dir/file.bin", "x", 1);
     FAIL() << "a file was written into a missing directory";

@@ -17,8 +17,8 @@
 namespace quire {
 namespace {
 
-using testing_support::ScratchDir;
-using testing_support::WriteFileBytes;
+using test::ScratchDir;
+using test::WriteFileBytes;
 
 TEST(Stamp, UnboundReaderHasOffsetZero) {
   EXPECT_EQ(BookStartOffset(), 0);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/swap_dir.h"
+#include "support/scratch_dir.h"
 
 namespace quire {
 namespace {
@@ -35,12 +36,8 @@ class EnvSetting {
 
 class SwapDirectoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quire-swapdir-test-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
+  test::ScratchDir scratch_;
+  fs::path root_ = scratch_.path();
 };
 
 TEST_F(SwapDirectoryTest, ThePlaceFollowsTheSettings) {

@@ -15,6 +15,7 @@
 
 #include "app/program.h"
 #include "external/swap_executor.h"
+#include "support/scratch_dir.h"
 
 namespace quire {
 namespace {
@@ -25,15 +26,10 @@ namespace fs = std::filesystem;
 class SwapDirFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quire-swap-test-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
     ::setenv("QUIRE_SWAP_DIR", dir_.c_str(), 1);
     swapName_ = (dir_ / "~vxtemp.001").string();
   }
-  void TearDown() override {
-    ::unsetenv("QUIRE_SWAP_DIR");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { ::unsetenv("QUIRE_SWAP_DIR"); }
 
   // Fills `bytes` of the arena with a pattern and returns its sum.
   static uint64_t FillArena(Program& p, ArenaBlock& block, size_t bytes) {
@@ -51,7 +47,8 @@ class SwapDirFixture : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path dir_;
+  test::ScratchDir scratch_;
+  fs::path dir_ = scratch_.path();
   std::string swapName_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/arena.h"
 #include "platform/headless_terminal.h"
 #include "platform/toolkit.h"
+#include "support/scratch_dir.h"
 #include "support/test_book.h"
 
 namespace quire {
@@ -31,7 +32,7 @@ std::vector<std::string> ReadLines(BookContext& book, const ChapterRecord& r) {
 }
 
 TEST(TestBook, ReadsBackThroughOpenBook) {
-  test::TempDir dir;
+  test::InScratchDir dir;
   for (int chapters : {1, 3}) {
     SCOPED_TRACE(chapters);
     test::TestBook book = test::BookOfChapters({"One", "Two", "Three"}, 5);
@@ -67,7 +68,7 @@ TEST(TestBook, ReadsBackThroughOpenBook) {
 }
 
 TEST(TestBook, MzFillerMarksTheBookStart) {
-  test::TempDir dir;
+  test::InScratchDir dir;
   for (size_t size : {1024u, 1500u}) {
     test::TestBook book = test::BookOfChapters({"One", "Two"}, 3);
     book.programSize = size;

@@ -2,7 +2,6 @@
 // ends the run.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "platform/exit_chain.h"
 #include "platform/headless_terminal.h"
 #include "platform/io_error.h"
+#include "support/scratch_dir.h"
 
 namespace quire {
 namespace {
@@ -35,29 +35,11 @@ std::vector<uint8_t> SealedFile() {
 
 class VerifySelfTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dirTemplate[] = "/tmp/quire-verify-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    dir_ = dirTemplate;
-    InitToolkit(tk, term);
-  }
-  void TearDown() override {
-    for (const std::string& p : written_) std::remove(p.c_str());
-    for (auto it = made_.rbegin(); it != made_.rend(); ++it) rmdir(it->c_str());
-    rmdir(dir_.c_str());
-  }
+  void SetUp() override { InitToolkit(tk, term); }
   std::string Write(const std::string& relative, const std::vector<uint8_t>& bytes) {
-    std::string path = dir_;
-    size_t from = 0;
-    for (size_t slash; (slash = relative.find('/', from)) != std::string::npos; from = slash + 1) {
-      path = dir_ + "/" + relative.substr(0, slash);
-      mkdir(path.c_str(), 0700);
-      made_.push_back(path);
-    }
-    path = dir_ + "/" + relative;
+    const std::string path = scratch_.File(relative);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
-    written_.push_back(path);
     return path;
   }
   // Runs the check; the exit code when it ended the run, -1 when it returned.
@@ -72,8 +54,8 @@ class VerifySelfTest : public ::testing::Test {
 
   HeadlessTerminal term;
   Toolkit tk;
-  std::string dir_;
-  std::vector<std::string> written_, made_;
+  test::ScratchDir scratch_;
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(VerifySelfTest, WhichChangedBytesFailTheCheck) {

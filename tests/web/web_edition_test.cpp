@@ -18,10 +18,10 @@
 namespace quire::test {
 namespace {
 
-using testing_support::ReadFileBytes;
-using testing_support::ScratchDir;
-using testing_support::WriteFileBytes;
-using testing_support::WriteFileText;
+using test::ReadFileBytes;
+using test::ScratchDir;
+using test::WriteFileBytes;
+using test::WriteFileText;
 
 const std::string kPage =
     "<title>@QUIRE_BOOK_TITLE@</title><div aria-label=\"@QUIRE_BOOK_TITLE@\"></div>"
