@@ -43,25 +43,37 @@ std::string BoundUsageText(const std::string& bookName) {
          "  --version  show the version\n";
 }
 
-Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset, const std::string& selfPath,
-                  const BookStartFinder& findBookStart, bool runCommandsSetting) {
+namespace {
+
+// A bound book reads the book at its own end: only --help and --version are
+// its own options, every other argument goes to the reader.
+Launch PlanBoundLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset,
+                       const std::string& selfPath) {
   Launch launch;
-  if (boundOffset != 0) {
-    if (!givenArgs.empty() && givenArgs[0] == "--help") {
-      launch.action = Launch::Action::Usage;
-      launch.text = BoundUsageText(BaseName(selfPath));
-      return launch;
-    }
-    if (!givenArgs.empty() && givenArgs[0] == "--version") {
-      launch.action = Launch::Action::Version;
-      launch.text = VersionText();
-      return launch;
-    }
-    launch.programPath = selfPath;
-    launch.bookStart = boundOffset;
-    launch.readerArgs = givenArgs;
+  if (!givenArgs.empty() && givenArgs[0] == "--help") {
+    launch.action = Launch::Action::Usage;
+    launch.text = BoundUsageText(BaseName(selfPath));
     return launch;
   }
+  if (!givenArgs.empty() && givenArgs[0] == "--version") {
+    launch.action = Launch::Action::Version;
+    launch.text = VersionText();
+    return launch;
+  }
+  launch.programPath = selfPath;
+  launch.bookStart = boundOffset;
+  launch.readerArgs = givenArgs;
+  return launch;
+}
+
+}  // namespace
+
+Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset, const std::string& selfPath,
+                  const BookStartFinder& findBookStart, bool runCommandsSetting) {
+  if (boundOffset != 0) {
+    return PlanBoundLaunch(givenArgs, boundOffset, selfPath);
+  }
+  Launch launch;
 
   // The consent option counts wherever it stands, before the book file or
   // after it; it is never a book file's name or a chapter.

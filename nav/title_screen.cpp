@@ -52,6 +52,17 @@ void DrawTitleShadow(Toolkit& tk, const BookHeader& h, int left, int widest, int
   }
 }
 
+// The left column of the box round titles at most widest long. A shadowed
+// box keeps a column clear on the right for its shadow.
+int BoxLeft(int position, bool shadow, int widest) {
+  switch (position) {
+    case kAtLeft: return 2;
+    case kAtRight: return 80 - (widest + (shadow ? 5 : 4));
+    case kFullWidth: return 1;
+    default: return (80 - (widest + (shadow ? 3 : 4))) / 2;
+  }
+}
+
 }  // namespace
 
 void DrawTitleScreen(Toolkit& tk, const BookHeader& h) {
@@ -82,15 +93,9 @@ void DrawTitleScreen(Toolkit& tk, const BookHeader& h) {
     std::array<std::string, 3> lines;
     for (int i = 0; i < lineCount; ++i) lines[i] = DisplayLine(titles[i], align, widest + 2, widest);
 
-    int left = 0;
+    const int left = BoxLeft(position, shadow, widest);
     int right = 0;
     if (!shadow) {
-      switch (position) {
-        case kAtLeft: left = 2; break;
-        case kAtRight: left = 80 - (widest + 4); break;
-        case kFullWidth: left = 1; break;
-        default: left = (80 - (widest + 4)) / 2; break;
-      }
       right = left + widest + 3;
       if (position == kFullWidth) {
         right = 80;
@@ -98,12 +103,6 @@ void DrawTitleScreen(Toolkit& tk, const BookHeader& h) {
       }
       DrawFilledBox(tk, left, 1, right, lineCount + 2, h.BoxFg, h.BoxBg, frameStyle);
     } else {
-      switch (position) {
-        case kAtLeft: left = 2; break;
-        case kAtRight: left = 80 - (widest + 5); break;
-        case kFullWidth: left = 1; break;
-        default: left = (80 - (widest + 3)) / 2; break;
-      }
       right = left + widest + 3;
       if (position == kFullWidth) {
         right = 78;

@@ -76,7 +76,9 @@ void Arena::Release(uint8_t* block, size_t size) {
     throw RunError(204,
                    "block of " + std::to_string(it->second) + " bytes released as " + std::to_string(size));
   }
-  used_.erase(it);
+  // The block's own map node becomes its free entry, so that a release
+  // never allocates: given a block in use, it cannot throw.
+  auto node = used_.extract(it);
   size_t start = offset;
   size_t length = RoundUp(size == 0 ? 1 : size, kAlignment);
   // Merge with the free neighbours on both sides.
@@ -93,7 +95,9 @@ void Arena::Release(uint8_t* block, size_t size) {
       free_.erase(prev);
     }
   }
-  free_[start] = length;
+  node.key() = start;
+  node.mapped() = length;
+  free_.insert(std::move(node));
 }
 
 size_t Arena::LargestFree() const {

@@ -71,11 +71,15 @@ class ArenaBlock {
       : arena_(&arena),
         data_(contents == Contents::kZeroed ? arena.Allocate(size) : arena.AllocateUncleared(size)),
         size_(size) {}
+  // Reset only releases a block this arena gave out with this size, which
+  // cannot fail (no check trips, nothing is allocated).
+  // NOLINTNEXTLINE(bugprone-exception-escape): Reset cannot throw, see above
   ~ArenaBlock() { Reset(); }
   ArenaBlock(ArenaBlock&& other) noexcept
       : arena_(std::exchange(other.arena_, nullptr)),
         data_(std::exchange(other.data_, nullptr)),
         size_(std::exchange(other.size_, 0)) {}
+  // NOLINTNEXTLINE(bugprone-exception-escape): Reset cannot throw, as in the destructor
   ArenaBlock& operator=(ArenaBlock&& other) noexcept {
     if (this != &other) {
       Reset();

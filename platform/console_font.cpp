@@ -103,6 +103,7 @@ class VirtualConsole : public ConsoleFontDevice {
     unimapinit init{};
     if (::ioctl(fd_, PIO_UNIMAPCLR, &init) != 0) return false;
     std::vector<unipair> entries;
+    entries.reserve(map.size());
     for (const UnicodePair& pair : map) entries.push_back({pair.unicode, pair.glyph});
     unimapdesc desc{};
     desc.entry_ct = static_cast<unsigned short>(entries.size());

@@ -10,8 +10,8 @@ namespace quire {
 int RunTimeCodeForErrno(int err) {
   switch (err) {
     case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case ENAMETOOLONG: return 3;
+    case ENOTDIR:
+    case ENAMETOOLONG:
     case ELOOP: return 3;
     case EMFILE:
     case ENFILE: return 4;
@@ -30,8 +30,7 @@ int RunTimeCodeForErrno(int err) {
     case ENXIO:
     case ENODEV: return 152;
     case ESPIPE: return 156;
-    case EIO: return 162;
-    default: return 162;
+    default: return 162;  // EIO and every error not named above
   }
 }
 

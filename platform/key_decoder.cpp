@@ -191,6 +191,22 @@ size_t KeyDecoder::ControlSequence(std::optional<MouseReport>& report, bool fina
   return 0;
 }
 
+bool KeyDecoder::TakeUtf8(uint8_t lead, bool final, std::optional<TerminalInput>& stroke) {
+  const size_t length = Utf8Length(lead);
+  size_t have = 1;
+  while (have < length && have < pending_.size() && (static_cast<uint8_t>(pending_[have]) & 0xC0) == 0x80)
+    ++have;
+  if (have < length && have == pending_.size() && !final) return false;
+  const std::string bytes = pending_.substr(0, have);
+  pending_.erase(0, have);
+  size_t at = 0;
+  const std::optional<char32_t> decoded = have == length ? DecodeUtf8(bytes, at) : std::nullopt;
+  if (!decoded) return true;  // a broken sequence stands for nothing
+  if (const std::optional<uint8_t> byte = UnicodeToCp437(*decoded); byte && *byte != 0)
+    stroke = Stroke(*byte, 0);
+  return true;
+}
+
 std::optional<TerminalInput> KeyDecoder::Next(bool final) {
   while (!pending_.empty()) {
     const auto b = static_cast<uint8_t>(pending_[0]);
@@ -237,19 +253,10 @@ std::optional<TerminalInput> KeyDecoder::Next(bool final) {
       return Stroke(kEsc, 0);
     }
     if (b >= 0x80) {
-      const size_t length = Utf8Length(b);
-      size_t have = 1;
-      while (have < length && have < pending_.size() && (static_cast<uint8_t>(pending_[have]) & 0xC0) == 0x80)
-        ++have;
-      if (have < length && have == pending_.size() && !final) return std::nullopt;
-      const std::string bytes = pending_.substr(0, have);
-      pending_.erase(0, have);
-      size_t at = 0;
-      const std::optional<char32_t> decoded = have == length ? DecodeUtf8(bytes, at) : std::nullopt;
-      if (!decoded) continue;  // a broken sequence stands for nothing
-      if (const std::optional<uint8_t> byte = UnicodeToCp437(*decoded); byte && *byte != 0)
-        return Stroke(*byte, 0);
-      continue;
+      std::optional<TerminalInput> stroke;
+      if (!TakeUtf8(b, final, stroke)) return std::nullopt;
+      if (stroke) return stroke;
+      continue;  // a broken sequence, or a character with no place in the code page
     }
     pending_.erase(0, 1);
     if (b == 127) return Stroke(8, 0);  // the Backspace key of most terminals

@@ -213,6 +213,42 @@ void WriteFresh(int fd, const struct stat* old, const void* data, size_t size, c
   Flush(fd, path);
 }
 
+// No new file could be made beside the name (err says why): a file that
+// exists is rewritten where it stands when only the directory is closed to
+// this user, a directory closed to new files is reported, anything else is
+// an error.
+ReplaceOutcome WithoutNewFile(int err, bool exists, int dirFd, const std::string& name, const void* data,
+                              size_t size, const std::string& path) {
+  if (exists && (err == EACCES || err == EPERM)) return RewriteInPlace(dirFd, name, data, size, path);
+  if (!exists && ClosedDirectoryError(err)) return ReplaceOutcome::DirectoryClosed;
+  errno = err;
+  ThrowErrno("create", path);
+}
+
+// Where unnamed files are not supported: a named temporary file renamed
+// over the name, removed again if anything fails before the rename. keepMode
+// is the file the name holds now, or null when there is none.
+ReplaceOutcome ReplaceThroughNamedTemp(int dirFd, const std::string& name, const struct stat* keepMode,
+                                       const void* data, size_t size, const std::string& path) {
+  std::string temp;
+  const int fd = CreateNamedTemp(dirFd, name, temp);
+  if (fd < 0) return WithoutNewFile(errno, keepMode != nullptr, dirFd, name, data, size, path);
+  try {
+    {
+      FdCloser closer(fd);
+      WriteFresh(fd, keepMode, data, size, path);
+    }
+    if (::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) ThrowErrno("close", path);
+  } catch (...) {
+    ::unlinkat(dirFd, temp.c_str(), 0);
+    throw;
+  }
+  // The rename has happened; a directory that cannot be flushed changes
+  // nothing about what the name now holds.
+  (void)::fsync(dirFd);
+  return ReplaceOutcome::Written;
+}
+
 }  // namespace
 
 FileKind KindOfFile(const std::string& path) {
@@ -290,7 +326,7 @@ ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, si
   const struct stat* keepMode = exists ? &old : nullptr;
 
   // First choice: an unnamed file, which no kill can leave behind.
-  int fd = OpenUnnamed(dirFd, 0644);
+  const int fd = OpenUnnamed(dirFd, 0644);
   if (fd >= 0) {
     bool linked = false;
     {
@@ -303,37 +339,9 @@ ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, si
       return ReplaceOutcome::Written;
     }
   } else if (!UnnamedFilesUnsupported(errno)) {
-    const int err = errno;
-    if (exists && (err == EACCES || err == EPERM)) return RewriteInPlace(dirFd, name, data, size, path);
-    if (!exists && ClosedDirectoryError(err)) return ReplaceOutcome::DirectoryClosed;
-    errno = err;
-    ThrowErrno("create", path);
+    return WithoutNewFile(errno, exists, dirFd, name, data, size, path);
   }
-
-  // Second choice: a named temporary file renamed over the name.
-  std::string temp;
-  fd = CreateNamedTemp(dirFd, name, temp);
-  if (fd < 0) {
-    const int err = errno;
-    if (exists && (err == EACCES || err == EPERM)) return RewriteInPlace(dirFd, name, data, size, path);
-    if (!exists && ClosedDirectoryError(err)) return ReplaceOutcome::DirectoryClosed;
-    errno = err;
-    ThrowErrno("create", path);
-  }
-  try {
-    {
-      FdCloser closer(fd);
-      WriteFresh(fd, keepMode, data, size, path);
-    }
-    if (::renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) ThrowErrno("close", path);
-  } catch (...) {
-    ::unlinkat(dirFd, temp.c_str(), 0);
-    throw;
-  }
-  // The rename has happened; a directory that cannot be flushed changes
-  // nothing about what the name now holds.
-  (void)::fsync(dirFd);
-  return ReplaceOutcome::Written;
+  return ReplaceThroughNamedTemp(dirFd, name, keepMode, data, size, path);
 }
 
 }  // namespace quire

@@ -145,6 +145,7 @@ void RememberTerminalReset(const char* resetSequence) {
   gResetLength = 0;
   if (resetSequence != nullptr) {
     const size_t length = std::min(std::strlen(resetSequence), sizeof gResetSequence);
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a counted byte buffer, written with gResetLength
     std::memcpy(gResetSequence, resetSequence, length);
     gResetLength = length;
   }

@@ -37,7 +37,7 @@ std::string StateDirectoryPath() {
 }
 
 std::string MakeStateDirectory() {
-  const std::string dir = StateDirectoryPath();
+  std::string dir = StateDirectoryPath();
   if (dir.empty()) throw IoError(3, "no home directory for the state directory");
   // Every missing level is made in turn, from the top down, private to
   // this user.

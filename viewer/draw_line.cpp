@@ -7,6 +7,7 @@
 #include "viewer/draw_line.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/program.h"
@@ -36,6 +37,44 @@ int CountBackQuotes(const std::string& text, size_t throughPosition) {
       std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), kHighlightMark));
 }
 
+// Turns the first two bars of work into blanks when they frame a word the
+// page can still record, records the word in state and gives the column the
+// word is drawn at; gives nothing when the line holds no such word.
+std::optional<int> TakeHypertextWord(std::string& work, PagerState& state) {
+  const size_t first = work.find(kWordMark);
+  if (first == std::string::npos) return std::nullopt;
+  work[first] = ' ';
+  const int p1 = static_cast<int>(first) + 1;
+  const size_t second = work.find(kWordMark);
+  if (second == std::string::npos) return std::nullopt;
+  const int p2 = static_cast<int>(second) + 1;
+  if (p2 - p1 > kMaxBarDistance || state.wordCount >= PagerState::kMaxPageWords) return std::nullopt;
+  work[second] = ' ';
+  ++state.wordCount;
+  state.currentWord = work.substr(first + 1, static_cast<size_t>(p2 - p1 - 1));
+  state.pageWords[state.wordCount] = state.currentWord;
+  return p1 - CountBackQuotes(work, static_cast<size_t>(p1));
+}
+
+// Back-quotes take no column: each flips the highlight and the rest of the
+// line closes up. A highlight left open ends with the line.
+void WriteHighlightedText(Toolkit& tk, ChapterSettings& cs, int row, const std::string& work) {
+  int column = 0;
+  for (const char ch : work) {
+    if (ch == kHighlightMark) {
+      cs.highlight = !cs.highlight;
+      cs.currentFg = cs.highlight ? cs.HighlightFg : cs.TextFg;
+      continue;
+    }
+    ++column;
+    WriteAt(tk, column, row, cs.currentFg, cs.TextBg, std::string_view(&ch, 1));
+  }
+  if (cs.highlight) {
+    cs.highlight = false;
+    cs.currentFg = cs.TextFg;
+  }
+}
+
 }  // namespace
 
 void DrawLine(Program& p, int lineNumber, PagerState& state) {
@@ -55,42 +94,11 @@ void DrawLine(Program& p, int lineNumber, PagerState& state) {
   }
 
   // The hypertext word: the bars turn into blanks that frame it.
-  bool hasWord = false;
-  int wordColumn = 0;
-  if (const size_t first = work.find(kWordMark); first != std::string::npos) {
-    work[first] = ' ';
-    const int p1 = static_cast<int>(first) + 1;
-    if (const size_t second = work.find(kWordMark); second != std::string::npos) {
-      const int p2 = static_cast<int>(second) + 1;
-      if (p2 - p1 <= kMaxBarDistance && state.wordCount < PagerState::kMaxPageWords) {
-        work[second] = ' ';
-        hasWord = true;
-        ++state.wordCount;
-        state.currentWord = work.substr(first + 1, static_cast<size_t>(p2 - p1 - 1));
-        state.pageWords[state.wordCount] = state.currentWord;
-        wordColumn = p1 - CountBackQuotes(work, static_cast<size_t>(p1));
-      }
-    }
-  }
+  const std::optional<int> wordColumn = TakeHypertextWord(work, state);
 
   work = JustifyLeft(work, kColumns, ' ');
 
-  // Back-quotes take no column: each flips the highlight and the rest of
-  // the line closes up.
-  int column = 0;
-  for (const char ch : work) {
-    if (ch == kHighlightMark) {
-      cs.highlight = !cs.highlight;
-      cs.currentFg = cs.highlight ? cs.HighlightFg : cs.TextFg;
-      continue;
-    }
-    ++column;
-    WriteAt(tk, column, row, cs.currentFg, cs.TextBg, std::string_view(&ch, 1));
-  }
-  if (cs.highlight) {
-    cs.highlight = false;
-    cs.currentFg = cs.TextFg;
-  }
+  WriteHighlightedText(tk, cs, row, work);
 
   // The hit of the last search stays on top of every line drawn after it.
   if (state.foundColumn != 0) {
@@ -98,8 +106,8 @@ void DrawLine(Program& p, int lineNumber, PagerState& state) {
             state.matchedText);
   }
 
-  if (hasWord) {
-    WriteAt(tk, wordColumn, row, cs.HyperFg, cs.HyperBg, " " + state.currentWord + " ");
+  if (wordColumn) {
+    WriteAt(tk, *wordColumn, row, cs.HyperFg, cs.HyperBg, " " + state.currentWord + " ");
   }
 }
 

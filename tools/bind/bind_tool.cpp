@@ -122,14 +122,10 @@ struct BindOptions {
   std::string page;
 };
 
-int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
-  Diagnostics diagnostics;
-  Conversion conversion(diagnostics, options.asciiFallback);
-  LoadedManifest loaded = LoadManifest(options.manifest, conversion);
-  if (!diagnostics.HasErrors()) CheckPackedSizes(loaded.book, diagnostics);
-
-  std::string readerPath = options.reader;
-  std::optional<ReaderImage> reader;
+// The reader to bind to: the one at readerPath, or when that is empty the
+// one beside quire-bind, whose path readerPath is then set to. A reader
+// that cannot be loaded is an error in diagnostics.
+std::optional<ReaderImage> FindReader(std::string& readerPath, Diagnostics& diagnostics) {
   try {
     if (readerPath.empty()) {
       readerPath = DefaultReader();
@@ -138,10 +134,29 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
                         ": no reader here, beside quire-bind: build quire, or give --reader PATH");
       }
     }
-    reader = LoadReader(readerPath);
+    return LoadReader(readerPath);
   } catch (const BindError& e) {
     diagnostics.Error("", {}, e.what());
   }
+  return std::nullopt;
+}
+
+// What the bound book holds, as the tool's last line says it.
+std::string ContentsSummary(const BookSource& book) {
+  return Plural(book.chapters.size(), "chapter", "chapters") + ", " +
+         (book.dictionary ? Plural(book.dictionary->entries.size(), "dictionary entry", "dictionary entries")
+                          : std::string("no dictionary")) +
+         (book.font ? ", a font" : "");
+}
+
+int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
+  Diagnostics diagnostics;
+  Conversion conversion(diagnostics, options.asciiFallback);
+  LoadedManifest loaded = LoadManifest(options.manifest, conversion);
+  if (!diagnostics.HasErrors()) CheckPackedSizes(loaded.book, diagnostics);
+
+  std::string readerPath = options.reader;
+  const std::optional<ReaderImage> reader = FindReader(readerPath, diagnostics);
   std::vector<NamedInput> inputs = loaded.inputs;
   if (!readerPath.empty()) inputs.push_back({readerPath, "the reader"});
   std::string page;
@@ -162,11 +177,7 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
   }
   const BookSource& book = loaded.book;
   const std::vector<uint8_t> file = BindBook(*reader, book);
-  const std::string contents =
-      Plural(book.chapters.size(), "chapter", "chapters") + ", " +
-      (book.dictionary ? Plural(book.dictionary->entries.size(), "dictionary entry", "dictionary entries")
-                       : std::string("no dictionary")) +
-      (book.font ? ", a font" : "");
+  const std::string contents = ContentsSummary(book);
   if (options.web) {
     // The book bound as it would be for the terminal, then packaged from
     // that file, as quire-bind web would package it.
@@ -232,16 +243,8 @@ bool LooksLikeCommand(const std::string& arg) {
   return !fs::exists(arg, error);
 }
 
-int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
-  CLI::App app{"Binds a book to the Quire reader, and reads bound books back.", "quire-bind"};
-  app.set_version_flag("--version", std::string("quire-bind ") + QUIRE_VERSION);
-  app.require_subcommand(1, 1);
-  app.footer(
-      "With no command, quire-bind binds: quire-bind BOOK.toml -o OUT.\n"
-      "Exit codes: 0 done (for inspect: a sound book); 1 refused, the messages say why and nothing is\n"
-      "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
-
-  BindOptions options;
+// The bind command and its options, read into options.
+void AddBindCommand(CLI::App& app, BindOptions& options) {
   CLI::App* bind = app.add_subcommand("bind", "bind a book's manifest to the reader (the default command)");
   bind->add_option("BOOK", options.manifest, "the book's manifest (TOML)")->required()->type_name("");
   bind->add_option("-o,--output", options.output, "the bound book to write")->required()->type_name("OUT");
@@ -256,6 +259,36 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
                    "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html")
       ->needs(webFlag);
+}
+
+// quire-bind BOOK.toml -o OUT: the bind command is the default, put in front
+// of arguments that do not start with a command or a top-level option. A
+// first argument that looks like a command and is none is refused here
+// (false).
+bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err) {
+  const std::string& first = args[0];
+  const bool command = std::find(std::begin(kCommands), std::end(kCommands), first) != std::end(kCommands);
+  const bool topOption = first == "-h" || first == "--help" || first == "--version";
+  if (command || topOption) return true;
+  if (LooksLikeCommand(first)) {
+    err << "quire-bind: unknown command '" << first << "'; the commands are bind, web, inspect and extract\n";
+    return false;
+  }
+  args.insert(args.begin(), "bind");
+  return true;
+}
+
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Binds a book to the Quire reader, and reads bound books back.", "quire-bind"};
+  app.set_version_flag("--version", std::string("quire-bind ") + QUIRE_VERSION);
+  app.require_subcommand(1, 1);
+  app.footer(
+      "With no command, quire-bind binds: quire-bind BOOK.toml -o OUT.\n"
+      "Exit codes: 0 done (for inspect: a sound book); 1 refused, the messages say why and nothing is\n"
+      "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
+
+  BindOptions options;
+  AddBindCommand(app, options);
 
   CLI::App* webCommand = app.add_subcommand(
       "web", "turn a bound book, or a DOS program with a book appended, into its web edition");
@@ -287,20 +320,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     err << kUsageLines;
     return kUsage;
   }
-  // quire-bind BOOK.toml -o OUT: the bind command is the default.
-  {
-    const std::string& first = args[0];
-    const bool command = std::find(std::begin(kCommands), std::end(kCommands), first) != std::end(kCommands);
-    const bool topOption = first == "-h" || first == "--help" || first == "--version";
-    if (!command && !topOption) {
-      if (LooksLikeCommand(first)) {
-        err << "quire-bind: unknown command '" << first
-            << "'; the commands are bind, web, inspect and extract\n";
-        return kUsage;
-      }
-      args.insert(args.begin(), "bind");
-    }
-  }
+  if (!PutDefaultCommand(args, err)) return kUsage;
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);

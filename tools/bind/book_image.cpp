@@ -103,6 +103,60 @@ uint32_t SelfCheckSum(const std::vector<uint8_t>& file) {
   return total;
 }
 
+namespace {
+
+// Packs each chapter's text with a code table of its own, and gives the
+// packed texts; records gets each chapter's record with its table and
+// packed size (its offset is set once every size is known).
+std::vector<std::vector<uint8_t>> PackChapters(const BookSource& book, std::vector<ChapterRecord>& records) {
+  std::vector<std::vector<uint8_t>> texts;
+  for (size_t n = 0; n < book.chapters.size(); ++n) {
+    const ChapterSource& chapter = book.chapters[n];
+    ChapterRecord record = chapter.record;
+    record.CodeTable = BuildCodeTable(chapter.text.lines);
+    texts.push_back(
+        PackChecked(chapter.text, record.CodeTable, kMaxPackedText, "chapter " + std::to_string(n + 1)));
+    record.PackedSize = static_cast<uint16_t>(texts.back().size());
+    records.push_back(std::move(record));
+  }
+  return texts;
+}
+
+// The dictionary block: its header, the entry table and the packed
+// definitions, one code table for all of them; every offset in it is from
+// the block's start.
+std::vector<uint8_t> DictionaryBlock(const DictionarySource& d) {
+  std::vector<uint8_t> dictionary;
+  if (d.entries.size() > static_cast<size_t>(kMaxDictionaryEntries)) {
+    throw BindError(std::to_string(d.entries.size()) +
+                    " dictionary entries: a dictionary holds at most 1,500");
+  }
+  DictionaryHeader header;
+  header.EntryCount = static_cast<int16_t>(d.entries.size());
+  header.CodeTable = DictionaryCodeTable(d);
+  header.EntriesOffset = static_cast<int32_t>(kDictionaryHeaderSize);
+  header.WindowFg = d.WindowFg;
+  header.WindowBg = d.WindowBg;
+  dictionary.resize(kDictionaryHeaderSize + d.entries.size() * kDictionaryEntrySize);
+  WriteDictionaryHeader(header, dictionary.data());
+  for (size_t k = 0; k < d.entries.size(); ++k) {
+    const EntrySource& e = d.entries[k];
+    const std::vector<uint8_t> packed = PackChecked(e.definition, header.CodeTable, kMaxPackedDefinition,
+                                                    "the definition of '" + Cp437BytesToUtf8(e.word) + "'");
+    DictionaryEntry entry;
+    entry.Word = e.word;
+    entry.DefinitionOffset = Offset(static_cast<int64_t>(dictionary.size()));
+    entry.PackedSize = static_cast<uint16_t>(packed.size());
+    entry.LineCount = e.lineCount.value_or(static_cast<uint8_t>(e.definition.lines.size()));
+    entry.Width = DefinitionWidth(e);
+    WriteDictionaryEntry(entry, dictionary.data() + kDictionaryHeaderSize + k * kDictionaryEntrySize);
+    dictionary.insert(dictionary.end(), packed.begin(), packed.end());
+  }
+  return dictionary;
+}
+
+}  // namespace
+
 std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
   const size_t count = book.chapters.size();
   if (count == 0) throw BindError("a book needs at least one chapter");
@@ -113,16 +167,7 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
 
   // Pack every text first: their sizes decide the offsets.
   std::vector<ChapterRecord> records;
-  std::vector<std::vector<uint8_t>> texts;
-  for (size_t n = 0; n < count; ++n) {
-    const ChapterSource& chapter = book.chapters[n];
-    ChapterRecord record = chapter.record;
-    record.CodeTable = BuildCodeTable(chapter.text.lines);
-    texts.push_back(
-        PackChecked(chapter.text, record.CodeTable, kMaxPackedText, "chapter " + std::to_string(n + 1)));
-    record.PackedSize = static_cast<uint16_t>(texts.back().size());
-    records.push_back(std::move(record));
-  }
+  const std::vector<std::vector<uint8_t>> texts = PackChapters(book, records);
 
   const int64_t headerEnd =
       bookStart + static_cast<int64_t>(kHeaderBlockSize) +
@@ -138,32 +183,7 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
   std::vector<uint8_t> dictionary;
   int32_t dictionaryOffset = 0;
   if (book.dictionary) {
-    const DictionarySource& d = *book.dictionary;
-    if (d.entries.size() > static_cast<size_t>(kMaxDictionaryEntries)) {
-      throw BindError(std::to_string(d.entries.size()) +
-                      " dictionary entries: a dictionary holds at most 1,500");
-    }
-    DictionaryHeader header;
-    header.EntryCount = static_cast<int16_t>(d.entries.size());
-    header.CodeTable = DictionaryCodeTable(d);
-    header.EntriesOffset = static_cast<int32_t>(kDictionaryHeaderSize);
-    header.WindowFg = d.WindowFg;
-    header.WindowBg = d.WindowBg;
-    dictionary.resize(kDictionaryHeaderSize + d.entries.size() * kDictionaryEntrySize);
-    WriteDictionaryHeader(header, dictionary.data());
-    for (size_t k = 0; k < d.entries.size(); ++k) {
-      const EntrySource& e = d.entries[k];
-      const std::vector<uint8_t> packed = PackChecked(e.definition, header.CodeTable, kMaxPackedDefinition,
-                                                      "the definition of '" + Cp437BytesToUtf8(e.word) + "'");
-      DictionaryEntry entry;
-      entry.Word = e.word;
-      entry.DefinitionOffset = Offset(static_cast<int64_t>(dictionary.size()));
-      entry.PackedSize = static_cast<uint16_t>(packed.size());
-      entry.LineCount = e.lineCount.value_or(static_cast<uint8_t>(e.definition.lines.size()));
-      entry.Width = DefinitionWidth(e);
-      WriteDictionaryEntry(entry, dictionary.data() + kDictionaryHeaderSize + k * kDictionaryEntrySize);
-      dictionary.insert(dictionary.end(), packed.begin(), packed.end());
-    }
+    dictionary = DictionaryBlock(*book.dictionary);
     dictionaryOffset = Offset(at);
     at += static_cast<int64_t>(dictionary.size());
   }

@@ -3,6 +3,7 @@
 #include "tools/bind/book_report.h"
 
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 
 #include "book/format.h"
@@ -47,8 +48,10 @@ bool SumHolds(const BoundBook& book) { return book.sumChecked && book.storedSum 
 
 bool IsSound(const BoundBook& book) { return SumHolds(book) && book.problems.empty(); }
 
-std::string InspectReport(const BoundBook& book) {
-  std::ostringstream out;
+namespace {
+
+// The file, where the book starts in it, and the book's header block.
+void ReportHeader(std::ostream& out, const BoundBook& book) {
   const bool several = book.ChapterCount > 1;
   out << book.path << ": " << book.file.size() << " bytes\n";
   out << "  reader: " << book.bookStart << " bytes";
@@ -79,7 +82,10 @@ std::string InspectReport(const BoundBook& book) {
   } else {
     out << "chapter record at " << book.bookStart + 9 << " (a one-chapter book stores no book header)\n";
   }
+}
 
+// Each chapter's record and what its text holds.
+void ReportChapters(std::ostream& out, const BoundBook& book) {
   for (size_t n = 0; n < book.chapters.size(); ++n) {
     const BoundChapter& c = book.chapters[n];
     const ChapterRecord& r = c.record;
@@ -95,7 +101,10 @@ std::string InspectReport(const BoundBook& book) {
         << Colour(r.TextFg, r.TextBg) << ", highlight " << int{r.HighlightFg} << ", hypertext "
         << Colour(r.HyperFg, r.HyperBg) << ", status " << Colour(r.StatusFg, r.StatusBg) << "\n";
   }
+}
 
+// The dictionary with each entry, and the font.
+void ReportDictionaryAndFont(std::ostream& out, const BoundBook& book) {
   if (book.dictionary) {
     const DictionaryHeader& d = *book.dictionary;
     out << "dictionary at " << book.DictionaryOffset << ": " << std::to_string(d.EntryCount)
@@ -122,7 +131,11 @@ std::string InspectReport(const BoundBook& book) {
   } else {
     out << "font: none\n";
   }
+}
 
+// What lies outside every block, the problems found, the sum, and the
+// verdict.
+void ReportSumAndVerdict(std::ostream& out, const BoundBook& book) {
   const auto size = static_cast<int64_t>(book.file.size());
   const int64_t unreached = size - static_cast<int64_t>(kTrailingSumSize) - book.blocksEnd;
   if (unreached > 0) out << "bytes no offset reaches before the sum: " << unreached << "\n";
@@ -145,6 +158,16 @@ std::string InspectReport(const BoundBook& book) {
     if (reasons.size() > 1) out << ", and " << reasons[1];
     out << "\n";
   }
+}
+
+}  // namespace
+
+std::string InspectReport(const BoundBook& book) {
+  std::ostringstream out;
+  ReportHeader(out, book);
+  ReportChapters(out, book);
+  ReportDictionaryAndFont(out, book);
+  ReportSumAndVerdict(out, book);
   return out.str();
 }
 

@@ -120,20 +120,11 @@ void TellTextProblems(BoundBook& book) {
   tell(n, Numbers("definition", "definitions", n) + ": a line count over 19; the window shows at most 19");
 }
 
-}  // namespace
-
-BoundBook ReadBoundBook(const std::string& path) {
-  BoundBook book;
-  book.path = path;
-  {
-    const ReadResult read =
-        ReadLimitedFile(path, kMaxBoundBookBytes, "a bound book",
-                        "a reader of at most 256 MiB and the largest book the format holds");
-    if (!read.error.empty()) Fail(path, 0, 0, read.error);
-    book.file.assign(read.bytes.begin(), read.bytes.end());
-  }
+// Where the book starts in book.file: at the offset its stamp holds, or
+// else where the DOS header says the program ends. Neither: the file is
+// refused.
+void FindBookStart(BoundBook& book) {
   const std::vector<uint8_t>& file = book.file;
-
   const std::vector<size_t> markers = FindStampMarkers(file);
   const std::optional<uint32_t> stamped = markers.empty() ? std::nullopt : StampOffsetAt(file, markers[0]);
   if (stamped && *stamped != 0) {
@@ -146,10 +137,84 @@ BoundBook ReadBoundBook(const std::string& path) {
     book.bookStart = last == 0 ? pages * 512 : (pages - 1) * 512 + last;
     book.startFrom = "DOS header";
   } else if (stamped) {
-    Fail(path, 0, 0, "is an unbound Quire reader: it holds no book");
+    Fail(book.path, 0, 0, "is an unbound Quire reader: it holds no book");
   } else {
-    Fail(path, 0, 0, "holds no Quire stamp and no DOS header: no book to be found");
+    Fail(book.path, 0, 0, "holds no Quire stamp and no DOS header: no book to be found");
   }
+}
+
+// Reads the dictionary at book.DictionaryOffset, its header and each entry
+// with its definition; gives end moved past every byte it read.
+int64_t ReadDictionary(BoundBook& book, int64_t end) {
+  const std::vector<uint8_t>& file = book.file;
+  const int64_t base = book.DictionaryOffset;
+  const std::vector<uint8_t> header = Slice(file, base, kDictionaryHeaderSize);
+  if (header.size() != kDictionaryHeaderSize) {
+    book.problems.push_back("the dictionary header lies beyond the end of the file");
+    return end;
+  }
+  book.dictionary = ParseDictionaryHeader(header.data());
+  end = std::max(end, base + static_cast<int64_t>(kDictionaryHeaderSize));
+  if (book.dictionary->EntryCount > kMaxDictionaryEntries) {
+    book.problems.push_back(
+        "the dictionary counts " + Thousands(static_cast<unsigned>(book.dictionary->EntryCount)) +
+        " entries, more than the 1,500 it holds; the reader reads the first 1,500, and so "
+        "does this reading");
+  }
+  const int entryCount = std::min<int>(book.dictionary->EntryCount, kMaxDictionaryEntries);
+  for (int k = 0; k < entryCount; ++k) {
+    const int64_t at =
+        base + book.dictionary->EntriesOffset + int64_t{k} * static_cast<int64_t>(kDictionaryEntrySize);
+    const std::vector<uint8_t> bytes = Slice(file, at, kDictionaryEntrySize);
+    if (bytes.size() != kDictionaryEntrySize) {
+      book.problems.push_back("dictionary entry " + std::to_string(k + 1) +
+                              " and those after it lie beyond the end of the file");
+      break;
+    }
+    BoundEntry entry;
+    entry.entry = ParseDictionaryEntry(bytes.data());
+    const int64_t definitionAt = base + entry.entry.DefinitionOffset;
+    ReadText(file, definitionAt, entry.entry.PackedSize, kMaxPackedDefinition, kMaxDefinitionLines,
+             book.dictionary->CodeTable, entry);
+    end = std::max(
+        {end, at + static_cast<int64_t>(kDictionaryEntrySize), definitionAt + entry.entry.PackedSize});
+    book.entries.push_back(std::move(entry));
+  }
+  return end;
+}
+
+// Reads the font at book.FontOffset; gives end moved past it.
+int64_t ReadFont(BoundBook& book, int64_t end) {
+  const std::vector<uint8_t>& file = book.file;
+  const std::vector<uint8_t> font = Slice(file, book.FontOffset, kFontSize);
+  if (font.size() != kFontSize) {
+    book.problems.push_back("the font lies beyond the end of the file");
+    return end;
+  }
+  book.font = font;
+  end = std::max(end, int64_t{book.FontOffset} + static_cast<int64_t>(kFontSize));
+  return end;
+}
+
+// The whole file at path, which may be no larger than a reader with the
+// largest book; a file that cannot be read is refused.
+std::vector<uint8_t> ReadBookFile(const std::string& path) {
+  const ReadResult read =
+      ReadLimitedFile(path, kMaxBoundBookBytes, "a bound book",
+                      "a reader of at most 256 MiB and the largest book the format holds");
+  if (!read.error.empty()) Fail(path, 0, 0, read.error);
+  return std::vector<uint8_t>(read.bytes.begin(), read.bytes.end());
+}
+
+}  // namespace
+
+BoundBook ReadBoundBook(const std::string& path) {
+  BoundBook book;
+  book.path = path;
+  book.file = ReadBookFile(path);
+  const std::vector<uint8_t>& file = book.file;
+
+  FindBookStart(book);
 
   Arena arena;
   BookContext context;
@@ -188,50 +253,8 @@ BoundBook ReadBoundBook(const std::string& path) {
     book.chapters.push_back(std::move(chapter));
   }
 
-  if (book.DictionaryOffset != 0) {
-    const int64_t base = book.DictionaryOffset;
-    const std::vector<uint8_t> header = Slice(file, base, kDictionaryHeaderSize);
-    if (header.size() != kDictionaryHeaderSize) {
-      book.problems.push_back("the dictionary header lies beyond the end of the file");
-    } else {
-      book.dictionary = ParseDictionaryHeader(header.data());
-      end = std::max(end, base + static_cast<int64_t>(kDictionaryHeaderSize));
-      if (book.dictionary->EntryCount > kMaxDictionaryEntries) {
-        book.problems.push_back(
-            "the dictionary counts " + Thousands(static_cast<unsigned>(book.dictionary->EntryCount)) +
-            " entries, more than the 1,500 it holds; the reader reads the first 1,500, and so "
-            "does this reading");
-      }
-      const int entryCount = std::min<int>(book.dictionary->EntryCount, kMaxDictionaryEntries);
-      for (int k = 0; k < entryCount; ++k) {
-        const int64_t at =
-            base + book.dictionary->EntriesOffset + int64_t{k} * static_cast<int64_t>(kDictionaryEntrySize);
-        const std::vector<uint8_t> bytes = Slice(file, at, kDictionaryEntrySize);
-        if (bytes.size() != kDictionaryEntrySize) {
-          book.problems.push_back("dictionary entry " + std::to_string(k + 1) +
-                                  " and those after it lie beyond the end of the file");
-          break;
-        }
-        BoundEntry entry;
-        entry.entry = ParseDictionaryEntry(bytes.data());
-        const int64_t definitionAt = base + entry.entry.DefinitionOffset;
-        ReadText(file, definitionAt, entry.entry.PackedSize, kMaxPackedDefinition, kMaxDefinitionLines,
-                 book.dictionary->CodeTable, entry);
-        end = std::max(
-            {end, at + static_cast<int64_t>(kDictionaryEntrySize), definitionAt + entry.entry.PackedSize});
-        book.entries.push_back(std::move(entry));
-      }
-    }
-  }
-  if (book.FontOffset != 0) {
-    const std::vector<uint8_t> font = Slice(file, book.FontOffset, kFontSize);
-    if (font.size() != kFontSize) {
-      book.problems.push_back("the font lies beyond the end of the file");
-    } else {
-      book.font = font;
-      end = std::max(end, int64_t{book.FontOffset} + static_cast<int64_t>(kFontSize));
-    }
-  }
+  if (book.DictionaryOffset != 0) end = ReadDictionary(book, end);
+  if (book.FontOffset != 0) end = ReadFont(book, end);
   book.blocksEnd = end;
   TellTextProblems(book);
 

@@ -216,6 +216,7 @@ ExtractResult ExtractBook(const BoundBook& book, const std::string& dir, bool fo
 
   OutputFolder folder(dir, force);
   std::vector<std::string> names;
+  names.reserve(files.size());
   for (const auto& [name, bytes] : files) names.push_back(name);
   folder.CheckNoLinks(names);
   ExtractResult result;

@@ -70,6 +70,7 @@ class ManifestReader {
   ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired,
                         const ChapterRecord& defaults);
   DictionarySource Dictionary(const toml::table& table);
+  EntrySource DictionaryEntry(const toml::node& node, size_t number, std::set<std::string>& seen);
   void CheckShownWidth(const EntrySource& entry);
   void Font(const toml::node& node, BookSource& book);
   void CheckHypertextWords(const BookSource& book);
@@ -398,6 +399,43 @@ void ManifestReader::CheckShownWidth(const EntrySource& entry) {
   }
 }
 
+// One [[dictionary.entry]] table, the number-th; seen holds the words read
+// so far, in capitals, to warn of a word given twice.
+EntrySource ManifestReader::DictionaryEntry(const toml::node& node, size_t number,
+                                            std::set<std::string>& seen) {
+  const std::string what = "dictionary entry " + std::to_string(number);
+  const toml::table& t = TableOf(node);
+  CheckKeys(t, KeyTable::Entry, " in " + what);
+  EntrySource entry;
+  entry.origin = {path_, At(node).line, At(node).column, nullptr};
+  const toml::node* word = t.get("word");
+  if (word == nullptr) {
+    ErrorAt(node, what + " has no 'word'");
+  } else if (auto text = Cp437Value(*word, "word", kMaxWord, "a dictionary word", false)) {
+    entry.word = *text;
+    if (entry.word.empty()) ErrorAt(*word, "the word of " + what + " is empty");
+    if (entry.word.size() == static_cast<size_t>(kMaxWord)) {
+      WarnAt(*word,
+             "a word of 30 characters cannot be marked in a text: the reader takes at most 29 between bars");
+    }
+  }
+  if (const toml::node* n = t.get("line_count")) {
+    entry.lineCount = ByteValue(*n, "line_count", FieldKind::Choice, kMaxDefinitionLines);
+  }
+  if (const toml::node* w = t.get("width"))
+    entry.width = ByteValue(*w, "width", FieldKind::Choice, kMaxDefinitionWidth);
+  const std::string shown =
+      entry.word.empty() ? what : "the definition of '" + Cp437BytesToUtf8(entry.word) + "'";
+  entry.definition = Text(t, node, entry.word.empty() ? what + " definition" : shown, kDefinitionLimits,
+                          kMaxDefinitionFileBytes, shown);
+  CheckShownWidth(entry);
+  if (!entry.word.empty() && !seen.insert(UpperCase(entry.word)).second) {
+    WarnAt(*word, "'" + Cp437BytesToUtf8(entry.word) +
+                      "' is in the dictionary twice: the reader finds the last of them");
+  }
+  return entry;
+}
+
 DictionarySource ManifestReader::Dictionary(const toml::table& table) {
   DictionarySource dictionary;
   dictionary.WindowFg = kDefaultWindowFg;
@@ -427,38 +465,7 @@ DictionarySource ManifestReader::Dictionary(const toml::table& table) {
                         " is one too many: a dictionary holds at most 1,500 entries");
       break;
     }
-    const std::string what = "dictionary entry " + std::to_string(number);
-    const toml::table& t = TableOf(node);
-    CheckKeys(t, KeyTable::Entry, " in " + what);
-    EntrySource entry;
-    entry.origin = {path_, At(node).line, At(node).column, nullptr};
-    const toml::node* word = t.get("word");
-    if (word == nullptr) {
-      ErrorAt(node, what + " has no 'word'");
-    } else if (auto text = Cp437Value(*word, "word", kMaxWord, "a dictionary word", false)) {
-      entry.word = *text;
-      if (entry.word.empty()) ErrorAt(*word, "the word of " + what + " is empty");
-      if (entry.word.size() == static_cast<size_t>(kMaxWord)) {
-        WarnAt(
-            *word,
-            "a word of 30 characters cannot be marked in a text: the reader takes at most 29 between bars");
-      }
-    }
-    if (const toml::node* n = t.get("line_count")) {
-      entry.lineCount = ByteValue(*n, "line_count", FieldKind::Choice, kMaxDefinitionLines);
-    }
-    if (const toml::node* w = t.get("width"))
-      entry.width = ByteValue(*w, "width", FieldKind::Choice, kMaxDefinitionWidth);
-    const std::string shown =
-        entry.word.empty() ? what : "the definition of '" + Cp437BytesToUtf8(entry.word) + "'";
-    entry.definition = Text(t, node, entry.word.empty() ? what + " definition" : shown, kDefinitionLimits,
-                            kMaxDefinitionFileBytes, shown);
-    CheckShownWidth(entry);
-    if (!entry.word.empty() && !seen.insert(UpperCase(entry.word)).second) {
-      WarnAt(*word, "'" + Cp437BytesToUtf8(entry.word) +
-                        "' is in the dictionary twice: the reader finds the last of them");
-    }
-    dictionary.entries.push_back(std::move(entry));
+    dictionary.entries.push_back(DictionaryEntry(node, number, seen));
   }
   return dictionary;
 }

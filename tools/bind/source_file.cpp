@@ -92,8 +92,11 @@ std::optional<std::string> OutputRefusal(const std::string& output, const std::v
       same = !e && !outputReal.empty() && inputReal == outputReal;
     }
     if (same) {
-      const std::string also = input == output ? "" : " (" + input + ")";
-      return "is " + named.role + also + ": " + doing + " would overwrite it; write the book to another file";
+      std::string message = "is ";
+      message.append(named.role);
+      if (input != output) message.append(" (").append(input).append(")");
+      message.append(": ").append(doing).append(" would overwrite it; write the book to another file");
+      return message;
     }
   }
   return std::nullopt;

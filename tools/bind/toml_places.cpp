@@ -51,6 +51,39 @@ class Cursor {
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
+// Reads the escape sequence at the cursor (which stands on its backslash)
+// into out, with the number of bytes it takes in length. False when it is
+// no escape of a basic string.
+bool ReadEscape(const Cursor& cur, std::string& out, size_t& length) {
+  const char e = cur.Peek(1);
+  length = 2;
+  switch (e) {
+    case 'b': out = "\b"; break;
+    case 't': out = "\t"; break;
+    case 'n': out = "\n"; break;
+    case 'f': out = "\f"; break;
+    case 'r': out = "\r"; break;
+    case 'e': out = "\x1B"; break;
+    case '"': out = "\""; break;
+    case '\\': out = "\\"; break;
+    case 'u':
+    case 'U': {
+      const size_t digits = e == 'u' ? 4 : 8;
+      uint32_t code = 0;
+      for (size_t i = 0; i < digits; ++i) {
+        const char h = cur.Peek(2 + i);
+        if (!IsHex(h)) return false;
+        code = code * 16 + static_cast<uint32_t>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+      }
+      AppendUtf8(out, static_cast<char32_t>(code));
+      length = 2 + digits;
+      break;
+    }
+    default: return false;
+  }
+  return true;
+}
+
 // Reads the string literal at the cursor (which stands on its first quote),
 // appending its value and the place of each value byte. False when it is
 // not closed.
@@ -99,31 +132,8 @@ bool ReadString(Cursor& cur, std::string& value, std::vector<SourcePoint>& place
         continue;
       }
       std::string out;
-      size_t length = 2;
-      switch (e) {
-        case 'b': out = "\b"; break;
-        case 't': out = "\t"; break;
-        case 'n': out = "\n"; break;
-        case 'f': out = "\f"; break;
-        case 'r': out = "\r"; break;
-        case 'e': out = "\x1B"; break;
-        case '"': out = "\""; break;
-        case '\\': out = "\\"; break;
-        case 'u':
-        case 'U': {
-          const size_t digits = e == 'u' ? 4 : 8;
-          uint32_t code = 0;
-          for (size_t i = 0; i < digits; ++i) {
-            const char h = cur.Peek(2 + i);
-            if (!IsHex(h)) return false;
-            code = code * 16 + static_cast<uint32_t>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
-          }
-          AppendUtf8(out, static_cast<char32_t>(code));
-          length = 2 + digits;
-          break;
-        }
-        default: return false;
-      }
+      size_t length = 0;
+      if (!ReadEscape(cur, out, length)) return false;
       emit(out, at);
       cur.Advance(length);
       continue;
