@@ -5,10 +5,9 @@
 # UndefinedBehaviorSanitizer, then each fuzz target for its share of the fuzz
 # time (QUIRE_FUZZ_SECONDS, 90 in all by default), telling the coverage
 # (edges) each reached. After the normal build's tests, scripts/check_layers.sh
-# fails the run when a file includes a header of a layer above its own, a
-# product file out of .clang-format's layout fails it too, and
-# scripts/lint.sh reports on clang-tidy's checks (a report: it does not fail
-# the run).
+# fails the run when a file includes a header of a layer above its own, and
+# scripts/lint.sh --check when a product file leaves .clang-format's layout,
+# has a clang-tidy finding or a function over 60 lines.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -20,13 +19,8 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== layers (a lower layer including a higher one fails the run)"
 scripts/check_layers.sh
 
-echo "== format: the product code in .clang-format's layout"
-git ls-files -- '*.cpp' '*.h' | grep -E '^(app|book|nav|viewer|hypertext|external|platform|tools|web)/' |
-  xargs clang-format --dry-run -Werror
-echo "format: clean"
-
-echo "== lint (a report: the checks' findings do not fail the run yet)"
-scripts/lint.sh build
+echo "== lint: the product code in .clang-format's layout, clean of clang-tidy's checks, no function over 60 lines"
+scripts/lint.sh --check build
 
 echo "== sanitizers"
 scripts/setup.sh build-asan -DQUIRE_SANITIZE=ON -DQUIRE_BENCH=OFF

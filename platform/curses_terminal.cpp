@@ -203,78 +203,100 @@ struct CursesTerminal::Impl {
     in = inStream;
     // No locale is loaded: typed UTF-8 is decoded here, and the screen is
     // drawn in UTF-8 by the frame writer, whatever the user's locale says.
-    using Reason = TerminalRefused::Reason;
-    if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0)
-      throw TerminalRefused(Reason::NotATerminal, "");
-    termName = type != nullptr ? std::string(type) : EnvironmentValue("TERM");
-    if (termName.empty()) throw TerminalRefused(Reason::NoType, "");
-    // Terminals new to the system's terminfo are nearly always xterm's
-    // descendants.
-    std::string described;
-    bool placesCursor = false;
-    for (const char* candidate : {termName.c_str(), "xterm-256color", "xterm"}) {
-      if (TerminfoDescribes(candidate, fileno(out), placesCursor)) {
-        described = candidate;
-        break;
-      }
-    }
-    if (described.empty()) throw TerminalRefused(Reason::NoDescription, termName);
-    if (!placesCursor) throw TerminalRefused(Reason::CannotPlaceCursor, termName);
+    const std::string described = DescribedType(type);
     RememberTerminalState(fileno(out));
-    // A new size of the window is noted by a handler and taken by the next
-    // read of input.
-    struct sigaction resized {};
-    if (resizeWake[0] < 0 && ::pipe2(resizeWake, O_NONBLOCK | O_CLOEXEC) != 0)
-      resizeWake[0] = resizeWake[1] = -1;
-    resized.sa_handler = NoteWindowResized;
-    sigemptyset(&resized.sa_mask);
-    ::sigaction(SIGWINCH, &resized, nullptr);
-    if (!UseTerminfo(described.c_str(), fileno(out))) throw TerminalRefused(Reason::NoDescription, termName);
-    if (::tcgetattr(fileno(out), &shellModes) != 0) {
-      ReleaseTerminfo();
-      throw TerminalRefused(Reason::NotATerminal, "");
-    }
-    started = true;
-    // Keys one at a time, not echoed, Enter as it is typed; Ctrl-C stays a
-    // signal: it is the Ctrl-Break.
-    programModes = shellModes;
-    programModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    programModes.c_iflag &= static_cast<tcflag_t>(~ICRNL);
-    programModes.c_cc[VMIN] = 1;
-    programModes.c_cc[VTIME] = 0;
-    ::tcsetattr(fileno(out), TCSADRAIN, &programModes);
-    keypadOn = Capability("smkx");
-    keypadOff = Capability("rmkx");
-    // No meta(): it would send the description's smm, which makes xterm
-    // send Alt+letter as one 8-bit character (Alt-D as the letter U+00E4).
-    // Eight-bit input is taken as it is anyway when the line is 8 bits wide.
-    colour =
-        !Capability("setaf").empty() && !Capability("setab").empty() && EnvironmentValue("NO_COLOR").empty();
-    const int colours = tigetnum("colors");
-    colour = colour && colours >= 8;
-    writer = std::make_unique<FrameWriter>(CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8));
-    showCursor = Capability("cnorm");
-    // A terminal whose description has mouse reports gets asked for them.
-    const char* reports = tigetstr("kmous");
-    const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
-    mouseModes = &MouseModeOfSetting(EnvironmentValue("QUIRE_MOUSE").c_str());
-    owner.mouse.present = hasReports && mouseModes->mode != MouseMode::Off;
-    if (owner.mouse.present) {
-      Write(mouseModes->on);
-    }
-    altAsEscape = XtermLike(reports, termName);
-    decoder = std::make_unique<KeyDecoder>(KeyBindingsOfDescription());
-    if (altAsEscape) Write(kAltAsEscapeOn);
-    Write(keypadOn.c_str());
-    if (!Capability("Ss").empty()) shapeReset = Capability("Se");
-    RememberTerminalReset(ResetSequence().c_str());
-    Write(Capability("smcup").c_str());  // the alternate screen, where there is one
+    NoteResizes();
+    TakeTerminalModes(described);
+    ReadCapabilities();
+    AskModes();
     active = true;
     SetTerminalHeld(true);
     // Nothing shows while the terminal has its moment to grow.
     waitingForSize = !Fits(CurrentSize());
     Layout();
     if (waitingForSize) AskToGrow();
+  }
+
+  // The terminal type whose description is used: TERM's, or, for a type
+  // the system does not know, xterm's (terminals new to the system's
+  // terminfo are nearly always its descendants). A terminal that cannot
+  // show the book is refused.
+  std::string DescribedType(const char* type) {
+    using Reason = TerminalRefused::Reason;
+    if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0)
+      throw TerminalRefused(Reason::NotATerminal, "");
+    termName = type != nullptr ? std::string(type) : EnvironmentValue("TERM");
+    if (termName.empty()) throw TerminalRefused(Reason::NoType, "");
+    bool placesCursor = false;
+    for (const char* candidate : {termName.c_str(), "xterm-256color", "xterm"}) {
+      if (!TerminfoDescribes(candidate, fileno(out), placesCursor)) continue;
+      if (!placesCursor) throw TerminalRefused(Reason::CannotPlaceCursor, termName);
+      return candidate;
+    }
+    throw TerminalRefused(Reason::NoDescription, termName);
+  }
+
+  // A new size of the window is noted by a handler and taken by the next
+  // read of input.
+  static void NoteResizes() {
+    struct sigaction resized {};
+    if (resizeWake[0] < 0 && ::pipe2(resizeWake, O_NONBLOCK | O_CLOEXEC) != 0)
+      resizeWake[0] = resizeWake[1] = -1;
+    resized.sa_handler = NoteWindowResized;
+    sigemptyset(&resized.sa_mask);
+    ::sigaction(SIGWINCH, &resized, nullptr);
+  }
+
+  // The description in use, and the terminal's modes as the reader runs:
+  // keys one at a time, not echoed, Enter as it is typed; Ctrl-C stays a
+  // signal, for it is the Ctrl-Break.
+  void TakeTerminalModes(const std::string& described) {
+    using Reason = TerminalRefused::Reason;
+    if (!UseTerminfo(described.c_str(), fileno(out))) throw TerminalRefused(Reason::NoDescription, termName);
+    if (::tcgetattr(fileno(out), &shellModes) != 0) {
+      ReleaseTerminfo();
+      throw TerminalRefused(Reason::NotATerminal, "");
+    }
+    started = true;
+    programModes = shellModes;
+    programModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    programModes.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    programModes.c_cc[VMIN] = 1;
+    programModes.c_cc[VTIME] = 0;
+    ::tcsetattr(fileno(out), TCSADRAIN, &programModes);
+  }
+
+  // What the description says of colours, the cursor, the keypad, the
+  // mouse and Alt, and the decoder of its keys.
+  void ReadCapabilities() {
+    keypadOn = Capability("smkx");
+    keypadOff = Capability("rmkx");
+    colour =
+        !Capability("setaf").empty() && !Capability("setab").empty() && EnvironmentValue("NO_COLOR").empty();
+    const int colours = tigetnum("colors");
+    colour = colour && colours >= 8;
+    writer = std::make_unique<FrameWriter>(CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8));
+    showCursor = Capability("cnorm");
+    const char* reports = tigetstr("kmous");
+    const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
+    mouseModes = &MouseModeOfSetting(EnvironmentValue("QUIRE_MOUSE").c_str());
+    owner.mouse.present = hasReports && mouseModes->mode != MouseMode::Off;
+    altAsEscape = XtermLike(reports, termName);
+    decoder = std::make_unique<KeyDecoder>(KeyBindingsOfDescription());
+    if (!Capability("Ss").empty()) shapeReset = Capability("Se");
+  }
+
+  // The modes asked of the terminal: mouse reports where the description
+  // has them, Alt as an Esc prefix, the keypad's transmit mode, and the
+  // alternate screen. No meta mode: the description's smm makes xterm send
+  // Alt+letter as one 8-bit character (Alt-D as the letter U+00E4), and
+  // 8-bit input is taken as it is anyway when the line is 8 bits wide.
+  void AskModes() {
+    if (owner.mouse.present) Write(mouseModes->on);
+    if (altAsEscape) Write(kAltAsEscapeOn);
+    Write(keypadOn.c_str());
+    RememberTerminalReset(ResetSequence().c_str());
+    Write(Capability("smcup").c_str());  // the alternate screen, where there is one
   }
 
   WindowSize CurrentSize() const {

@@ -6,13 +6,11 @@
 # differs from the format, the findings per check, and the functions over
 # 60 lines.
 #
-# Report-only for now: the code has not been brought to the format and the
-# checks yet, so findings leave the exit status at 0 and ./test.sh shows
-# them without failing. With --check every finding counts: the script exits
-# 1 when there is any, which is what ./test.sh is to run once the code is
-# clean. Either way it exits 2 when it cannot lint at all (clang-format,
-# clang-tidy or the build's compile_commands.json missing): that is a fault
-# of the set-up, not a finding.
+# Without --check it only reports: findings leave the exit status at 0. With
+# --check, which ./test.sh uses (the code is clean), every finding counts and
+# the script exits 1 when there is any. Either way it exits 2 when it cannot
+# lint at all (clang-format, clang-tidy or the build's compile_commands.json
+# missing): that is a fault of the set-up, not a finding.
 #   scripts/lint.sh [--check] [BUILD_DIR]      (BUILD_DIR default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
