@@ -261,22 +261,6 @@ bool HotLetterJump(ListView& v, uint8_t code) {
   return false;
 }
 
-// Up to four key codes that share one action.
-class KeyCodes {
- public:
-  constexpr KeyCodes(std::initializer_list<uint8_t> codes) {
-    for (uint8_t code : codes) codes_[count_++] = code;
-  }
-  constexpr bool Has(uint8_t code) const {
-    const auto end = codes_.begin() + count_;
-    return std::find(codes_.begin(), end, code) != end;
-  }
-
- private:
-  std::array<uint8_t, 4> codes_{};
-  size_t count_ = 0;
-};
-
 struct ListKey {
   KeyCodes codes;
   ListAction action;

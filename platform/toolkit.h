@@ -9,8 +9,11 @@
 // terminal.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +48,23 @@ inline constexpr uint8_t kEnd = 207;
 inline constexpr uint8_t kDown = 208;
 inline constexpr uint8_t kPgDn = 209;
 }  // namespace key
+
+// Up to four key codes that share one action: a row of a key table (the
+// pager's, the pick list's).
+class KeyCodes {
+ public:
+  constexpr KeyCodes(std::initializer_list<uint8_t> codes) {
+    for (uint8_t code : codes) codes_[count_++] = code;
+  }
+  constexpr bool Has(uint8_t code) const {
+    const auto end = codes_.begin() + count_;
+    return std::find(codes_.begin(), end, code) != end;
+  }
+
+ private:
+  std::array<uint8_t, 4> codes_{};
+  size_t count_ = 0;
+};
 
 struct SavedWindow {
   int x1, y1, x2, y2;

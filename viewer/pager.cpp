@@ -56,22 +56,6 @@ struct PagerVisit {
 
 using PagerAction = void (*)(PagerVisit&);
 
-// Up to four key codes that share one action.
-class KeyCodes {
- public:
-  constexpr KeyCodes(std::initializer_list<uint8_t> codes) {
-    for (uint8_t code : codes) codes_[count_++] = code;
-  }
-  constexpr bool Has(uint8_t code) const {
-    const auto end = codes_.begin() + count_;
-    return std::find(codes_.begin(), end, code) != end;
-  }
-
- private:
-  std::array<uint8_t, 4> codes_{};
-  size_t count_ = 0;
-};
-
 // One row of the key table. helpRow is the key's row in the help window,
 // empty when the row of an earlier key covers it; hint is how the status
 // texts name the key, empty when they do not.

@@ -35,6 +35,7 @@
 #include "book/unpack_text.h"
 #include "nav/chapter_menu.h"
 #include "platform/arena.h"
+#include "support/scratch_dir.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/book_report.h"
@@ -184,15 +185,9 @@ void CheckBoundBook(const fs::path& file, const quire::bind::BookSource& source,
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quire-fuzz-bind-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) Fault("cannot make a scratch directory");
-  gScratch = pattern;
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(gScratch, ignored);
-  });
+  // The tests' scratch directory, for the whole run: removed at its end.
+  static const quire::test::ScratchDir scratch;
+  gScratch = scratch.path();
   return 0;
 }
 

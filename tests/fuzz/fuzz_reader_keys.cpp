@@ -41,6 +41,7 @@
 #include "platform/headless_terminal.h"
 #include "platform/printer.h"
 #include "platform/signals.h"
+#include "support/scratch_dir.h"
 #include "platform/toolkit.h"
 
 namespace {
@@ -185,20 +186,16 @@ void FreshRunDirectory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quire-fuzz-keys-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  gScratch = pattern;
+  // The tests' scratch directory, for the whole run: removed at its end,
+  // after the current directory is back where the run started (the handler
+  // is registered after the directory is made, so it runs first).
+  static const quire::test::ScratchDir scratch;
+  gScratch = scratch.path();
   gRun = gScratch / "run";
   gStart = fs::current_path();
   std::atexit([] {
     std::error_code ignored;
     fs::current_path(gStart, ignored);
-    fs::remove_all(gScratch, ignored);
   });
   fs::create_directory(gScratch / "swap");
   fs::permissions(gScratch / "swap", fs::perms::owner_all);

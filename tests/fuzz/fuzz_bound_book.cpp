@@ -1,12 +1,11 @@
-// Fuzz target: arbitrary bytes as a file handed to quire-bind inspect and
-// extract. The bytes are written to a scratch file and read back as a bound
-// book (ReadBoundBook: the stamp or DOS header, then the book's records,
-// texts, dictionary and font); a file that holds no book is refused with a
-// BindError, which is the expected way out. A file that does read back is
-// reported on (InspectReport, the sum check) and extracted into a scratch
-// folder, as `quire-bind inspect` and `quire-bind extract` do. Any other
+// Fuzz target: arbitrary bytes as a bound book that quire-bind reads back,
+// reports on and writes out again. The bytes are written to a scratch file
+// and read back (ReadBoundBook: the stamp or DOS header, then the book's
+// records, texts, dictionary and font); a file that holds no book is refused
+// with a BindError, which is the expected way out. A file that does read
+// back gets its report (InspectReport, the sum check) and is extracted into
+// a scratch folder, as quire-bind's commands for them do. Any other
 // exception, a crash or an overrun found by the sanitizers is a fault.
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_dir.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_report.h"
 #include "tools/bind/bound_book.h"
@@ -29,18 +29,9 @@ fs::path gScratch;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quire-fuzz-inspect-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    std::abort();
-  }
-  gScratch = pattern;
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(gScratch, ignored);
-  });
+  // The tests' scratch directory, for the whole run: removed at its end.
+  static const quire::test::ScratchDir scratch;
+  gScratch = scratch.path();
   return 0;
 }
 
