@@ -1,5 +1,5 @@
 // The reader's side of the screen font: the book's font record loaded onto
-// the console at start-up, with the reader's fontLoaded flag kept in step.
+// the console at start-up, with the font state's loaded flag kept in step.
 // The chapter menu and the hypertext lookup show it again with
 // ReapplyScreenFont on the font state alone.
 #pragma once
@@ -9,7 +9,7 @@ namespace quire {
 struct Program;
 
 // Loads the font of p's book (at its FontOffset) when the console can take
-// it and sets p.reader.fontLoaded to whether it was; the flag is clear when
+// it and sets p.font.loaded to whether it was; the flag is clear when
 // the read fails.
 void LoadBookFont(Program& p);
 

@@ -1,24 +1,28 @@
 // The one Program object: every module's program-wide state, owned by the
-// module that fills it and gathered here, passed by reference to the
-// operations of the reader. A test builds a fresh Program on a headless
-// terminal.
+// module that fills it and gathered here. The units of the reader take only
+// the state they use; the two main loops (the chapter menu and the pager),
+// the lookup and the command runner take a small context of references that
+// Program builds. A test builds a fresh Program on a headless terminal.
 #pragma once
 
 #include "app/reader_state.h"
 #include "book/open_book.h"
 #include "external/command_consent.h"
 #include "external/command_hooks.h"
+#include "external/command_runner.h"
 #include "external/swap_executor_state.h"
 #include "hypertext/dictionary_state.h"
-#include "hypertext/hypertext_lookup.h"
-#include "nav/chapter_state.h"
+#include "hypertext/lookup_context.h"
+#include "nav/chapter_menu.h"
 #include "nav/pick_list_settings.h"
 #include "platform/arena.h"
 #include "platform/exit_chain.h"
 #include "platform/font_state.h"
 #include "platform/printer.h"
 #include "platform/toolkit.h"
-#include "viewer/pager_hooks.h"
+#include "viewer/chapter_state.h"
+#include "viewer/pager.h"
+#include "viewer/reading_positions.h"
 
 namespace quire {
 
@@ -26,6 +30,9 @@ struct Program {
   Program() = default;
   // A reader with an arena of its own size (tests of the memory check).
   explicit Program(size_t arenaSize) : arena(arenaSize) {}
+  // The contexts hold references into it, and the swap hooks capture it.
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   Arena arena;
   Toolkit tk;
@@ -33,6 +40,7 @@ struct Program {
   BookContext book;
   ReaderState reader;
   ChapterState chapter;
+  ReadingPositions positions;
   PickListSettings pickList;
   PrinterState printer;
   SwapState swap;
@@ -40,8 +48,12 @@ struct Program {
   CommandConsent consent;
   FontState font;
   DictionaryState dictionary;
-  // The pager reaches the hypertext lookup only through these.
-  PagerHooks pagerHooks{&LookupHypertext, &ReleaseEntryTable};
+
+  CommandRunner Commands();
+  LookupContext Lookup();
+  // The pager's hooks reach the lookup over this Program.
+  PagerContext Pager();
+  MenuContext Menu();
 };
 
 }  // namespace quire

@@ -49,10 +49,10 @@ class TerminalGiveBack {
 void InitModules(Program& p, Terminal& terminal, const std::string& programPath, int64_t bookStart) {
   InitToolkit(p.tk, terminal);
   InstallExitReport(p.exits, p.tk);
-  OpenPrinter(p);
-  InitPickList(p);
+  OpenPrinter(p.printer);
+  InitPickList(p.pickList, p.tk.ColourDisplay);
   InstallSwapExitHook(p.swap, p.exits);
-  ConnectSwapHooks(p);
+  ConnectSwapHooks(p.hooks, p.swap, p.arena);
   p.book.programPath = programPath;
   p.book.bookStart = bookStart;
 }
@@ -62,19 +62,19 @@ bool HasFirstArgument(const Program& p) { return !p.reader.args.empty() && !p.re
 // The reading positions: the table taken zero-filled, its file read when
 // there is one where positions are kept.
 void LoadBookmarks(Program& p) {
-  p.reader.bookmarkBlock = ArenaBlock(p.arena, kPositionTableSize);
-  p.reader.bookmarkFileName = ReadingPositionFileName(p.book.programPath);
-  LoadReadingPositions(p);
+  p.positions.table = ArenaBlock(p.arena, kPositionTableSize);
+  p.positions.fileName = ReadingPositionFileName(p.book.programPath);
+  LoadReadingPositions(p.positions, p.arena);
 }
 
 // The one chapter of a one-chapter book: the record OpenBook read becomes
 // the current chapter record, the help window takes its status colours.
 void MakeSingleChapterCurrent(Program& p) {
   p.chapter.recordBlock = std::move(p.book.singleRecordBlock);
-  CopyChapterSettings(p, p.book.singleRecord);
-  p.book.header.HelpFg = p.chapter.settings.StatusFg;
-  p.book.header.HelpBg = p.chapter.settings.StatusBg;
-  ReadPackedText(p);
+  p.chapter.record = p.book.singleRecord;
+  p.book.header.HelpFg = p.chapter.record.StatusFg;
+  p.book.header.HelpBg = p.chapter.record.StatusBg;
+  ReadPackedText(p.chapter, p.arena, p.book.file);
 }
 
 // A first argument naming a chapter of the book opens it directly.
@@ -114,7 +114,7 @@ void ReaderMain(Program& p) {
     Halt(0);
   }
 
-  p.reader.fontLoaded = false;
+  p.font.loaded = false;
   LoadBookmarks(p);
   OpenBook(p.book, p.arena, p.book.programPath, p.book.bookStart);
 
@@ -122,25 +122,25 @@ void ReaderMain(Program& p) {
   if (chapterCount == 1) MakeSingleChapterCurrent(p);
 
   if (!p.book.header.OpeningCommand.empty() && !HasFirstArgument(p)) {
-    RunCommand(p, p.book.header.OpeningCommand);
+    RunCommand(p.Commands(), p.book.header.OpeningCommand);
   }
   if (p.book.FontOffset != 0) LoadBookFont(p);
 
   p.reader.StartChapter = 0;
   if (chapterCount == 1) {
     p.chapter.number = 1;
-    ShowChapterText(p);
+    ShowChapterText(p.Menu());
     p.chapter.recordBlock.Reset();
   } else {
     if (HasFirstArgument(p)) ReadStartChapter(p);
-    ChapterMenu(p);
+    ChapterMenu(p.Menu());
   }
 
   p.book.file.Close();
-  p.reader.bookmarkBlock.Reset();
-  if (p.reader.fontLoaded) p.font.buffer.Reset();
+  p.positions.table.Reset();
+  if (p.font.loaded) p.font.buffer.Reset();
 
-  if (!p.book.header.ClosingCommand.empty()) RunCommand(p, p.book.header.ClosingCommand);
+  if (!p.book.header.ClosingCommand.empty()) RunCommand(p.Commands(), p.book.header.ClosingCommand);
 
   RestoreStartColours(p.tk);
   ClearScreen(p.tk);
@@ -175,7 +175,7 @@ int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, con
   // The printer device goes last, as the run time closed its files; a
   // spooler then gets the rest of its input. A termination signal that cuts
   // that wait short still ends the run with its own code.
-  ClosePrinter(p);
+  ClosePrinter(p.printer);
   if (state.processExitCode == 0 && PendingTermination() != 0)
     state.processExitCode = 128 + PendingTermination();
   return state.processExitCode;

@@ -25,7 +25,7 @@ void BM_FindMissesFullChapter(benchmark::State& st) {
   for (auto _ : st) {
     state.searchLine = 1;
     state.topLine = 1;
-    FindNext(f.p, state);
+    FindNext(f.p.chapter, state);
     benchmark::DoNotOptimize(state.topLine);
   }
   st.SetItemsProcessed(st.iterations() * kMaxChapterLines);

@@ -29,15 +29,15 @@ void BM_HypertextLookup1500(benchmark::State& st) {
   HeadlessTerminal term;
   Program p;
   InitToolkit(p.tk, term);
-  InitPickList(p);
+  InitPickList(p.pickList, p.tk.ColourDisplay);
   file.OpenAsBook(p.book);
   PagerState state;
   state.wordCount = 1;
   state.pageWords[1] = "WORD1500";
   for (auto _ : st) {
     term.Key(' ');  // closes the definition window
-    LookupHypertext(p, state);
-    ReleaseEntryTable(p);
+    LookupHypertext(p.Lookup(), state);
+    ReleaseEntryTable(p.dictionary);
   }
   if (state.entryNumber != kMaxDictionaryEntries) st.SkipWithError("the word was not found");
 }
@@ -48,13 +48,13 @@ void BM_FindDictionaryWord1500(benchmark::State& st) {
   HeadlessTerminal term;
   Program p;
   InitToolkit(p.tk, term);
-  InitPickList(p);
+  InitPickList(p.pickList, p.tk.ColourDisplay);
   file.OpenAsBook(p.book);
   PagerState state;
   state.wordCount = 1;
   state.pageWords[1] = "not-a-word";
   term.Key(' ');  // closes the message
-  LookupHypertext(p, state);
+  LookupHypertext(p.Lookup(), state);
   for (auto _ : st) benchmark::DoNotOptimize(FindDictionaryWord(p.dictionary, "Word1500"));
 }
 BENCHMARK(BM_FindDictionaryWord1500)->Unit(benchmark::kMicrosecond);

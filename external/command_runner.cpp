@@ -8,9 +8,11 @@
 // effect.
 #include "external/command_runner.h"
 
-#include "app/program.h"
 #include "external/command_consent.h"
+#include "external/command_hooks.h"
 #include "external/swap_executor.h"
+#include "external/swap_executor_state.h"
+#include "platform/arena.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/signals.h"
@@ -60,58 +62,59 @@ void ApplyProgramSwitch(std::string& command) {
   command = first + kPictureShowSwitch + " " + command.substr(blank);
 }
 
-void RunCommand(Program& p, const std::string& command) {
+void RunCommand(const CommandRunner& runner, const std::string& command) {
   CheckTermination();
   std::string line = command;
   ApplyProgramSwitch(line);
-  if (!ConsentToRun(p.consent, p.tk, line)) return;
+  if (!ConsentToRun(runner.consent, runner.tk, line)) return;
   // The whole directory is kept, however long: a cut path could not be
   // entered again.
   const std::string saved = CurrentDirectory();
-  const uint8_t consoleAttr = p.tk.consoleAttr;
+  const uint8_t consoleAttr = runner.tk.consoleAttr;
 
   std::string swapFileName;
   if (!ChooseSwapFileName(swapFileName)) return;
 
-  const bool prepared = p.hooks.prepare && p.hooks.prepare(p.arena.TopInUse(), swapFileName);
+  const CommandHooks& hooks = runner.hooks;
+  const bool prepared = hooks.prepare && hooks.prepare(runner.arena.TopInUse(), swapFileName);
   if (prepared) {
     {
-      TerminalHandOver handOver(p.tk);
-      if (p.hooks.run) p.hooks.run(CommandInterpreter(), "/c" + line);
+      TerminalHandOver handOver(runner.tk);
+      if (hooks.run) hooks.run(CommandInterpreter(), "/c" + line);
     }
-    if (p.hooks.release) p.hooks.release();
+    if (hooks.release) hooks.release();
   } else {
-    RunDirect(p, line);
+    RunDirect(runner.tk, runner.arena, line);
   }
 
   ChangeDirectory(saved);
-  p.tk.consoleAttr = consoleAttr;
+  runner.tk.consoleAttr = consoleAttr;
   // A termination signal that came while the program ran ends the run now
   // that the reader is whole again.
   CheckTermination();
 }
 
-void RunDirect(Program& p, const std::string& command) {
+void RunDirect(Toolkit& tk, Arena& arena, const std::string& command) {
   const std::string saved = CurrentDirectory();
   // The free part of the arena above its top in use goes to the program.
-  p.arena.ReleasePagesFrom(p.arena.TopInUse());
+  arena.ReleasePagesFrom(arena.TopInUse());
   std::string tail = " /c " + command;
   if (tail.size() > kMaxCommandTail) tail.resize(kMaxCommandTail);
   {
-    TerminalHandOver handOver(p.tk);
+    TerminalHandOver handOver(tk);
     RunProgram(CommandInterpreter().substr(0, kMaxInterpreterPath), CommandTailArguments(tail));
   }
   ChangeDirectory(saved);
 }
 
-void ConnectSwapHooks(Program& p) {
-  p.hooks.prepare = [&p](size_t heapTop, const std::string& name) {
-    return PrepareSwap(p.swap, p.arena, heapTop, name);
+void ConnectSwapHooks(CommandHooks& hooks, SwapState& swap, Arena& arena) {
+  hooks.prepare = [&swap, &arena](size_t heapTop, const std::string& name) {
+    return PrepareSwap(swap, arena, heapTop, name);
   };
-  p.hooks.run = [&p](const std::string& path, const std::string& tail) {
-    return RunSwapped(p.swap, p.arena, path, tail);
+  hooks.run = [&swap, &arena](const std::string& path, const std::string& tail) {
+    return RunSwapped(swap, arena, path, tail);
   };
-  p.hooks.release = [&p]() { ReleaseSwap(p.swap); };
+  hooks.release = [&swap]() { ReleaseSwap(swap); };
 }
 
 }  // namespace quire

@@ -7,13 +7,30 @@
 
 namespace quire {
 
-struct Program;
+class Arena;
+struct CommandConsent;
+struct CommandHooks;
+struct SwapState;
+struct Toolkit;
 
-void RunCommand(Program& p, const std::string& command);
+// What running a command uses: the display it hands to the program, the
+// arena whose free part the program gets, whether the book's commands may
+// run, and the swap-out executor's hooks. Built by the reader's one owner
+// of them; its copies all name the same state.
+struct CommandRunner {
+  Toolkit& tk;
+  Arena& arena;
+  CommandConsent& consent;
+  const CommandHooks& hooks;
+};
+
+void RunCommand(const CommandRunner& runner, const std::string& command);
 void ApplyProgramSwitch(std::string& command);
-void RunDirect(Program& p, const std::string& command);
+// Runs the command with the reader staying in memory.
+void RunDirect(Toolkit& tk, Arena& arena, const std::string& command);
 
-// Connects the three swap hooks to PrepareSwap, RunSwapped and ReleaseSwap.
-void ConnectSwapHooks(Program& p);
+// Connects the three swap hooks to PrepareSwap, RunSwapped and ReleaseSwap
+// over this swap state and arena.
+void ConnectSwapHooks(CommandHooks& hooks, SwapState& swap, Arena& arena);
 
 }  // namespace quire

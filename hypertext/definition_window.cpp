@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/program.h"
+#include "book/open_book.h"
 #include "external/command_runner.h"
+#include "hypertext/dictionary_state.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
 
@@ -33,59 +34,60 @@ bool IsOneBlank(const LineRecord& line) { return line.length == 1 && line.text[0
 
 }  // namespace
 
-void ShowDefinition(Program& p, int entryNumber) {
-  const DictionaryState& d = p.dictionary;
+void ShowDefinition(const LookupContext& lookup, int entryNumber) {
+  const DictionaryState& d = lookup.dictionary;
   if (entryNumber < 1 || entryNumber > d.entryCount) return;
   const DictionaryEntry entry =
       ParseDictionaryEntry(d.entryTable.data() + static_cast<size_t>(entryNumber - 1) * kDictionaryEntrySize);
 
-  ArenaBlock lineBlock(p.arena, kLineBlockSize);
-  ArenaBlock packedBlock(p.arena, kMaxPackedDefinition);
+  ArenaBlock lineBlock(lookup.arena, kLineBlockSize);
+  ArenaBlock packedBlock(lookup.arena, kMaxPackedDefinition);
   // A damaged entry asking for more than the block holds reads what fits.
   const auto size = static_cast<uint16_t>(std::min<int>(entry.PackedSize, kMaxPackedDefinition));
-  p.book.file.Seek(static_cast<int64_t>(p.book.DictionaryOffset) + entry.DefinitionOffset);
-  p.book.file.ReadExact(packedBlock.data(), size);
+  lookup.book.file.Seek(static_cast<int64_t>(lookup.book.DictionaryOffset) + entry.DefinitionOffset);
+  lookup.book.file.ReadExact(packedBlock.data(), size);
 
   auto* lines = reinterpret_cast<LineRecord*>(lineBlock.data());
   uint16_t unpacked = 0;  // LineCount decides how many lines count, not the unpacker
   UnpackText(lines, kMaxDefinitionLines, unpacked, packedBlock.data(), size, d.header.CodeTable);
   packedBlock.Reset();
 
-  DispatchDefinition(p, lines, std::min<int>(entry.LineCount, kMaxDefinitionLines),
+  DispatchDefinition(lookup.commands, lines, std::min<int>(entry.LineCount, kMaxDefinitionLines),
                      std::min<int>(entry.Width, kMaxDefinitionWidth), d.header.WindowFg, d.header.WindowBg);
 }
 
-void DispatchDefinition(Program& p, const LineRecord* lines, int lineCount, int width, int fg, int bg) {
-  const bool commands = std::any_of(lines, lines + lineCount, IsCommandLine);
-  if (!commands) {
-    ShowDefinitionWindow(p, lines, lineCount, width, fg, bg);
+void DispatchDefinition(const CommandRunner& commands, const LineRecord* lines, int lineCount, int width,
+                        int fg, int bg) {
+  Toolkit& tk = commands.tk;
+  if (!std::any_of(lines, lines + lineCount, IsCommandLine)) {
+    ShowDefinitionWindow(tk, lines, lineCount, width, fg, bg);
     return;
   }
   // The commands may draw anything; the screen comes back as it was.
-  SaveScreenSlot(p.tk, kCommandSlot);
+  SaveScreenSlot(tk, kCommandSlot);
   for (int i = 0; i < lineCount; ++i) {
-    if (IsCommandLine(lines[i])) RunDefinitionCommand(p, LineText(lines[i]).substr(1));
+    if (IsCommandLine(lines[i])) RunDefinitionCommand(commands, LineText(lines[i]).substr(1));
   }
-  RestoreScreenSlot(p.tk, kCommandSlot);
-  DisposeScreenSlot(p.tk, kCommandSlot);
+  RestoreScreenSlot(tk, kCommandSlot);
+  DisposeScreenSlot(tk, kCommandSlot);
 }
 
-void RunDefinitionCommand(Program& p, std::string_view text) {
+void RunDefinitionCommand(const CommandRunner& commands, std::string_view text) {
   std::string command(text.substr(std::min<size_t>(2, text.size())));
   const size_t comma = command.find(',');
   if (comma == std::string::npos) {
-    RunCommand(p, command);
+    RunCommand(commands, command);
   } else {
     // "program,argument" is the program run with its argument after a blank;
     // such a command also puts the console colours back to those of the start.
     command = command.substr(0, comma) + " " + command.substr(comma + 1);
-    RunCommand(p, command);
-    RestoreStartColours(p.tk);
+    RunCommand(commands, command);
+    RestoreStartColours(commands.tk);
   }
-  HideCursor(p.tk);
+  HideCursor(commands.tk);
 }
 
-void ShowDefinitionWindow(Program& p, const LineRecord* lines, int lineCount, int width, int fg, int bg) {
+void ShowDefinitionWindow(Toolkit& tk, const LineRecord* lines, int lineCount, int width, int fg, int bg) {
   // Trailing lines of one blank are not shown; empty lines count as text.
   int last = 0;
   for (int i = 1; i <= lineCount; ++i) {
@@ -98,10 +100,10 @@ void ShowDefinitionWindow(Program& p, const LineRecord* lines, int lineCount, in
   const int right = std::min(80, left + width + 3);
   const int top = (24 - last) / 2;
   const int bottom = top + last + 1;
-  OpenWindow(p.tk, left, top, right, bottom, fg, bg, kWindowFrame);
-  for (int i = 1; i <= last; ++i) WriteAt(p.tk, left + 2, top + i, fg, bg, LineText(lines[i - 1]));
-  WaitKey(p.tk);
-  CloseWindow(p.tk);
+  OpenWindow(tk, left, top, right, bottom, fg, bg, kWindowFrame);
+  for (int i = 1; i <= last; ++i) WriteAt(tk, left + 2, top + i, fg, bg, LineText(lines[i - 1]));
+  WaitKey(tk);
+  CloseWindow(tk);
 }
 
 }  // namespace quire

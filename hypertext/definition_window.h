@@ -8,19 +8,20 @@
 #include <string_view>
 
 #include "book/unpack_text.h"
+#include "hypertext/lookup_context.h"
 
 namespace quire {
 
-struct Program;
-
 // Shows entry k (1-based) of the dictionary that the lookup loaded.
-void ShowDefinition(Program& p, int entryNumber);
+void ShowDefinition(const LookupContext& lookup, int entryNumber);
 
-// lines[0 .. lineCount-1] are the definition's lines 1..lineCount.
-void DispatchDefinition(Program& p, const LineRecord* lines, int lineCount, int width, int fg, int bg);
-void ShowDefinitionWindow(Program& p, const LineRecord* lines, int lineCount, int width, int fg, int bg);
+// lines[0 .. lineCount-1] are the definition's lines 1..lineCount. The
+// window is drawn through the command runner's display.
+void DispatchDefinition(const CommandRunner& commands, const LineRecord* lines, int lineCount, int width,
+                        int fg, int bg);
+void ShowDefinitionWindow(Toolkit& tk, const LineRecord* lines, int lineCount, int width, int fg, int bg);
 
 // text: a command line from its second character on, so beginning with '#'.
-void RunDefinitionCommand(Program& p, std::string_view text);
+void RunDefinitionCommand(const CommandRunner& commands, std::string_view text);
 
 }  // namespace quire

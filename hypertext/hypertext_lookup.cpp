@@ -8,12 +8,14 @@
 #include <array>
 #include <string>
 
-#include "app/program.h"
+#include "book/open_book.h"
 #include "hypertext/definition_window.h"
 #include "nav/pick_list.h"
 #include "platform/buffered_reader.h"
 #include "platform/console.h"
 #include "platform/font_loader.h"
+#include "platform/font_state.h"
+#include "platform/toolkit.h"
 #include "viewer/pager_state.h"
 
 namespace quire {
@@ -31,14 +33,14 @@ constexpr size_t kItemSize = kMaxWord + 1;  // a word list item: String[30]
 // Allocates the zero-filled entry table and reads the header and the
 // entries, one record at a time, at the dictionary base. An EntryCount above
 // the table's room reads the first 1,500 entries.
-void LoadDictionary(Program& p) {
-  DictionaryState& d = p.dictionary;
+void LoadDictionary(const LookupContext& c) {
+  DictionaryState& d = c.dictionary;
   d.entryTable.Reset();
   d.entryCount = 0;
-  d.entryTable = ArenaBlock(p.arena, DictionaryState::kEntryTableSize);
+  d.entryTable = ArenaBlock(c.arena, DictionaryState::kEntryTableSize);
 
-  BufferedReader reader(p.book.file, p.arena, kDictionaryReadBuffer);
-  const int64_t base = p.book.DictionaryOffset;
+  BufferedReader reader(c.book.file, c.arena, kDictionaryReadBuffer);
+  const int64_t base = c.book.DictionaryOffset;
   uint8_t raw[kDictionaryHeaderSize];
   reader.Seek(base);
   reader.ReadExact(raw, sizeof raw);
@@ -55,15 +57,15 @@ void LoadDictionary(Program& p) {
 
 // Looks the word up and shows its definition, or says that it is not
 // defined. Returns false when the word is not defined.
-bool ShowWord(Program& p, PagerState& state, const std::string& word) {
-  state.entryNumber = FindDictionaryWord(p.dictionary, word);
+bool ShowWord(const LookupContext& c, PagerState& state, const std::string& word) {
+  state.entryNumber = FindDictionaryWord(c.dictionary, word);
   if (state.entryNumber == 0) {
-    MessageBar(p.tk, kNotDefined);
+    MessageBar(c.tk, kNotDefined);
     return false;
   }
-  ShowDefinition(p, state.entryNumber);
+  ShowDefinition(c, state.entryNumber);
   // A definition's commands may have left the display with its own font.
-  if (p.reader.fontLoaded) ReapplyScreenFont(p.font);
+  if (c.font.loaded) ReapplyScreenFont(c.font);
   return true;
 }
 
@@ -103,18 +105,18 @@ uint16_t FindDictionaryWord(const DictionaryState& dictionary, std::string_view 
   return result;
 }
 
-void ReleaseEntryTable(Program& p) {
-  p.dictionary.entryTable.Reset();
-  p.dictionary.entryCount = 0;
+void ReleaseEntryTable(DictionaryState& dictionary) {
+  dictionary.entryTable.Reset();
+  dictionary.entryCount = 0;
 }
 
-void LookupHypertext(Program& p, PagerState& state) {
+void LookupHypertext(const LookupContext& lookup, PagerState& state) {
   const int count = std::min<int>(state.wordCount, PagerState::kMaxPageWords);
-  if (p.book.DictionaryOffset == 0 || count == 0) return;
-  LoadDictionary(p);
+  if (lookup.book.DictionaryOffset == 0 || count == 0) return;
+  LoadDictionary(lookup);
 
   if (count == 1) {
-    ShowWord(p, state, state.pageWords[1]);
+    ShowWord(lookup, state, state.pageWords[1]);
     return;
   }
 
@@ -129,11 +131,12 @@ void LookupHypertext(Program& p, PagerState& state) {
   int selection = 1;
   int top = 1;
   for (;;) {
-    const PickResult pick = PickFromList(p, items.data(), kMaxWord, words, selection, top);
+    const PickResult pick =
+        PickFromList(lookup.tk, lookup.pickList, items.data(), kMaxWord, words, selection, top);
     selection = pick.selection;
     top = pick.top;
     if (pick.key == key::kEsc || pick.key == key::kRightButton) return;
-    if (!ShowWord(p, state, state.pageWords[selection])) return;
+    if (!ShowWord(lookup, state, state.pageWords[selection])) return;
   }
 }
 

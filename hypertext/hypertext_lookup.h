@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "hypertext/dictionary_state.h"
+#include "hypertext/lookup_context.h"
 
 namespace quire {
 
-struct Program;
 struct PagerState;
 
 // Loads the dictionary, lets the reader choose one of the page's words (or
@@ -21,7 +21,7 @@ struct PagerState;
 // from state.pageWords and state.wordCount lowered; state.entryNumber holds
 // the last entry looked up. The entry table is still allocated on return.
 // Does nothing when the book has no dictionary or the page has no words.
-void LookupHypertext(Program& p, PagerState& state);
+void LookupHypertext(const LookupContext& lookup, PagerState& state);
 
 // The number of the last entry whose Word equals word without regard to the
 // case of a..z; 0 when the dictionary does not hold it.
@@ -29,6 +29,6 @@ uint16_t FindDictionaryWord(const DictionaryState& dictionary, std::string_view 
 
 // Gives the entry table back to the arena (58,500 bytes). The pager calls it
 // after LookupHypertext returns.
-void ReleaseEntryTable(Program& p);
+void ReleaseEntryTable(DictionaryState& dictionary);
 
 }  // namespace quire

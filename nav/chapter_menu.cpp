@@ -10,13 +10,15 @@
 #include <algorithm>
 #include <string>
 
-#include "app/program.h"
+#include "book/open_book.h"
 #include "external/command_runner.h"
 #include "nav/pick_list.h"
 #include "nav/title_screen.h"
 #include "platform/console.h"
 #include "platform/font_loader.h"
+#include "platform/font_state.h"
 #include "platform/toolkit.h"
+#include "viewer/chapter_state.h"
 #include "viewer/pager.h"
 
 namespace quire {
@@ -35,21 +37,20 @@ constexpr int kMenuDefaultTopRow = 8;
 constexpr const char* kNoChapters = "This book has no chapters.";
 
 // The chapters a menu can offer: the table holds at most 250.
-int MenuChapterCount(const Program& p) { return std::min<int>(p.book.ChapterCount, kMaxChapters); }
+int MenuChapterCount(const BookContext& book) { return std::min<int>(book.ChapterCount, kMaxChapters); }
 
-void OpenStartChapter(Program& p) {
-  SelectChapter(p, p.reader.StartChapter);
-  p.book.header.HelpFg = p.chapter.settings.StatusFg;
-  p.book.header.HelpBg = p.chapter.settings.StatusBg;
-  p.chapter.number = p.reader.StartChapter;
-  ReadPackedText(p);
-  ShowChapterText(p);
-  p.chapter.recordBlock.Reset();
+// Opens the chapter whose record was just made current: its text read, then
+// paged or run; the record's block is given back afterwards.
+void OpenSelectedChapter(const MenuContext& m, int number) {
+  m.chapter.number = static_cast<uint8_t>(number);
+  ReadPackedText(m.chapter, m.arena, m.book.file);
+  ShowChapterText(m);
+  m.chapter.recordBlock.Reset();
 }
 
-void SetMenuLook(Program& p) {
-  const BookHeader& h = p.book.header;
-  PickListSettings& s = p.pickList;
+void SetMenuLook(const MenuContext& m) {
+  const BookHeader& h = m.book.header;
+  PickListSettings& s = m.pickList;
   s.column = h.MenuColumn;
   s.topRow = h.MenuTopRow == 0 ? kMenuDefaultTopRow : h.MenuTopRow;
   s.frameStyle = h.MenuFrameStyle;
@@ -64,54 +65,34 @@ void SetMenuLook(Program& p) {
 
 }  // namespace
 
-void CopyChapterSettings(Program& p, const ChapterRecord& record) {
-  ChapterState& c = p.chapter;
-  c.record = record;
-  ChapterSettings& s = c.settings;
-  s.PrintEnabled = record.PrintEnabled;
-  s.PositionsEnabled = record.PositionsEnabled;
-  s.TextOffset = record.TextOffset;
-  s.PackedSize = record.PackedSize;
-  s.TextFg = record.TextFg;
-  s.TextBg = record.TextBg;
-  s.HighlightFg = record.HighlightFg;
-  s.HyperFg = record.HyperFg;
-  s.HyperBg = record.HyperBg;
-  s.StatusFg = record.StatusFg;
-  s.StatusBg = record.StatusBg;
-  s.currentFg = record.TextFg;
-  s.highlight = false;
-}
-
-void SelectChapter(Program& p, int chapter) {
+void SelectChapter(ChapterState& chapter, Arena& arena, const BookContext& book, int number) {
   // Only slots 1..250 of the table exist; the callers pass a chapter of the book.
-  const int n = std::clamp(chapter, 1, kMaxChapters);
-  const ChapterRecord& record = p.book.chapterTable[n];
-  p.chapter.recordBlock = ArenaBlock(p.arena, kChapterRecordSize);
-  WriteChapterRecord(record, p.chapter.recordBlock.data());
-  CopyChapterSettings(p, record);
+  const int n = std::clamp(number, 1, kMaxChapters);
+  const ChapterRecord& record = book.chapterTable[n];
+  chapter.recordBlock = ArenaBlock(arena, kChapterRecordSize);
+  WriteChapterRecord(record, chapter.recordBlock.data());
+  chapter.record = record;
 }
 
-void ReadPackedText(Program& p) {
-  ChapterState& c = p.chapter;
-  c.packedBlock = ArenaBlock(p.arena, kMaxPackedText, ArenaBlock::Contents::kUncleared);
+void ReadPackedText(ChapterState& c, Arena& arena, OsFile& file) {
+  c.packedBlock = ArenaBlock(arena, kMaxPackedText, ArenaBlock::Contents::kUncleared);
   c.packedRead = 0;
-  p.book.file.Seek(c.settings.TextOffset);
+  file.Seek(c.record.TextOffset);
   // A damaged record may claim more than the buffer holds: read at most its
   // 50,000 bytes. An early end of the file is accepted.
-  const size_t wanted = std::min<size_t>(c.settings.PackedSize, kMaxPackedText);
+  const size_t wanted = std::min<size_t>(c.record.PackedSize, kMaxPackedText);
   size_t got = 0;
   while (got < wanted) {
-    const size_t n = p.book.file.ReadSome(c.packedBlock.data() + got, wanted - got);
+    const size_t n = file.ReadSome(c.packedBlock.data() + got, wanted - got);
     if (n == 0) break;
     got += n;
   }
   c.packedRead = static_cast<uint16_t>(got);
 }
 
-void ShowChapterText(Program& p) {
-  ChapterState& c = p.chapter;
-  c.lineBlock = ArenaBlock(p.arena, kLineArraySize);
+void ShowChapterText(const MenuContext& m) {
+  ChapterState& c = m.chapter;
+  c.lineBlock = ArenaBlock(m.arena, kLineArraySize);
   c.lineCount = 0;
   if (c.packedBlock) {
     UnpackText(c.lines(), kMaxChapterLines, c.lineCount, c.packedBlock.data(), c.packedRead,
@@ -129,51 +110,53 @@ void ShowChapterText(Program& p) {
     if (command.size() > kMaxCommand) command.resize(kMaxCommand);
     c.lineBlock.Reset();
     c.lineCount = 0;
-    RunCommand(p, command);
-    if (p.reader.fontLoaded) ReapplyScreenFont(p.font);
+    RunCommand(m.commands, command);
+    if (m.font.loaded) ReapplyScreenFont(m.font);
     return;
   }
-  RunPager(p);
+  RunPager(m.pager);
   c.lineBlock.Reset();
 }
 
-void ChapterMenu(Program& p) {
-  if (p.reader.openDirectly) {
-    OpenStartChapter(p);
+void ChapterMenu(const MenuContext& m) {
+  if (m.openDirectly) {
+    // The help window takes the status colours of the chapter opened.
+    SelectChapter(m.chapter, m.arena, m.book, m.startChapter);
+    m.book.header.HelpFg = m.chapter.record.StatusFg;
+    m.book.header.HelpBg = m.chapter.record.StatusBg;
+    OpenSelectedChapter(m, m.startChapter);
     return;
   }
-  const int count = MenuChapterCount(p);
+  const int count = MenuChapterCount(m.book);
   if (count == 0) {
-    MessageBar(p.tk, kNoChapters);
+    MessageBar(m.tk, kNoChapters);
     return;
   }
 
-  DrawTitleScreen(p.tk, p.book.header);
-  HideCursor(p.tk);
-  SetMenuLook(p);
+  DrawTitleScreen(m.tk, m.book.header);
+  HideCursor(m.tk);
+  SetMenuLook(m);
 
-  ArenaBlock titleList(p.arena, kTitleListSize);
+  ArenaBlock titleList(m.arena, kTitleListSize);
   for (int i = 1; i <= count; ++i) {
     PutPString(titleList.data() + kTitleItemSize * static_cast<size_t>(i - 1), kMaxChapterTitle,
-               p.book.chapterTable[i].Title);
+               m.book.chapterTable[i].Title);
   }
 
   int selected = 1;
   int top = 1;
-  SaveScreenSlot(p.tk, kMenuSlot);
+  SaveScreenSlot(m.tk, kMenuSlot);
   for (;;) {
-    RestoreScreenSlot(p.tk, kMenuSlot);
-    HideCursor(p.tk);
-    const PickResult result = PickFromList(p, titleList.data(), kTitleWidth, count, selected, top);
+    RestoreScreenSlot(m.tk, kMenuSlot);
+    HideCursor(m.tk);
+    const PickResult result =
+        PickFromList(m.tk, m.pickList, titleList.data(), kTitleWidth, count, selected, top);
     top = result.top;
     if (result.key == key::kEsc || result.key == key::kRightButton) break;
     selected = result.selection;
-    p.chapter.number = static_cast<uint8_t>(selected);
-    SaveScreenSlot(p.tk, kMenuSlot);
-    SelectChapter(p, selected);
-    ReadPackedText(p);
-    ShowChapterText(p);
-    p.chapter.recordBlock.Reset();
+    SaveScreenSlot(m.tk, kMenuSlot);
+    SelectChapter(m.chapter, m.arena, m.book, selected);
+    OpenSelectedChapter(m, selected);
   }
 }
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
 
@@ -35,7 +34,8 @@ constexpr char kArrowDown = 25;
 
 // One call's view of the items: its geometry and the moving parts.
 struct ListView {
-  Program& p;
+  Toolkit& tk;
+  const PickListSettings& look;
   const uint8_t* items;
   int itemWidth;
   int count;
@@ -56,8 +56,8 @@ struct ListView {
 };
 
 void ComputeGeometry(ListView& v) {
-  const PickListSettings& s = v.p.pickList;
-  const int screenRows = v.p.tk.ScreenRows;
+  const PickListSettings& s = v.look;
+  const int screenRows = v.tk.ScreenRows;
   size_t longest = 0;
   for (int i = 1; i <= v.count; ++i) longest = std::max(longest, v.Item(i).size());
   v.fieldWidth = std::min(static_cast<int>(longest) + 1, kMaxField);
@@ -84,43 +84,41 @@ void ComputeGeometry(ListView& v) {
 }
 
 void DrawOther(const ListView& v, int i) {
-  const PickListSettings& s = v.p.pickList;
+  const PickListSettings& s = v.look;
   std::string_view item = v.Item(i);
   const int row = v.boxTop + 1 + i - v.top;
   std::string line = "   " + JustifyLeft(item, v.fieldWidth, ' ') + " ";
-  WriteAttrAt(v.p.tk, v.boxLeft + 1, row, MakeAttribute(s.itemFg, s.itemBg), line);
+  WriteAttrAt(v.tk, v.boxLeft + 1, row, MakeAttribute(s.itemFg, s.itemBg), line);
   const int capital = FirstCapital(item);
   if (capital > 0 && capital <= v.fieldWidth) {
-    WriteAttrAt(v.p.tk, v.boxLeft + 3 + capital, row, MakeAttribute(s.hotFg, s.itemBg),
+    WriteAttrAt(v.tk, v.boxLeft + 3 + capital, row, MakeAttribute(s.hotFg, s.itemBg),
                 item.substr(static_cast<size_t>(capital - 1), 1));
   }
 }
 
 void DrawSelected(const ListView& v) {
-  const PickListSettings& s = v.p.pickList;
+  const PickListSettings& s = v.look;
   std::string line;
   line += kBarLeft;
   line += "  ";
   line += JustifyLeft(v.Item(v.selection), v.fieldWidth, ' ');
   line += kBarRight;
-  WriteAttrAt(v.p.tk, v.boxLeft + 1, v.boxTop + 1 + v.selection - v.top, MakeAttribute(s.barFg, s.barBg),
-              line);
+  WriteAttrAt(v.tk, v.boxLeft + 1, v.boxTop + 1 + v.selection - v.top, MakeAttribute(s.barFg, s.barBg), line);
 }
 
 void DrawArrows(const ListView& v) {
   if (!v.scrolls) return;
-  const PickListSettings& s = v.p.pickList;
+  const PickListSettings& s = v.look;
   const uint8_t attr = MakeAttribute(s.frameFg, s.frameBg);
   if (v.top > 1) {
-    WriteAttrAt(v.p.tk, v.boxRight, v.boxTop + 1, attr, std::string(1, kArrowUp));
+    WriteAttrAt(v.tk, v.boxRight, v.boxTop + 1, attr, std::string(1, kArrowUp));
   } else {
-    DrawVerticalLine(v.p.tk, v.boxRight, v.boxTop + 1, v.boxTop + 1, s.frameFg, s.frameBg, s.frameStyle);
+    DrawVerticalLine(v.tk, v.boxRight, v.boxTop + 1, v.boxTop + 1, s.frameFg, s.frameBg, s.frameStyle);
   }
   if (v.LastShown() < v.count) {
-    WriteAttrAt(v.p.tk, v.boxRight, v.boxBottom - 1, attr, std::string(1, kArrowDown));
+    WriteAttrAt(v.tk, v.boxRight, v.boxBottom - 1, attr, std::string(1, kArrowDown));
   } else {
-    DrawVerticalLine(v.p.tk, v.boxRight, v.boxBottom - 1, v.boxBottom - 1, s.frameFg, s.frameBg,
-                     s.frameStyle);
+    DrawVerticalLine(v.tk, v.boxRight, v.boxBottom - 1, v.boxBottom - 1, s.frameFg, s.frameBg, s.frameStyle);
   }
 }
 
@@ -147,9 +145,9 @@ void StartAt(ListView& v, int selection, int top) {
 }
 
 void DrawList(const ListView& v) {
-  const PickListSettings& s = v.p.pickList;
-  DrawBox(v.p.tk, v.boxLeft, v.boxTop, v.boxRight, v.boxBottom, s.frameFg, s.frameBg, s.frameStyle);
-  ClearArea(v.p.tk, v.boxLeft + 1, v.boxTop + 1, v.boxRight - 1, v.boxBottom - 1, s.itemFg, s.itemBg);
+  const PickListSettings& s = v.look;
+  DrawBox(v.tk, v.boxLeft, v.boxTop, v.boxRight, v.boxBottom, s.frameFg, s.frameBg, s.frameStyle);
+  ClearArea(v.tk, v.boxLeft + 1, v.boxTop + 1, v.boxRight - 1, v.boxBottom - 1, s.itemFg, s.itemBg);
   FullRedraw(v);
 }
 
@@ -294,9 +292,7 @@ uint8_t ReadListKey(Toolkit& tk) {
 
 }  // namespace
 
-void InitPickList(Program& p) {
-  PickListSettings& s = p.pickList;
-  const bool colour = p.tk.ColourDisplay;
+void InitPickList(PickListSettings& s, bool colour) {
   s.column = 0;
   s.topRow = 0;
   s.frameStyle = 1;
@@ -309,14 +305,15 @@ void InitPickList(Program& p) {
   s.hotFg = 15;
 }
 
-PickResult PickFromList(Program& p, const uint8_t* items, int itemWidth, int count, int selection, int top) {
+PickResult PickFromList(Toolkit& tk, const PickListSettings& look, const uint8_t* items, int itemWidth,
+                        int count, int selection, int top) {
   if (items == nullptr || count < 1) return {key::kEsc, selection, top};
-  ListView v{p, items, itemWidth, std::min(count, 255)};
+  ListView v{tk, look, items, itemWidth, std::min(count, 255)};
   ComputeGeometry(v);
   StartAt(v, selection, top);
   DrawList(v);
   for (;;) {
-    const uint8_t code = ReadListKey(p.tk);
+    const uint8_t code = ReadListKey(tk);
     if (ActionOf(code)(v, code)) return {code, v.selection, v.top};
   }
 }

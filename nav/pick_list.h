@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "nav/pick_list_settings.h"
+
 namespace quire {
 
-struct Program;
+struct Toolkit;
 
 struct PickResult {
   uint8_t key;    // 13/133 a choice, 27/132 a cancel
@@ -17,9 +19,11 @@ struct PickResult {
 
 // items: count strings of itemWidth + 1 bytes each (a length byte, then up to
 // itemWidth characters); item i starts (itemWidth + 1) * (i - 1) bytes in.
-PickResult PickFromList(Program& p, const uint8_t* items, int itemWidth, int count, int selection, int top);
+// The box is placed, framed and coloured as `look` says.
+PickResult PickFromList(Toolkit& tk, const PickListSettings& look, const uint8_t* items, int itemWidth,
+                        int count, int selection, int top);
 
-// The defaults of the pick list's settings, by ColourDisplay.
-void InitPickList(Program& p);
+// The defaults of the pick list's settings, for a colour display or not.
+void InitPickList(PickListSettings& look, bool colourDisplay);
 
 }  // namespace quire

@@ -10,9 +10,8 @@
 # A feature folder includes another feature folder's header only where the
 # table below names the pair and says why the dependency belongs to the
 # feature; the table has no cycle, so no two features lean on each other.
-# One exception remains and is named here rather than hidden: the feature
-# folders still include app/program.h (every unit takes the whole Program);
-# it goes when the units take narrow handles instead.
+# No feature includes app/: each unit takes the state it uses, and app/
+# builds the contexts of the main loops.
 # Prints every offending file:line and fails when there is one; run from the
 # source root or given it as the first argument.
 set -euo pipefail
@@ -23,7 +22,8 @@ declare -A rank=([platform]=0 [book]=1 [nav]=2 [viewer]=2 [hypertext]=2 [externa
 
 # Feature-to-feature includes that are the feature's own business: the
 # including file's folder, then the header.
-#   nav -> viewer:      a text chapter chosen in the menu is paged through.
+#   nav -> viewer:      a text chapter chosen in the menu is opened into
+#                       the viewer's open chapter and paged through.
 #   nav -> external:    a command chapter's command line is run.
 #   hypertext -> nav:   the page's words are offered in the pick list.
 #   hypertext -> viewer: the lookup trims and reads the words the pager
@@ -33,14 +33,12 @@ declare -A rank=([platform]=0 [book]=1 [nav]=2 [viewer]=2 [hypertext]=2 [externa
 # app/ connects.
 allowed=(
   "nav viewer/pager.h"
+  "nav viewer/chapter_state.h"
   "nav external/command_runner.h"
   "hypertext nav/pick_list.h"
   "hypertext viewer/pager_state.h"
   "hypertext external/command_runner.h"
 )
-# The one exception until the narrow handles are done.
-transitional="app/program.h"
-
 is_allowed() {
   local pair
   for pair in "${allowed[@]}"; do [[ "$pair" == "$1 $2" ]] && return 0; done
@@ -68,7 +66,6 @@ while IFS= read -r -d '' file; do
     fi
     [[ "$to" == "$from" ]] && continue
     if ((rank[$to] > rank[$from])); then
-      if ((rank[$from] == 2)) && [[ "$header" == "$transitional" ]]; then continue; fi
       report "$where" "$from/ (a lower layer) includes $header (a higher one)"
     elif ((rank[$to] == rank[$from])) && ! is_allowed "$from" "$header"; then
       report "$where" "$from/ includes $header of another folder of its layer"

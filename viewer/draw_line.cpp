@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "app/program.h"
 #include "book/format.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
+#include "viewer/chapter_state.h"
 #include "viewer/line_text.h"
 #include "viewer/pager_state.h"
 
@@ -57,31 +57,28 @@ std::optional<int> TakeHypertextWord(std::string& work, PagerState& state) {
 }
 
 // Back-quotes take no column: each flips the highlight and the rest of the
-// line closes up. A highlight left open ends with the line.
-void WriteHighlightedText(Toolkit& tk, ChapterSettings& cs, int row, const std::string& work) {
+// line closes up. Every line starts in the text colour, so a highlight left
+// open ends with its line.
+void WriteHighlightedText(Toolkit& tk, const ChapterRecord& colours, int row, const std::string& work) {
+  bool highlight = false;
   int column = 0;
   for (const char ch : work) {
     if (ch == kHighlightMark) {
-      cs.highlight = !cs.highlight;
-      cs.currentFg = cs.highlight ? cs.HighlightFg : cs.TextFg;
+      highlight = !highlight;
       continue;
     }
     ++column;
-    WriteAt(tk, column, row, cs.currentFg, cs.TextBg, std::string_view(&ch, 1));
-  }
-  if (cs.highlight) {
-    cs.highlight = false;
-    cs.currentFg = cs.TextFg;
+    const uint8_t fg = highlight ? colours.HighlightFg : colours.TextFg;
+    WriteAt(tk, column, row, fg, colours.TextBg, std::string_view(&ch, 1));
   }
 }
 
 }  // namespace
 
-void DrawLine(Program& p, int lineNumber, PagerState& state) {
-  Toolkit& tk = p.tk;
-  ChapterSettings& cs = p.chapter.settings;
+void DrawLine(Toolkit& tk, const ChapterState& chapter, int lineNumber, PagerState& state) {
+  const ChapterRecord& cs = chapter.record;
   const int row = lineNumber - state.topLine + 1;
-  std::string work = LineText(p.chapter.lines()[lineNumber - 1]);
+  std::string work = LineText(chapter.lines()[lineNumber - 1]);
 
   // A literal line: the first tilde comes out and a blank goes back in, so
   // the line keeps its length; it is shown as it stands, marks and all.

@@ -4,9 +4,12 @@
 
 namespace quire {
 
-struct Program;
+struct ChapterState;
 struct PagerState;
+struct Toolkit;
 
-void DrawLine(Program& p, int lineNumber, PagerState& state);
+// Draws line lineNumber of the open chapter on its row of the page that
+// starts at state.topLine.
+void DrawLine(Toolkit& tk, const ChapterState& chapter, int lineNumber, PagerState& state);
 
 }  // namespace quire

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
 #include "book/format.h"
 #include "platform/console.h"
 #include "platform/number_conversion.h"
 #include "platform/toolkit.h"
+#include "viewer/chapter_state.h"
 #include "viewer/line_text.h"
 #include "viewer/pager_state.h"
 
@@ -34,17 +34,16 @@ constexpr std::string_view kFindPrompt = "Find : ";
 constexpr std::string_view kGoToPrompt = "Line # ";
 
 // Asks on row 25 in the status colours and returns the typed line.
-std::string Prompt(Program& p, int windowRight, std::string_view prompt) {
-  const ChapterSettings& cs = p.chapter.settings;
-  OpenWindow(p.tk, 1, kPromptRow, windowRight, kPromptRow, cs.StatusFg, cs.StatusBg, 0);
-  WriteAt(p.tk, 1, kPromptRow, cs.StatusFg, cs.StatusBg, prompt);
-  PlaceCursor(p.tk, kTypingColumn, kPromptRow);
+std::string Prompt(Toolkit& tk, const ChapterRecord& cs, int windowRight, std::string_view prompt) {
+  OpenWindow(tk, 1, kPromptRow, windowRight, kPromptRow, cs.StatusFg, cs.StatusBg, 0);
+  WriteAt(tk, 1, kPromptRow, cs.StatusFg, cs.StatusBg, prompt);
+  PlaceCursor(tk, kTypingColumn, kPromptRow);
   // The cursor shows where typing goes; closing the window hides it again.
-  ShowCursor(p.tk);
-  SetColours(p.tk, cs.StatusFg, cs.StatusBg);
-  std::string typed = ReadTypedLine(p.tk);
+  ShowCursor(tk);
+  SetColours(tk, cs.StatusFg, cs.StatusBg);
+  std::string typed = ReadTypedLine(tk);
   if (typed.size() > kMaxTyped) typed.resize(kMaxTyped);
-  CloseWindow(p.tk);
+  CloseWindow(tk);
   return typed;
 }
 
@@ -61,19 +60,19 @@ size_t FindIgnoringCase(std::string_view line, std::string_view wanted) {
 
 }  // namespace
 
-void FindText(Program& p, PagerState& state) {
-  state.searchText = Prompt(p, kFindWindowRight, kFindPrompt);
-  FindNext(p, state);
+void FindText(Toolkit& tk, const ChapterState& chapter, PagerState& state) {
+  state.searchText = Prompt(tk, chapter.record, kFindWindowRight, kFindPrompt);
+  FindNext(chapter, state);
 }
 
-void FindNext(Program& p, PagerState& state) {
-  const int lineCount = p.chapter.lineCount;
+void FindNext(const ChapterState& chapter, PagerState& state) {
+  const int lineCount = chapter.lineCount;
   if (state.searchLine > lineCount || state.searchText.empty()) return;
   const std::string_view wanted = state.searchText;
   // A search asked to start before the first line starts on it: there is
   // nothing stored before line 1.
   for (int i = std::max<int>(state.searchLine, 1); i <= lineCount; ++i) {
-    const std::string_view line = LineView(p.chapter.lines()[i - 1]);
+    const std::string_view line = LineView(chapter.lines()[i - 1]);
     const size_t at = FindIgnoringCase(line, wanted);
     if (at == std::string_view::npos) continue;
     const int h = static_cast<int>(at) + 1;
@@ -85,8 +84,8 @@ void FindNext(Program& p, PagerState& state) {
   }
 }
 
-void GoToLine(Program& p, PagerState& state) {
-  const std::string typed = Prompt(p, kGoToWindowRight, kGoToPrompt);
+void GoToLine(Toolkit& tk, const ChapterState& chapter, PagerState& state) {
+  const std::string typed = Prompt(tk, chapter.record, kGoToWindowRight, kGoToPrompt);
   if (const std::optional<int32_t> number = ConvertNumber(typed)) {
     state.topLine = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(*number) & 0xFFFFu));
   }

@@ -3,11 +3,15 @@
 
 namespace quire {
 
-struct Program;
+struct ChapterState;
 struct PagerState;
+struct Toolkit;
 
-void FindText(Program& p, PagerState& state);
-void FindNext(Program& p, PagerState& state);
-void GoToLine(Program& p, PagerState& state);
+// Asks for a text on the status row and searches for it from state.searchLine.
+void FindText(Toolkit& tk, const ChapterState& chapter, PagerState& state);
+// Searches for state.searchText from state.searchLine.
+void FindNext(const ChapterState& chapter, PagerState& state);
+// Asks for a line number on the status row and makes it the top line.
+void GoToLine(Toolkit& tk, const ChapterState& chapter, PagerState& state);
 
 }  // namespace quire

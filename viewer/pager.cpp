@@ -16,9 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
+#include "book/open_book.h"
 #include "platform/console.h"
 #include "platform/toolkit.h"
+#include "viewer/chapter_state.h"
 #include "viewer/draw_line.h"
 #include "viewer/find_text.h"
 #include "viewer/pager_hooks.h"
@@ -48,7 +49,7 @@ static_assert(kStatusPlain.size() == 80 && kStatusPrinting.size() == 80 && kStat
 
 // What a key acts on: one visit of the pager to the open chapter.
 struct PagerVisit {
-  Program& p;
+  const PagerContext& c;
   PagerState& state;
   int lineCount;
   bool printing;
@@ -88,32 +89,32 @@ void LastPage(PagerVisit& v) { v.state.topLine = static_cast<int16_t>(v.lineCoun
 // been typed yet.
 void Find(PagerVisit& v) {
   v.state.searchLine = 1;
-  FindText(v.p, v.state);
+  FindText(v.c.tk, v.c.chapter, v.state);
   v.state.redrawRequested = true;
 }
 void FindAgain(PagerVisit& v) {
   v.state.redrawRequested = true;
   if (!v.state.searchText.empty()) {
     ++v.state.searchLine;
-    FindNext(v.p, v.state);
+    FindNext(v.c.chapter, v.state);
   } else {
     v.state.searchLine = 1;
-    FindText(v.p, v.state);
+    FindText(v.c.tk, v.c.chapter, v.state);
   }
 }
-void GoTo(PagerVisit& v) { GoToLine(v.p, v.state); }
+void GoTo(PagerVisit& v) { GoToLine(v.c.tk, v.c.chapter, v.state); }
 
 // The H key: the lookup works over a copy of the screen in slot 9, which
 // the pager puts back afterwards, so the page is not drawn again. The
 // lookup leaves its entry table allocated for the pager to give back.
 void Hypertext(PagerVisit& v) {
-  Program& p = v.p;
-  if (p.book.DictionaryOffset == 0 || v.state.wordCount == 0) return;
-  SaveScreenSlot(p.tk, 9);
-  p.pagerHooks.lookupHypertext(p, v.state);
-  p.pagerHooks.releaseEntryTable(p);
-  RestoreScreenSlot(p.tk, 9);
-  DisposeScreenSlot(p.tk, 9);
+  const PagerContext& c = v.c;
+  if (c.book.DictionaryOffset == 0 || v.state.wordCount == 0) return;
+  SaveScreenSlot(c.tk, 9);
+  if (c.hooks.lookupHypertext) c.hooks.lookupHypertext(v.state);
+  if (c.hooks.releaseEntryTable) c.hooks.releaseEntryTable();
+  RestoreScreenSlot(c.tk, 9);
+  DisposeScreenSlot(c.tk, 9);
 }
 
 // The second status text, which names the printing keys, is offered only
@@ -123,15 +124,15 @@ void NextStatus(PagerVisit& v) {
   if (!v.printing || v.state.statusMode == 3) v.state.statusMode = 1;
 }
 void PrintScreen(PagerVisit& v) {
-  if (v.printing) PrintPage(v.p, v.state.topLine, v.state.bottomLine);
+  if (v.printing) PrintPage(v.c.tk, v.c.chapter, v.c.printer, v.state.topLine, v.state.bottomLine);
 }
 void PrintAll(PagerVisit& v) {
-  if (v.printing) PrintChapter(v.p);
+  if (v.printing) PrintChapter(v.c.tk, v.c.chapter, v.c.printer);
 }
 void PrintToDisk(PagerVisit& v) {
-  if (v.printing) SaveChapter(v.p);
+  if (v.printing) SaveChapter(v.c.tk, v.c.chapter);
 }
-void Help(PagerVisit& v) { ShowHelp(v.p); }
+void Help(PagerVisit& v) { ShowHelp(v.c.tk, v.c.book.header.HelpFg, v.c.book.header.HelpBg); }
 
 // The pager's keys in the order of the help window's rows. Any other code,
 // the left mouse button and the sideways mouse moves among them, does
@@ -192,10 +193,11 @@ const PagerKey* FindPagerKey(uint8_t code) {
 // the stored position, and the screen is cleared in the text colours under
 // the first status text. Every other field starts at its PagerState default.
 void EnterPager(PagerVisit& v, std::string_view statusOne) {
-  Toolkit& tk = v.p.tk;
-  const ChapterSettings& cs = v.p.chapter.settings;
+  Toolkit& tk = v.c.tk;
+  const ChapterRecord& cs = v.c.chapter.record;
+  const int chapter = v.c.chapter.number;
   v.state.pageSize = static_cast<int16_t>(std::min(kMaxPageSize, v.lineCount));
-  if (v.p.reader.Bookmark(v.p.chapter.number) > 1) AskResume(v.p, v.state);
+  if (v.c.positions.Bookmark(chapter) > 1) AskResume(tk, v.c.positions, chapter, v.state);
   HideCursor(tk);
   ClearScreen(tk);
   SetColours(tk, cs.TextFg, cs.TextBg);
@@ -219,14 +221,14 @@ void ClampPage(PagerState& state, int lineCount) {
 // Draws the page when it moved or a key asked for it, then the status line
 // on every pass.
 void ShowPage(PagerVisit& v, std::string_view statusOne) {
-  Toolkit& tk = v.p.tk;
-  const ChapterSettings& cs = v.p.chapter.settings;
+  Toolkit& tk = v.c.tk;
+  const ChapterRecord& cs = v.c.chapter.record;
   PagerState& state = v.state;
   if (state.topLine != state.previousTop || state.redrawRequested) {
     state.wordCount = 0;
     // A short chapter does not cover every row; a full page does.
     if (v.lineCount < kMaxPageSize) ClearScreen(tk);
-    for (int line = state.topLine; line <= state.bottomLine; ++line) DrawLine(v.p, line, state);
+    for (int line = state.topLine; line <= state.bottomLine; ++line) DrawLine(tk, v.c.chapter, line, state);
   }
   WriteAt(tk, 1, kStatusRow, cs.StatusFg, cs.StatusBg, state.statusMode == 2 ? kStatusMore : statusOne);
   WriteAt(tk, kLineNumberColumn, kStatusRow, cs.StatusFg, cs.StatusBg,
@@ -235,17 +237,14 @@ void ShowPage(PagerVisit& v, std::string_view statusOne) {
 
 // Leaving: the top line of the last page is the chapter's reading position.
 void LeavePager(PagerVisit& v) {
-  if (v.p.chapter.settings.PositionsEnabled == 0) return;
-  v.p.reader.SetBookmark(v.p.chapter.number, v.state.topLine);
-  SaveReadingPositions(v.p);
+  if (v.c.chapter.record.PositionsEnabled == 0) return;
+  v.c.positions.SetBookmark(v.c.chapter.number, v.state.topLine);
+  SaveReadingPositions(v.c.positions, v.c.arena);
 }
 
 }  // namespace
 
-void ShowHelp(Program& p) {
-  Toolkit& tk = p.tk;
-  const int fg = p.book.header.HelpFg;
-  const int bg = p.book.header.HelpBg;
+void ShowHelp(Toolkit& tk, int fg, int bg) {
   OpenWindow(tk, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom, fg, bg, 2);
   int row = kHelpTop + 1;
   for (const PagerKey& k : kPagerKeys) {
@@ -255,19 +254,20 @@ void ShowHelp(Program& p) {
   CloseWindow(tk);
 }
 
-void RunPager(Program& p) {
+void RunPager(const PagerContext& pager) {
+  const ChapterRecord& cs = pager.chapter.record;
   PagerState state;
-  PagerVisit visit{p, state, p.chapter.lineCount, p.chapter.settings.PrintEnabled != 0};
+  PagerVisit visit{pager, state, pager.chapter.lineCount, cs.PrintEnabled != 0};
   const std::string_view statusOne = visit.printing ? kStatusPrinting : kStatusPlain;
   EnterPager(visit, statusOne);
   while (!state.leaving) {
-    SetColours(p.tk, p.chapter.settings.TextFg, p.chapter.settings.TextBg);
+    SetColours(pager.tk, cs.TextFg, cs.TextBg);
     ClampPage(state, visit.lineCount);
     ShowPage(visit, statusOne);
     state.foundColumn = 0;
     state.redrawRequested = false;
     state.previousTop = state.topLine;
-    if (const PagerKey* k = FindPagerKey(ReadKey(p.tk))) k->action(visit);
+    if (const PagerKey* k = FindPagerKey(ReadKey(pager.tk))) k->action(visit);
   }
   LeavePager(visit);
 }

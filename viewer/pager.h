@@ -2,11 +2,34 @@
 // the status line, the help window, and leaving.
 #pragma once
 
+#include "viewer/pager_hooks.h"
+
 namespace quire {
 
-struct Program;
+class Arena;
+struct BookContext;
+struct ChapterState;
+struct PrinterState;
+struct ReadingPositions;
+struct Toolkit;
 
-void RunPager(Program& p);
-void ShowHelp(Program& p);
+// What one visit of the pager uses: the display, the open chapter, the book
+// (the help window's colours, whether it has a dictionary), the reading
+// positions and the arena their table comes from, the printer, and the
+// hooks into the hypertext lookup. Built by the reader's one owner of that
+// state; every member names state that outlives the visit.
+struct PagerContext {
+  Toolkit& tk;
+  ChapterState& chapter;
+  const BookContext& book;
+  ReadingPositions& positions;
+  Arena& arena;
+  PrinterState& printer;
+  PagerHooks hooks;
+};
+
+void RunPager(const PagerContext& pager);
+// The help window of the pager's keys, in these colours, until a key.
+void ShowHelp(Toolkit& tk, int fg, int bg);
 
 }  // namespace quire

@@ -1,19 +1,20 @@
 // What the pager calls in other features without naming them: the H key's
 // hypertext lookup and the release of the entry table it leaves allocated.
-// Program holds one PagerHooks, connected in app/program.h, so the viewer
-// does not include the hypertext folder.
+// The reader's owner of the state connects them, so the viewer does not
+// include the hypertext folder.
 #pragma once
+
+#include <functional>
 
 namespace quire {
 
-struct Program;
 struct PagerState;
 
 struct PagerHooks {
   // Offers the page's words and shows the chosen one's definition.
-  void (*lookupHypertext)(Program& p, PagerState& state) = nullptr;
+  std::function<void(PagerState& state)> lookupHypertext;
   // Gives the lookup's entry table back to the arena.
-  void (*releaseEntryTable)(Program& p) = nullptr;
+  std::function<void()> releaseEntryTable;
 };
 
 }  // namespace quire

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "book/format.h"
 #include "platform/console.h"
 #include "platform/file_probe.h"
 #include "platform/os_file.h"
+#include "platform/printer.h"
 #include "platform/toolkit.h"
+#include "viewer/chapter_state.h"
 
 namespace quire {
 
@@ -36,26 +37,26 @@ std::string OutputLine(const LineRecord& line) {
 
 // Lines first..last of the chapter, kept within the lines it holds.
 template <typename Sink>
-void EachOutputLine(const Program& p, int first, int last, Sink sink) {
+void EachOutputLine(const ChapterState& chapter, int first, int last, Sink sink) {
   first = std::max(first, 1);
-  last = std::min(last, static_cast<int>(p.chapter.lineCount));
-  for (int n = first; n <= last; ++n) sink(OutputLine(p.chapter.lines()[n - 1]));
+  last = std::min(last, static_cast<int>(chapter.lineCount));
+  for (int n = first; n <= last; ++n) sink(OutputLine(chapter.lines()[n - 1]));
 }
 
-void PrintLines(Program& p, int first, int last) {
-  EachOutputLine(p, first, last,
-                 [&p](const std::string& line) { WritePrinter(p.printer, line.data(), line.size()); });
+void PrintLines(const ChapterState& chapter, PrinterState& printer, int first, int last) {
+  EachOutputLine(chapter, first, last,
+                 [&printer](const std::string& line) { WritePrinter(printer, line.data(), line.size()); });
 }
 
-void FormFeed(Program& p) { WritePrinter(p.printer, kPageEnd, sizeof kPageEnd - 1); }
+void FormFeed(PrinterState& printer) { WritePrinter(printer, kPageEnd, sizeof kPageEnd - 1); }
 
 }  // namespace
 
-void OpenPrinter(Program& p) { OpenPrinterDevice(p.printer, PrinterTarget()); }
+void OpenPrinter(PrinterState& printer) { OpenPrinterDevice(printer, PrinterTarget()); }
 
-void ClosePrinter(Program& p) { ClosePrinterDevice(p.printer); }
+void ClosePrinter(PrinterState& printer) { ClosePrinterDevice(printer); }
 
-int PrinterStatus(Program& p) { return DecodePrinterStatus(PrinterStatusByte(p.printer)); }
+int PrinterStatus(const PrinterState& printer) { return DecodePrinterStatus(PrinterStatusByte(printer)); }
 
 int DecodePrinterStatus(uint8_t s) {
   if ((s & 184) == 144) return 0;
@@ -65,68 +66,68 @@ int DecodePrinterStatus(uint8_t s) {
   return 4;
 }
 
-bool PrinterReady(Program& p) { return PrinterStatus(p) == 0; }
+bool PrinterReady(const PrinterState& printer) { return PrinterStatus(printer) == 0; }
 
-void PrintPage(Program& p, int firstLine, int lastLine) {
-  if (p.chapter.settings.PrintEnabled == 0) return;
-  if (!PrinterReady(p)) {
-    MessageBar(p.tk, "Printer not ready");
+void PrintPage(Toolkit& tk, const ChapterState& chapter, PrinterState& printer, int firstLine, int lastLine) {
+  if (chapter.record.PrintEnabled == 0) return;
+  if (!PrinterReady(printer)) {
+    MessageBar(tk, "Printer not ready");
     return;
   }
-  PrintLines(p, firstLine, lastLine);
-  FormFeed(p);
+  PrintLines(chapter, printer, firstLine, lastLine);
+  FormFeed(printer);
 }
 
-void PrintChapter(Program& p) {
-  if (p.chapter.settings.PrintEnabled == 0) return;
-  if (!PrinterReady(p)) {
-    MessageBar(p.tk, "Printer not ready");
+void PrintChapter(Toolkit& tk, const ChapterState& chapter, PrinterState& printer) {
+  if (chapter.record.PrintEnabled == 0) return;
+  if (!PrinterReady(printer)) {
+    MessageBar(tk, "Printer not ready");
     return;
   }
-  OpenWindow(p.tk, 1, 20, 25, 20, 14, 4, 0);
-  WriteCentred(p.tk, 1, 25, 20, 14, 4, "Printing.. ");
+  OpenWindow(tk, 1, 20, 25, 20, 14, 4, 0);
+  WriteCentred(tk, 1, 25, 20, 14, 4, "Printing.. ");
   // The notice must be on the terminal while the lines go out, before the
   // next wait for a key would show it.
-  ShowScreenNow(p.tk);
-  PrintLines(p, 1, p.chapter.lineCount);
-  CloseWindow(p.tk);
-  FormFeed(p);
+  ShowScreenNow(tk);
+  PrintLines(chapter, printer, 1, chapter.lineCount);
+  CloseWindow(tk);
+  FormFeed(printer);
 }
 
-void SaveChapter(Program& p) {
-  const ChapterSettings& s = p.chapter.settings;
+void SaveChapter(Toolkit& tk, const ChapterState& chapter) {
+  const ChapterRecord& s = chapter.record;
   if (s.PrintEnabled == 0) return;
-  OpenWindow(p.tk, 1, 20, 25, 20, s.StatusFg, s.StatusBg, 0);
-  WriteAt(p.tk, 1, 20, s.StatusFg, s.StatusBg, "Filename : ");
-  PlaceCursor(p.tk, 11, 20);
+  OpenWindow(tk, 1, 20, 25, 20, s.StatusFg, s.StatusBg, 0);
+  WriteAt(tk, 1, 20, s.StatusFg, s.StatusBg, "Filename : ");
+  PlaceCursor(tk, 11, 20);
   // The cursor shows where typing goes, as at the find prompt; closing the
   // window hides it again.
-  ShowCursor(p.tk);
-  SetColours(p.tk, s.StatusFg, s.StatusBg);
-  std::string name = ReadTypedLine(p.tk);
+  ShowCursor(tk);
+  SetColours(tk, s.StatusFg, s.StatusBg);
+  std::string name = ReadTypedLine(tk);
   if (name.size() > kMaxFileName) name.resize(kMaxFileName);
-  CloseWindow(p.tk);
+  CloseWindow(tk);
   if (name.empty()) return;
-  if (!ValidFileName(p, name)) return;
+  if (!ValidFileName(tk, name)) return;
   OsFile file(name, OsFile::Mode::CreateTruncate);
-  EachOutputLine(p, 1, p.chapter.lineCount,
+  EachOutputLine(chapter, 1, chapter.lineCount,
                  [&file](const std::string& line) { file.Write(line.data(), line.size()); });
   file.Close();
 }
 
-bool ValidFileName(Program& p, const std::string& name) {
-  if (HasWildcards(p, name)) return false;
+bool ValidFileName(Toolkit& tk, const std::string& name) {
+  if (HasWildcards(tk, name)) return false;
   if (FileExists(name)) return true;
   if (!ProbeCreateFile(name)) {
-    MessageBar(p.tk, "Illegal file name " + name);
+    MessageBar(tk, "Illegal file name " + name);
     return false;
   }
   return true;
 }
 
-bool HasWildcards(Program& p, const std::string& name) {
+bool HasWildcards(Toolkit& tk, const std::string& name) {
   if (name.find_first_of("*?") == std::string::npos) return false;
-  MessageBar(p.tk, "Wild cards are not supported.");
+  MessageBar(tk, "Wild cards are not supported.");
   return true;
 }
 

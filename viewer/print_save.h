@@ -8,21 +8,25 @@
 
 namespace quire {
 
-struct Program;
+struct ChapterState;
+struct PrinterState;
+struct Toolkit;
 
-void PrintPage(Program& p, int firstLine, int lastLine);
-void PrintChapter(Program& p);
-void SaveChapter(Program& p);
-bool PrinterReady(Program& p);
-int PrinterStatus(Program& p);
+// Each prints or saves lines of the open chapter, and says on the screen
+// when it cannot.
+void PrintPage(Toolkit& tk, const ChapterState& chapter, PrinterState& printer, int firstLine, int lastLine);
+void PrintChapter(Toolkit& tk, const ChapterState& chapter, PrinterState& printer);
+void SaveChapter(Toolkit& tk, const ChapterState& chapter);
+bool PrinterReady(const PrinterState& printer);
+int PrinterStatus(const PrinterState& printer);
 // The printer service's status byte as 0 ready, 1 out of paper, 2 not
 // selected, 3 busy, 4 I/O error.
 int DecodePrinterStatus(uint8_t status);
-bool ValidFileName(Program& p, const std::string& name);
-bool HasWildcards(Program& p, const std::string& name);
+bool ValidFileName(Toolkit& tk, const std::string& name);
+bool HasWildcards(Toolkit& tk, const std::string& name);
 
 // Opens the printer device for the run (start-up), and closes it at the end.
-void OpenPrinter(Program& p);
-void ClosePrinter(Program& p);
+void OpenPrinter(PrinterState& printer);
+void ClosePrinter(PrinterState& printer);
 
 }  // namespace quire

@@ -17,8 +17,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/program.h"
 #include "book/format.h"
+#include "book/records.h"
 #include "platform/console.h"
 #include "platform/io_error.h"
 #include "platform/replace_file.h"
@@ -34,17 +34,28 @@ constexpr std::string_view kResumeQuestion = "You have already started this Chap
 
 // The table exists from start-up to the end of the run; start-up takes it
 // from the arena before it loads the file.
-uint8_t* Table(Program& p) {
-  if (!p.reader.bookmarkBlock) p.reader.bookmarkBlock = ArenaBlock(p.arena, kPositionTableSize);
-  return p.reader.bookmarkBlock.data();
+uint8_t* Table(ReadingPositions& positions, Arena& arena) {
+  if (!positions.table) positions.table = ArenaBlock(arena, kPositionTableSize);
+  return positions.table.data();
 }
 
 }  // namespace
 
-void LoadReadingPositions(Program& p) {
-  uint8_t* table = Table(p);
-  const std::string& name = p.reader.bookmarkFileName;
-  p.reader.bookmarksInStateDir = false;
+// The table's entries: 250 signed 16-bit numbers, low byte first.
+int16_t ReadingPositions::Bookmark(int chapter) const {
+  if (!table || chapter < 1 || chapter > kMaxChapters) return 0;
+  return ReadI16(table.data() + (chapter - 1) * 2);
+}
+
+void ReadingPositions::SetBookmark(int chapter, int16_t topLine) {
+  if (!table || chapter < 1 || chapter > kMaxChapters) return;
+  PutU16(table.data() + (chapter - 1) * 2, static_cast<uint16_t>(topLine));
+}
+
+void LoadReadingPositions(ReadingPositions& positions, Arena& arena) {
+  uint8_t* table = Table(positions, arena);
+  const std::string& name = positions.fileName;
+  positions.inStateDir = false;
   // Only the first record counts; a longer file is read no further and a
   // shorter one cannot give a whole record (code 100).
   switch (KindOfFile(name)) {
@@ -61,13 +72,12 @@ void LoadReadingPositions(Program& p) {
       break;
     }
   }
-  p.reader.bookmarksInStateDir = true;
+  positions.inStateDir = true;
   const std::string stateDir = StateDirectoryPath();
   if (!stateDir.empty()) ReadRegularFile(stateDir + "/" + name, table, kPositionTableSize);
 }
 
-void AskResume(Program& p, PagerState& state) {
-  Toolkit& tk = p.tk;
+void AskResume(Toolkit& tk, const ReadingPositions& positions, int chapter, PagerState& state) {
   ClearScreen(tk);
   HideCursor(tk);
   OpenWindow(tk, 12, 10, 69, 12, 14, 1, 2);
@@ -75,7 +85,7 @@ void AskResume(Program& p, PagerState& state) {
   for (;;) {
     const uint8_t code = ReadKey(tk);
     if (code == 'Y' || code == 'y') {
-      state.topLine = p.reader.Bookmark(p.chapter.number);
+      state.topLine = positions.Bookmark(chapter);
       break;
     }
     if (code == 'N' || code == 'n') break;
@@ -83,16 +93,17 @@ void AskResume(Program& p, PagerState& state) {
   CloseWindow(tk);
 }
 
-void SaveReadingPositions(Program& p) {
+void SaveReadingPositions(ReadingPositions& positions, Arena& arena) {
   // The file is replaced whole, so that a run that is killed while it
   // writes never leaves a short file behind.
-  const std::string& name = p.reader.bookmarkFileName;
-  if (!p.reader.bookmarksInStateDir) {
-    if (ReplaceFileContents(name, Table(p), kPositionTableSize) == ReplaceOutcome::Written) return;
-    p.reader.bookmarksInStateDir = true;
+  const std::string& name = positions.fileName;
+  if (!positions.inStateDir) {
+    if (ReplaceFileContents(name, Table(positions, arena), kPositionTableSize) == ReplaceOutcome::Written)
+      return;
+    positions.inStateDir = true;
   }
   const std::string path = MakeStateDirectory() + "/" + name;
-  if (ReplaceFileContents(path, Table(p), kPositionTableSize) != ReplaceOutcome::Written) {
+  if (ReplaceFileContents(path, Table(positions, arena), kPositionTableSize) != ReplaceOutcome::Written) {
     throw IoError(5, "the reading positions cannot be kept in " + path);
   }
 }

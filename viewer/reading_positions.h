@@ -3,16 +3,33 @@
 // whether to resume a chapter.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "platform/arena.h"
+
 namespace quire {
 
-struct Program;
 struct PagerState;
+struct Toolkit;
 
-// Decides where the file named p.reader.bookmarkFileName is kept and reads
-// the table from it when there is one; a missing file leaves the table as
-// it is.
-void LoadReadingPositions(Program& p);
-void AskResume(Program& p, PagerState& state);
-void SaveReadingPositions(Program& p);
+struct ReadingPositions {
+  ArenaBlock table;         // the 500-byte BookmarkTable
+  std::string fileName;     // the name of the ".BMK" file, no directory
+  bool inStateDir = false;  // kept in the per-user state directory
+  // Entry 1..250: the top line stored for that chapter; 0 for another
+  // chapter or while there is no table.
+  int16_t Bookmark(int chapter) const;
+  void SetBookmark(int chapter, int16_t topLine);
+};
+
+// Decides where the file named positions.fileName is kept and reads the
+// table from it when there is one; a missing file leaves the table as it
+// is. The table is taken from the arena when there is none yet.
+void LoadReadingPositions(ReadingPositions& positions, Arena& arena);
+// Asks whether to resume chapter `chapter` at its stored top line; Y sets
+// state.topLine to it.
+void AskResume(Toolkit& tk, const ReadingPositions& positions, int chapter, PagerState& state);
+void SaveReadingPositions(ReadingPositions& positions, Arena& arena);
 
 }  // namespace quire

@@ -21,7 +21,7 @@ cases=(
   "platform/added.cpp app/program.h fails"
   "platform/added.cpp book/format.h fails"
   "platform/added.h platform/arena.h passes"
-  "book/added.cpp nav/chapter_state.h fails"
+  "book/added.cpp viewer/chapter_state.h fails"
   "book/added.cpp platform/os_file.h passes"
   "viewer/added.cpp hypertext/hypertext_lookup.h fails"
   "viewer/added.cpp nav/pick_list.h fails"
@@ -30,7 +30,7 @@ cases=(
   "viewer/added.cpp app/reader_state.h fails"
   "nav/added.cpp viewer/pager.h passes"
   "hypertext/added.cpp nav/pick_list.h passes"
-  "nav/added.cpp app/program.h passes"
+  "nav/added.cpp app/program.h fails"
   "app/added.cpp viewer/pager.h passes"
   "book/added.h records.h fails"
 )

@@ -102,15 +102,15 @@ void CheckReaderOpens(const fs::path& file, const quire::bind::BoundBook& bound,
     }
     for (size_t n = 0; n < count; ++n) {
       if (count > 1) {
-        quire::SelectChapter(*p, static_cast<int>(n + 1));
+        quire::SelectChapter(p->chapter, p->arena, p->book, static_cast<int>(n + 1));
       } else {
         c.recordBlock = std::move(p->book.singleRecordBlock);
-        quire::CopyChapterSettings(*p, p->book.singleRecord);
+        p->chapter.record = p->book.singleRecord;
       }
       if (c.record.Title != source.chapters[n].record.Title) {
         Fault("the reader sees another chapter title");
       }
-      quire::ReadPackedText(*p);
+      quire::ReadPackedText(p->chapter, p->arena, p->book.file);
       c.lineBlock =
           quire::ArenaBlock(p->arena, quire::kMaxChapterLines * sizeof(quire::LineRecord));
       c.lineCount = 0;

@@ -34,7 +34,7 @@ std::string TempPath() {
 // The current chapter's text read and unpacked, its buffers given back.
 void ReadCurrentChapter(quire::Program& p) {
   quire::ChapterState& c = p.chapter;
-  quire::ReadPackedText(p);
+  quire::ReadPackedText(p.chapter, p.arena, p.book.file);
   c.lineBlock = quire::ArenaBlock(p.arena, quire::kMaxChapterLines * sizeof(quire::LineRecord));
   c.lineCount = 0;
   quire::UnpackText(c.lines(), quire::kMaxChapterLines, c.lineCount, c.packedBlock.data(),
@@ -48,12 +48,12 @@ void ReadCurrentChapter(quire::Program& p) {
 void ReadEveryChapter(quire::Program& p) {
   if (p.book.ChapterCount > 1) {
     for (int n = 1; n <= p.book.ChapterCount; ++n) {
-      quire::SelectChapter(p, n);
+      quire::SelectChapter(p.chapter, p.arena, p.book, n);
       ReadCurrentChapter(p);
     }
   } else {
     p.chapter.recordBlock = std::move(p.book.singleRecordBlock);
-    quire::CopyChapterSettings(p, p.book.singleRecord);
+    p.chapter.record = p.book.singleRecord;
     ReadCurrentChapter(p);
   }
 }

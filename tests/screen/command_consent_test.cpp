@@ -46,7 +46,7 @@ class ConsentTest : public ::testing::Test {
 TEST_F(ConsentTest, TheWindowShowsTheCommandAndAsks) {
   p_.consent.state = State::Ask;
   term_.Key('y');
-  RunCommand(p_, "touch first");
+  RunCommand(p_.Commands(), "touch first");
   const Screen* asked = Question();
   ASSERT_NE(asked, nullptr);
   // A framed window across the screen, rows 8 to 14, yellow on red: the
@@ -88,9 +88,9 @@ TEST_F(ConsentTest, TheAnswerHoldsForTheRestOfTheRun) {
     } else if (c.answer != 0) {
       term.Key(c.answer);
     }
-    RunCommand(p, "touch one");
+    RunCommand(p.Commands(), "touch one");
     // No second question: the script has no key left for one.
-    RunCommand(p, "touch two");
+    RunCommand(p.Commands(), "touch two");
     EXPECT_EQ(term.pending(), 0u);
     EXPECT_EQ(term.FrameWith(kConsentQuestion) != nullptr, c.answer != 0);
     EXPECT_EQ(fs::exists("one"), c.runs);
@@ -106,7 +106,7 @@ TEST_F(ConsentTest, ALongCommandIsShownWhole) {
   while (command.size() < 200) command += " ; true";
   command += " ; touch hidden-at-the-end";
   term_.Key('n');
-  RunCommand(p_, command);
+  RunCommand(p_.Commands(), command);
   const Screen* asked = Question();
   ASSERT_NE(asked, nullptr);
   // Three rows of 76 characters, then a blank row and the question.

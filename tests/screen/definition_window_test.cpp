@@ -87,7 +87,7 @@ TEST(DefinitionWindow, IsCentredOnItsVisibleLines) {
     const Screen before = r.p.tk.screen;
     r.term.Key(' ');
     const std::vector<LineRecord> lines = Lines(c.lines);
-    ShowDefinitionWindow(r.p, lines.data(), c.lineCount, c.width, 14, 1);
+    ShowDefinitionWindow(r.p.tk, lines.data(), c.lineCount, c.width, 14, 1);
     ASSERT_EQ(r.term.frames.size(), 1u) << c.name;
     const Screen& shown = r.term.frames[0];
     EXPECT_EQ(FindWindow(shown), c.window) << c.name;
@@ -111,7 +111,7 @@ TEST(DefinitionWindow, WritesEachLineOneColumnInsideTheFrame) {
   r.term.Key(' ');
   const std::string forty(40, 'w');
   const std::vector<LineRecord> lines = Lines({forty, "", " ", "last", " "});
-  ShowDefinitionWindow(r.p, lines.data(), 5, 40, 15, 1);
+  ShowDefinitionWindow(r.p.tk, lines.data(), 5, 40, 15, 1);
   const Screen& shown = r.term.frames.at(0);
   const std::string interior(40, ' ');
   EXPECT_EQ(RowText(shown, 11).substr(18, 44), "\xBA " + forty + " \xBA");
@@ -154,7 +154,7 @@ TEST(DefinitionCommands, RunInsteadOfShowingAndGiveTheScreenBack) {
     const Screen before = r.p.tk.screen;
     r.term.Key(' ');  // a key that nothing may take
     const std::vector<LineRecord> lines = Lines(c.lines);
-    DispatchDefinition(r.p, lines.data(), static_cast<int>(c.lines.size()), 30, 15, 1);
+    DispatchDefinition(r.p.Commands(), lines.data(), static_cast<int>(c.lines.size()), 30, 15, 1);
     EXPECT_EQ(scratch.Read("log.txt"), c.log) << c.name;
     EXPECT_EQ(r.p.tk.screen, before) << c.name;
     EXPECT_TRUE(r.term.frames.empty()) << c.name;
@@ -169,7 +169,7 @@ TEST(DefinitionCommands, CommandsBeyondLineCountDoNotRun) {
   HypertextReader r;
   r.term.Key(' ');
   const std::vector<LineRecord> lines = Lines({"shown", "x# echo ran >> log.txt"});
-  DispatchDefinition(r.p, lines.data(), 1, 10, 15, 1);
+  DispatchDefinition(r.p.Commands(), lines.data(), 1, 10, 15, 1);
   EXPECT_EQ(scratch.Read("log.txt"), "");
   ASSERT_EQ(r.term.frames.size(), 1u);
   EXPECT_NE(RowText(r.term.frames[0], 12).find("shown"), std::string::npos);
@@ -188,7 +188,7 @@ TEST(ShowDefinition, ReadsAndUnpacksTheEntrysDefinition) {
   file.OpenAsBook(r.p.book);
   r.PageWords({"second"});
   r.term.Key(' ');
-  LookupHypertext(r.p, r.state);
+  LookupHypertext(r.p.Lookup(), r.state);
   ASSERT_EQ(r.term.frames.size(), 1u);
   const Screen& shown = r.term.frames[0];
   // Width 20, three lines: columns 29..52, rows 10..14.
@@ -223,7 +223,7 @@ TEST(ShowDefinition, DamagedEntriesAreCutToWhatTheBlocksAndTheScreenHold) {
     file.OpenAsBook(r.p.book);
     r.PageWords({"w"});
     r.term.Key(' ');
-    LookupHypertext(r.p, r.state);
+    LookupHypertext(r.p.Lookup(), r.state);
     ASSERT_EQ(r.term.frames.size(), 1u) << c.name;
     EXPECT_EQ(FindWindow(r.term.frames[0]), c.window) << c.name;
     for (const auto& [row, text] : c.rows) {
@@ -251,7 +251,7 @@ TEST(ShowDefinition, OffsetsOutsideTheFileEndWithTheReadError) {
     file.OpenAsBook(r.p.book);
     r.PageWords({"w"});
     try {
-      LookupHypertext(r.p, r.state);
+      LookupHypertext(r.p.Lookup(), r.state);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const IoError& e) {
       EXPECT_EQ(e.code, c.code) << c.name;

@@ -65,7 +65,7 @@ TEST_P(DrawLineMarks, DrawsTheRowAndRecordsTheWords) {
   state.foundColumn = static_cast<int16_t>(c.foundColumn);
   state.matchedText = c.matchedText;
   state.wordCount = 0;
-  for (int line = 1; line <= static_cast<int>(c.lines.size()); ++line) DrawLine(f.p, line, state);
+  for (int line = 1; line <= static_cast<int>(c.lines.size()); ++line) DrawLine(f.p.tk, f.p.chapter, line, state);
 
   for (size_t i = 0; i < c.rows.size(); ++i) {
     EXPECT_EQ(f.Row(static_cast<int>(i) + 1), c.rows[i]) << "row " << i + 1;
@@ -78,9 +78,6 @@ TEST_P(DrawLineMarks, DrawsTheRowAndRecordsTheWords) {
   if (!c.words.empty()) {
     EXPECT_EQ(state.currentWord, c.words.back());
   }
-  // No highlight carries over to the next line.
-  EXPECT_FALSE(f.p.chapter.settings.highlight);
-  EXPECT_EQ(f.p.chapter.settings.currentFg, ChapterFixture::kTextFg);
 }
 
 const std::string k29(29, 'a');

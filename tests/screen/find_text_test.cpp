@@ -154,7 +154,7 @@ TEST_P(FindMatching, FoldsOnlyPlainLettersAndCountsBackQuotesOff) {
   state.topLine = 1;
   state.searchLine = 1;
   state.searchText = c.text;
-  FindNext(f.p, state);
+  FindNext(f.p.chapter, state);
   EXPECT_EQ(state.foundColumn, c.foundColumn);
   if (c.foundColumn != 0) {
     EXPECT_EQ(state.topLine, 2);
@@ -187,7 +187,7 @@ TEST(FindMatching, SearchPastTheLastLineChangesNothing) {
   state.topLine = 2;
   state.searchLine = 3;
   state.searchText = "needle";
-  FindNext(f.p, state);
+  FindNext(f.p.chapter, state);
   EXPECT_EQ(state.topLine, 2);
   EXPECT_EQ(state.searchLine, 3);
   EXPECT_EQ(state.foundColumn, 0);
@@ -199,7 +199,7 @@ TEST(FindMatching, SearchAskedBeforeLineOneStartsOnIt) {
   PagerState state;
   state.searchLine = -4;
   state.searchText = "needle";
-  FindNext(f.p, state);
+  FindNext(f.p.chapter, state);
   EXPECT_EQ(state.topLine, 1);
   EXPECT_EQ(state.foundColumn, 1);
 }

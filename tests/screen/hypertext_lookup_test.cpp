@@ -71,14 +71,14 @@ TEST(LookupHypertext, OneWordOnThePageOpensItsDefinitionAtOnce) {
   const size_t inUse = r.p.arena.InUse();
   r.PageWords({"iNDEx"});
   r.term.Key(' ');
-  LookupHypertext(r.p, r.state);
+  LookupHypertext(r.p.Lookup(), r.state);
   ASSERT_EQ(r.term.frames.size(), 1u);
   EXPECT_TRUE(Shows(r.term.frames[0], "entry nine"));
   EXPECT_EQ(r.state.entryNumber, 9);
   EXPECT_EQ(r.state.wordCount, 1);
   // The entry table stays for the pager to release; nothing else stays.
   EXPECT_EQ(r.p.arena.InUse(), inUse + DictionaryState::kEntryTableSize);
-  ReleaseEntryTable(r.p);
+  ReleaseEntryTable(r.p.dictionary);
   EXPECT_EQ(r.p.arena.InUse(), inUse);
 }
 
@@ -97,7 +97,7 @@ TEST(LookupHypertext, ListsEachWordOnceInTheOrderOfThePage) {
     file.OpenAsBook(r.p.book);
     r.PageWords(c.page);
     r.term.Key(key::kEsc);
-    LookupHypertext(r.p, r.state);
+    LookupHypertext(r.p.Lookup(), r.state);
     ASSERT_EQ(r.term.frames.size(), 1u) << c.page[0];
     ASSERT_EQ(r.state.wordCount, c.list.size()) << c.page[0];
     const Screen& shown = r.term.frames[0];
@@ -122,7 +122,7 @@ TEST(LookupHypertext, BothLetterCasesFindTheSameEntry) {
   r.term.Key(key::kEnter);
   r.term.Key(' ');
   r.term.Key(key::kEsc);
-  LookupHypertext(r.p, r.state);
+  LookupHypertext(r.p.Lookup(), r.state);
   ASSERT_EQ(r.term.frames.size(), 6u);
   EXPECT_TRUE(Shows(r.term.frames[1], "index means something"));
   EXPECT_TRUE(Shows(r.term.frames[4], "index means something"));
@@ -140,7 +140,7 @@ TEST(LookupHypertext, AfterADefinitionTheListComesBackAsItWas) {
   r.term.Key(key::kEnter);
   r.term.Key(' ');
   r.term.Key(key::kEsc);
-  LookupHypertext(r.p, r.state);
+  LookupHypertext(r.p.Lookup(), r.state);
   ASSERT_EQ(r.term.frames.size(), 4u);
   EXPECT_NE(r.term.frames[1], r.term.frames[0]);
   EXPECT_TRUE(Shows(r.term.frames[2], "Word12 means something"));
@@ -162,7 +162,7 @@ TEST(LookupHypertext, CancellingTheListReturnsWithNoMessage) {
     file.OpenAsBook(r.p.book);
     r.PageWords({"alpha", "beta"});
     c.press(r.term);
-    LookupHypertext(r.p, r.state);
+    LookupHypertext(r.p.Lookup(), r.state);
     // Only the list was shown: a message would have waited for a key.
     EXPECT_EQ(r.term.frames.size(), 1u) << c.name;
     EXPECT_EQ(r.state.entryNumber, 0) << c.name;
@@ -193,7 +193,7 @@ TEST(LookupHypertext, AWordNotDefinedIsSaidSoAndTheLookupEnds) {
       r.term.Key(key::kEnter);
     }
     r.term.Key(' ');  // closes the message; a list shown again would want more
-    LookupHypertext(r.p, r.state);
+    LookupHypertext(r.p.Lookup(), r.state);
     ASSERT_EQ(r.term.frames.size(), static_cast<size_t>(c.keysBefore + 1)) << c.name;
     EXPECT_NE(RowText(r.term.frames.back(), 19).find(kNotDefined), std::string::npos) << c.name;
     EXPECT_EQ(r.state.entryNumber, 0) << c.name;
@@ -214,7 +214,7 @@ TEST(LookupHypertext, ReadsNoMoreThanTheTableHolds) {
     file.OpenAsBook(r.p.book);
     r.PageWords({c.word});
     r.term.Key(' ');
-    LookupHypertext(r.p, r.state);
+    LookupHypertext(r.p.Lookup(), r.state);
     EXPECT_EQ(r.state.entryNumber, c.entry) << c.word;
     EXPECT_EQ(r.p.dictionary.entryCount, 1500);
     EXPECT_TRUE(Shows(r.term.frames.at(0), c.entry != 0 ? "w1500 means something" : kNotDefined));
@@ -240,7 +240,7 @@ TEST(LookupHypertext, ADictionaryOutsideTheFileEndsWithTheReadError) {
     if (c.dictionaryOffset != 0) r.p.book.DictionaryOffset = c.dictionaryOffset;
     r.PageWords({"a"});
     try {
-      LookupHypertext(r.p, r.state);
+      LookupHypertext(r.p.Lookup(), r.state);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const IoError& e) {
       EXPECT_EQ(e.code, c.code) << c.name;
@@ -289,10 +289,10 @@ TEST(LookupHypertext, ShowsTheBooksFontAgainAfterEveryDefinition) {
     int sets = 0;
     r.p.font.console = std::make_unique<FontConsole>(sets);
     r.p.font.buffer = ArenaBlock(r.p.arena, kFontSize);
-    r.p.reader.fontLoaded = c.fontLoaded;
+    r.p.font.loaded = c.fontLoaded;
     r.PageWords(c.page);
     for (uint8_t k : c.keys) r.term.Key(k);
-    LookupHypertext(r.p, r.state);
+    LookupHypertext(r.p.Lookup(), r.state);
     EXPECT_EQ(sets, c.fontSets) << c.name;
     EXPECT_EQ(r.term.pending(), 0u) << c.name;
   }
@@ -310,9 +310,9 @@ struct PagerReader : HypertextReader {
     }
     p.chapter.lineCount = static_cast<uint16_t>(lines.size());
     p.chapter.number = 1;
-    ChapterSettings& s = p.chapter.settings;
+    ChapterRecord& s = p.chapter.record;
     s.TextFg = 7, s.TextBg = 0, s.HighlightFg = 15, s.HyperFg = 14, s.HyperBg = 1;
-    s.StatusFg = 0, s.StatusBg = 7, s.currentFg = 7;
+    s.StatusFg = 0, s.StatusBg = 7;
   }
 };
 
@@ -326,7 +326,7 @@ TEST(HypertextInPager, ShowsTheWordsDefinitionAndGivesThePageBack) {
   r.term.Key(' ');
   r.term.Key(key::kEsc);
   r.term.Key('q');
-  RunPager(r.p);
+  RunPager(r.p.Pager());
   ASSERT_EQ(r.term.frames.size(), 6u);
   // The list below the three page lines: each word once.
   EXPECT_NE(RowText(r.term.frames[1], 8).find(" alpha "), std::string::npos);
@@ -354,7 +354,7 @@ TEST(HypertextInPager, DoesNothingWithoutADictionaryOrWords) {
     if (!c.dictionary) r.p.book.DictionaryOffset = 0;
     r.term.Key('h');
     r.term.Key('q');
-    RunPager(r.p);
+    RunPager(r.p.Pager());
     ASSERT_EQ(r.term.frames.size(), 2u) << c.name;
     EXPECT_EQ(r.term.frames[1], r.term.frames[0]) << c.name;
     EXPECT_FALSE(r.p.dictionary.entryTable) << c.name;

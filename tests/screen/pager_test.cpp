@@ -119,7 +119,7 @@ TEST_P(PagerStatusText, MSwitchesOnlyWhenPrintingIsEnabled) {
   const StatusCase& c = GetParam();
   ChapterFixture f;
   f.NumberedLines(120);
-  f.p.chapter.settings.PrintEnabled = c.printing ? 1 : 0;
+  f.p.chapter.record.PrintEnabled = c.printing ? 1 : 0;
   for (int i = 0; i < c.mPresses; ++i) f.term.Key(i % 2 == 0 ? 'M' : 'm');
   ASSERT_FALSE(f.RunPagerOnScript());
   EXPECT_EQ(f.Row(25), c.status);
@@ -202,7 +202,7 @@ TEST(PagerPrintKeys, DoNothingWithoutPrinting) {
 TEST(PagerPrintKeys, AltDAsksForAFileWhenPrintingIsEnabled) {
   ChapterFixture f;
   f.NumberedLines(120);
-  f.p.chapter.settings.PrintEnabled = 1;
+  f.p.chapter.record.PrintEnabled = 1;
   Codes(f.term, {160});
   ASSERT_FALSE(f.RunPagerOnScript());
   EXPECT_EQ(f.Row(20).substr(0, 11), "Filename : ");

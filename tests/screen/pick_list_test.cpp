@@ -41,7 +41,7 @@ struct ListFixture : ::testing::Test {
   HeadlessTerminal term;
   void SetUp() override {
     InitToolkit(p.tk, term);
-    InitPickList(p);
+    InitPickList(p.pickList, p.tk.ColourDisplay);
   }
   // Queues the keys, then Enter, and runs the list from selection 1, top 1.
   PickResult Run(const std::vector<std::string>& texts, const std::vector<uint8_t>& keys,
@@ -49,7 +49,7 @@ struct ListFixture : ::testing::Test {
     for (uint8_t k : keys) term.Code(k);
     term.Code(key::kEnter);
     items = Items(texts);
-    return PickFromList(p, items.data(), 50, static_cast<int>(texts.size()), selection, top);
+    return PickFromList(p.tk, p.pickList, items.data(), 50, static_cast<int>(texts.size()), selection, top);
   }
   uint8_t Char(int column, int row) const { return p.tk.screen.at(column, row).ch; }
   uint8_t Attr(int column, int row) const { return p.tk.screen.at(column, row).attr; }
@@ -94,11 +94,11 @@ TEST_F(PickListTest, KeysMoveTheBarAndScrollTheList) {
     Program fresh;
     HeadlessTerminal t;
     InitToolkit(fresh.tk, t);
-    InitPickList(fresh);
+    InitPickList(fresh.pickList, fresh.tk.ColourDisplay);
     for (uint8_t k : c.keys) t.Code(k);
     t.Code(kEnter);
     const std::vector<uint8_t> list = Items(Numbered(c.count));
-    const PickResult r = PickFromList(fresh, list.data(), 50, c.count, 1, 1);
+    const PickResult r = PickFromList(fresh.tk, fresh.pickList, list.data(), 50, c.count, 1, 1);
     EXPECT_EQ(r.key, kEnter);
     EXPECT_EQ(r.selection, c.selection);
     EXPECT_EQ(r.top, c.top);
@@ -110,13 +110,13 @@ TEST_F(PickListTest, EndingKeysAreReturned) {
     Program fresh;
     HeadlessTerminal t;
     InitToolkit(fresh.tk, t);
-    InitPickList(fresh);
+    InitPickList(fresh.pickList, fresh.tk.ColourDisplay);
     t.Code(key::kDown);
     if (ending == key::kLeftButton) t.Click(0);
     else if (ending == key::kRightButton) t.Click(1);
     else t.Code(ending);
     const std::vector<uint8_t> list = Items(Numbered(5));
-    const PickResult r = PickFromList(fresh, list.data(), 50, 5, 1, 1);
+    const PickResult r = PickFromList(fresh.tk, fresh.pickList, list.data(), 50, 5, 1, 1);
     EXPECT_EQ(r.key, ending);
     EXPECT_EQ(r.selection, 2);
   }
@@ -140,11 +140,11 @@ TEST_F(PickListTest, ArrowsAppearAndGiveWayToTheFrame) {
     Program fresh;
     HeadlessTerminal t;
     InitToolkit(fresh.tk, t);
-    InitPickList(fresh);
+    InitPickList(fresh.pickList, fresh.tk.ColourDisplay);
     for (uint8_t k : s.keys) t.Code(k);
     t.Code(key::kEnter);
     const std::vector<uint8_t> list = Items(Numbered(25));
-    PickFromList(fresh, list.data(), 50, 25, 1, 1);
+    PickFromList(fresh.tk, fresh.pickList, list.data(), 50, 25, 1, 1);
     EXPECT_EQ(fresh.tk.screen.at(x2, 8).ch, s.top);
     EXPECT_EQ(fresh.tk.screen.at(x2, 17).ch, s.bottom);
     EXPECT_EQ(fresh.tk.screen.at(x2, 8).attr, MakeAttribute(14, 1));
@@ -187,22 +187,22 @@ TEST_F(PickListTest, HotLettersStepThroughTheirItems) {
     Program fresh;
     HeadlessTerminal t;
     InitToolkit(fresh.tk, t);
-    InitPickList(fresh);
+    InitPickList(fresh.pickList, fresh.tk.ColourDisplay);
     for (uint8_t k : c.keys) t.Code(k);
     t.Code(key::kEnter);
     const std::vector<uint8_t> list = Items(texts);
-    EXPECT_EQ(PickFromList(fresh, list.data(), 50, 3, 1, 1).selection, c.selection);
+    EXPECT_EQ(PickFromList(fresh.tk, fresh.pickList, list.data(), 50, 3, 1, 1).selection, c.selection);
   }
   // No letter reaches the item without a capital.
   for (uint8_t letter = 'A'; letter <= 'Z'; ++letter) {
     Program fresh;
     HeadlessTerminal t;
     InitToolkit(fresh.tk, t);
-    InitPickList(fresh);
+    InitPickList(fresh.pickList, fresh.tk.ColourDisplay);
     t.Code(letter);
     t.Code(key::kEnter);
     const std::vector<uint8_t> list = Items(texts);
-    EXPECT_NE(PickFromList(fresh, list.data(), 50, 3, 1, 1).selection, 2) << letter;
+    EXPECT_NE(PickFromList(fresh.tk, fresh.pickList, list.data(), 50, 3, 1, 1).selection, 2) << letter;
   }
 }
 
@@ -250,14 +250,14 @@ TEST_F(PickListTest, BoxGeometry) {
     Program fresh;
     HeadlessTerminal t;
     InitToolkit(fresh.tk, t);
-    InitPickList(fresh);
+    InitPickList(fresh.pickList, fresh.tk.ColourDisplay);
     fresh.pickList.column = c.column;
     fresh.pickList.topRow = c.topRow;
     t.Code(key::kEnter);
     std::vector<std::string> texts;
     for (int i = 0; i < c.count; ++i) texts.push_back(std::string(c.itemLength, static_cast<char>('a' + i)));
     const std::vector<uint8_t> list = Items(texts, 80);
-    PickFromList(fresh, list.data(), 80, c.count, 1, 1);
+    PickFromList(fresh.tk, fresh.pickList, list.data(), 80, c.count, 1, 1);
     const Screen& s = fresh.tk.screen;
     EXPECT_EQ(s.at(c.x1, c.y1).ch, 218);
     EXPECT_EQ(s.at(c.x2, c.y1).ch, 191);
@@ -291,7 +291,7 @@ TEST_F(PickListTest, MonochromeDefaults) {
   Program mono;
   HeadlessTerminal t(false);
   InitToolkit(mono.tk, t);
-  InitPickList(mono);
+  InitPickList(mono.pickList, mono.tk.ColourDisplay);
   const PickListSettings& s = mono.pickList;
   EXPECT_EQ((std::vector<int>{s.frameFg, s.frameBg, s.itemFg, s.itemBg, s.barFg, s.barBg, s.hotFg}),
             (std::vector<int>{15, 0, 7, 0, 15, 0, 15}));

@@ -71,7 +71,7 @@ class PrintSaveTest : public ::testing::Test {
     OpenPrinterDevice(p_.printer, printer_.string());
   }
   void TearDown() override {
-    ClosePrinter(p_);
+    ClosePrinter(p_.printer);
   }
 
   // The chapter's lines, printing enabled unless told otherwise.
@@ -83,7 +83,7 @@ class PrintSaveTest : public ::testing::Test {
       std::memcpy(r.text, lines[i].data(), lines[i].size());
     }
     p_.chapter.lineCount = static_cast<uint16_t>(lines.size());
-    ChapterSettings& s = p_.chapter.settings;
+    ChapterRecord& s = p_.chapter.record;
     s.PrintEnabled = printing ? 1 : 0;
     s.TextFg = 7;
     s.TextBg = 1;
@@ -96,7 +96,7 @@ class PrintSaveTest : public ::testing::Test {
   void Pager(const std::function<void(HeadlessTerminal&)>& keys) {
     keys(term_);
     term_.Code(key::kEsc);
-    RunPager(p_);
+    RunPager(p_.Pager());
   }
 
   static std::vector<std::string> Numbered(int count) {
@@ -145,7 +145,7 @@ TEST_F(PrintSaveTest, PrintingTheChapterShowsItsNoticeWhileEveryLineGoesOut) {
 }
 
 TEST_F(PrintSaveTest, APrinterThatIsNotReadyPrintsNothing) {
-  ClosePrinter(p_);
+  ClosePrinter(p_.printer);
   OpenPrinterDevice(p_.printer, (dir_ / "no" / "such" / "printer").string());
   SetChapter(Numbered(5));
   Pager([](HeadlessTerminal& t) { t.Key('P'); t.Key(' '); t.Code(key::kAltP); t.Key(' '); });
@@ -218,9 +218,9 @@ TEST_F(PrintSaveTest, WithPrintingDisabledTheKeysDoNothing) {
   EXPECT_FALSE(term_.Showed("Filename", 1, 20));
   EXPECT_FALSE(term_.Showed("Printing..", 8, 20));
   // A direct call changes nothing either.
-  PrintPage(p_, 1, 5);
-  PrintChapter(p_);
-  SaveChapter(p_);
+  PrintPage(p_.tk, p_.chapter, p_.printer, 1, 5);
+  PrintChapter(p_.tk, p_.chapter, p_.printer);
+  SaveChapter(p_.tk, p_.chapter);
   EXPECT_EQ(fs::file_size(printer_), 0u);
   EXPECT_EQ(term_.pending(), 0u);
 }
@@ -244,18 +244,18 @@ TEST(PrinterDevice, ASpoolerPipeTakesTheOutputAndOneThatHasGoneIsNotReady) {
   const fs::path dir = scratch.path();
   Program p;
   OpenPrinterDevice(p.printer, "|cat > " + (dir / "spooled").string());
-  EXPECT_TRUE(PrinterReady(p));
+  EXPECT_TRUE(PrinterReady(p.printer));
   WritePrinter(p.printer, "abc\r\n", 5);
-  ClosePrinter(p);
+  ClosePrinter(p.printer);
   EXPECT_EQ(Slurp(dir / "spooled"), "abc\r\n");
 
   OpenPrinterDevice(p.printer, "|exit 0");
   int status = 0;
   ASSERT_EQ(::waitpid(p.printer.spoolerPid, &status, 0), p.printer.spoolerPid);
   p.printer.spoolerPid = -1;
-  EXPECT_FALSE(PrinterReady(p));
+  EXPECT_FALSE(PrinterReady(p.printer));
   EXPECT_THROW(WritePrinter(p.printer, "x", 1), IoError);
-  ClosePrinter(p);
+  ClosePrinter(p.printer);
 }
 
 }  // namespace
@@ -277,7 +277,7 @@ TEST_F(PrintSaveTest, SavingToAFifoOrADeviceEndsTheRunAtOnce) {
     term_.Key(key::kEnter);
     int code = 0;
     try {
-      RunPager(p_);
+      RunPager(p_.Pager());
     } catch (const IoError& e) {
       code = e.code;
     }

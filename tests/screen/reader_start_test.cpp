@@ -126,7 +126,7 @@ TEST_F(ReaderStartTest, TooLittleMemoryStopsBeforeAnythingIsOpened) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(RecordingTerminal::RowText(*bar, 19).find("Insufficient Memory to Execute"), 25u);
   EXPECT_FALSE(p->book.file.IsOpen());
-  EXPECT_FALSE(p->reader.bookmarkBlock);
+  EXPECT_FALSE(p->positions.table);
   EXPECT_TRUE(Marks().empty());  // not even the opening command
   EXPECT_TRUE(p->tk.screen.cursor.visible);
 }
@@ -208,7 +208,7 @@ TEST_F(ReaderStartTest, BookWithoutChaptersSaysSoAndEnds) {
   EXPECT_EQ(term.FrameWith(kMenuKeys), nullptr);
   EXPECT_EQ(term.FrameWith("Top="), nullptr);
   EXPECT_FALSE(p->book.file.IsOpen());
-  EXPECT_FALSE(p->reader.bookmarkBlock);
+  EXPECT_FALSE(p->positions.table);
 }
 
 TEST_F(ReaderStartTest, BooksBeyondTheCapacitiesAreCutAtTheLimits) {

@@ -64,16 +64,16 @@ TEST_P(LeavingAChapter, StoresTheTopLineAndWritesTheFile) {
   InScratchDir dir;
   ChapterFixture f;
   f.NumberedLines(100, 3);
-  f.p.chapter.settings.PositionsEnabled = c.positionsEnabled ? 1 : 0;
+  f.p.chapter.record.PositionsEnabled = c.positionsEnabled ? 1 : 0;
   c.script(f.term);
   ASSERT_TRUE(f.RunPagerOnScript());
   const std::string bytes = ReadFileText(kFile);
   if (c.stored < 0) {
     EXPECT_FALSE(std::filesystem::exists(kFile));
-    EXPECT_EQ(f.p.reader.Bookmark(3), 0);
+    EXPECT_EQ(f.p.positions.Bookmark(3), 0);
     return;
   }
-  EXPECT_EQ(f.p.reader.Bookmark(3), c.stored);
+  EXPECT_EQ(f.p.positions.Bookmark(3), c.stored);
   EXPECT_EQ(bytes, TableBytes([&](int n) { return n == 3 ? c.stored : 0; }));
 }
 
@@ -90,7 +90,7 @@ TEST(LeavingAChapter, LineFiftySevenLiesAtOffsetsFourAndFive) {
   InScratchDir dir;
   ChapterFixture f;
   f.NumberedLines(100, 3);
-  f.p.chapter.settings.PositionsEnabled = 1;
+  f.p.chapter.record.PositionsEnabled = 1;
   Codes(f.term, {'G'});
   TypeLine(f.term, "57");
   Codes(f.term, {27});
@@ -117,7 +117,7 @@ TEST_P(ResumeQuestion, OpensThePageTheAnswerChooses) {
   const ResumeCase& c = GetParam();
   ChapterFixture f;
   f.NumberedLines(c.lineCount, 3);
-  f.p.reader.SetBookmark(3, static_cast<int16_t>(c.stored));
+  f.p.positions.SetBookmark(3, static_cast<int16_t>(c.stored));
   c.answer(f.term);
   ASSERT_FALSE(f.RunPagerOnScript());
   EXPECT_EQ(f.LineOnRow(1), c.topLine);
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Answer, ResumeQuestion, ::testing::ValuesIn(kResumeQues
 TEST(ResumeQuestion, AsksInAYellowOnBlueWindow) {
   ChapterFixture f;
   f.NumberedLines(100, 3);
-  f.p.reader.SetBookmark(3, 57);
+  f.p.positions.SetBookmark(3, 57);
   Codes(f.term, {'x'});
   ASSERT_FALSE(f.RunPagerOnScript());
   EXPECT_EQ(f.Row(11).substr(13, sizeof kQuestion - 1), kQuestion);
@@ -154,11 +154,11 @@ TEST(ResumeQuestion, NoThenLeavingStoresOneAndTheNextVisitAsksNothing) {
   InScratchDir dir;
   ChapterFixture f;
   f.NumberedLines(100, 3);
-  f.p.chapter.settings.PositionsEnabled = 1;
-  f.p.reader.SetBookmark(3, 57);
+  f.p.chapter.record.PositionsEnabled = 1;
+  f.p.positions.SetBookmark(3, 57);
   Codes(f.term, {'n', 27});
   ASSERT_TRUE(f.RunPagerOnScript());
-  EXPECT_EQ(f.p.reader.Bookmark(3), 1);
+  EXPECT_EQ(f.p.positions.Bookmark(3), 1);
   Codes(f.term, {209});
   ASSERT_FALSE(f.RunPagerOnScript());
   EXPECT_EQ(f.LineOnRow(1), 25);
@@ -172,10 +172,10 @@ TEST(ReadingPositionsFile, UsesTheFileOfTheCurrentDirectory) {
   WriteFileBytes(kFile, TableBytes([](int n) { return n == 3 ? 12 : 0; }));
 
   ChapterFixture f;
-  LoadReadingPositions(f.p);
-  EXPECT_EQ(f.p.reader.Bookmark(3), 12);
-  f.p.reader.SetBookmark(4, 99);
-  SaveReadingPositions(f.p);
+  LoadReadingPositions(f.p.positions, f.p.arena);
+  EXPECT_EQ(f.p.positions.Bookmark(3), 12);
+  f.p.positions.SetBookmark(4, 99);
+  SaveReadingPositions(f.p.positions, f.p.arena);
   EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 3 ? 12 : n == 4 ? 99 : 0; }));
   EXPECT_EQ(ReadFileText(firstDir + "/" + kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
 }
@@ -186,11 +186,11 @@ TEST(ReadingPositionsFile, ALongerFileIsReadAndRewrittenAsFiveHundredBytes) {
   bytes += std::string(100, '\x7F');
   WriteFileBytes(kFile, bytes);
   ChapterFixture f;
-  LoadReadingPositions(f.p);
-  EXPECT_EQ(f.p.reader.Bookmark(1), 3);
-  EXPECT_EQ(f.p.reader.Bookmark(250), 750);
-  f.p.reader.SetBookmark(2, 40);
-  SaveReadingPositions(f.p);
+  LoadReadingPositions(f.p.positions, f.p.arena);
+  EXPECT_EQ(f.p.positions.Bookmark(1), 3);
+  EXPECT_EQ(f.p.positions.Bookmark(250), 750);
+  f.p.positions.SetBookmark(2, 40);
+  SaveReadingPositions(f.p.positions, f.p.arena);
   EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 2 ? 40 : n * 3; }));
 }
 
@@ -199,7 +199,7 @@ TEST(ReadingPositionsFile, AShortFileFailsWithCode100) {
   WriteFileBytes(kFile, std::string(10, '\x05'));
   ChapterFixture f;
   try {
-    LoadReadingPositions(f.p);
+    LoadReadingPositions(f.p.positions, f.p.arena);
     FAIL() << "a 10-byte file was read";
   } catch (const IoError& e) {
     EXPECT_EQ(e.code, 100);
@@ -235,8 +235,8 @@ TEST(ReadingPositionsFile, AReadOnlyFileFailsWithCode5AndKeepsItsBytes) {
   WriteFileBytes(kFile, old);
   ::chmod(kFile, 0444);
   ChapterFixture f;
-  f.p.reader.SetBookmark(3, 57);
-  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 5);
+  f.p.positions.SetBookmark(3, 57);
+  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p.positions, f.p.arena); }), 5);
   EXPECT_EQ(ReadFileText(kFile), old);
 }
 
@@ -246,8 +246,8 @@ TEST(ReadingPositionsFile, AWritableFileInAClosedDirectoryIsStillSaved) {
   ::chmod(kFile, 0666);
   ::chmod(dir.path().c_str(), 0555);  // no new file may be made here
   ChapterFixture f;
-  f.p.reader.SetBookmark(3, 57);
-  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p); }), 0);
+  f.p.positions.SetBookmark(3, 57);
+  EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p.positions, f.p.arena); }), 0);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
 }
@@ -291,10 +291,10 @@ TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory)
   InScratchDir dir;
   ::chmod(dir.path().c_str(), 0555);
   ChapterFixture f;
-  f.p.reader.SetBookmark(3, 57);
+  f.p.positions.SetBookmark(3, 57);
   EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] {
-              LoadReadingPositions(f.p);
-              SaveReadingPositions(f.p);
+              LoadReadingPositions(f.p.positions, f.p.arena);
+              SaveReadingPositions(f.p.positions, f.p.arena);
             }),
             0);
   ::chmod(dir.path().c_str(), 0755);
@@ -308,8 +308,8 @@ TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory)
   ::chmod(dir.path().c_str(), 0555);
   EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] {
               ChapterFixture next;
-              LoadReadingPositions(next.p);
-              if (next.p.reader.Bookmark(3) != 57) throw IoError(99, "not read back");
+              LoadReadingPositions(next.p.positions, next.p.arena);
+              if (next.p.positions.Bookmark(3) != 57) throw IoError(99, "not read back");
             }),
             0);
   ::chmod(dir.path().c_str(), 0755);
@@ -317,9 +317,9 @@ TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory)
   // A directory that can take the file keeps its own, and a state file
   // does not leak into it.
   ChapterFixture here;
-  LoadReadingPositions(here.p);
-  EXPECT_EQ(here.p.reader.Bookmark(3), 0);
-  EXPECT_FALSE(here.p.reader.bookmarksInStateDir);
+  LoadReadingPositions(here.p.positions, here.p.arena);
+  EXPECT_EQ(here.p.positions.Bookmark(3), 0);
+  EXPECT_FALSE(here.p.positions.inStateDir);
 }
 
 TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
@@ -344,11 +344,11 @@ TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
     c.plant();
     const auto typeBefore = std::filesystem::symlink_status(kFile).type();
     ChapterFixture f;
-    LoadReadingPositions(f.p);  // a FIFO opened for reading would wait here for good
-    EXPECT_TRUE(f.p.reader.bookmarksInStateDir);
-    EXPECT_EQ(f.p.reader.Bookmark(2), 9);
-    f.p.reader.SetBookmark(3, 57);
-    SaveReadingPositions(f.p);
+    LoadReadingPositions(f.p.positions, f.p.arena);  // a FIFO opened for reading would wait here for good
+    EXPECT_TRUE(f.p.positions.inStateDir);
+    EXPECT_EQ(f.p.positions.Bookmark(2), 9);
+    f.p.positions.SetBookmark(3, 57);
+    SaveReadingPositions(f.p.positions, f.p.arena);
     EXPECT_EQ(std::filesystem::symlink_status(kFile).type(), typeBefore);
     EXPECT_EQ(ReadFileText(state.File()), TableBytes([](int n) { return n == 2 ? 9 : n == 3 ? 57 : 0; }));
     EXPECT_EQ(ReadFileText("target"), std::string(560, 't'));
@@ -373,8 +373,8 @@ int UniformValue(const std::string& bytes) {
 TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
   InScratchDir dir;
   ChapterFixture f;
-  for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, 1);
-  SaveReadingPositions(f.p);
+  for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, 1);
+  SaveReadingPositions(f.p.positions, f.p.arena);
 
   constexpr int kKills = 20;
   for (int round = 0; round < kKills; ++round) {
@@ -383,8 +383,8 @@ TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
     if (child == 0) {
       try {
         for (int16_t value = 2;; value = static_cast<int16_t>(value == 30000 ? 2 : value + 1)) {
-          for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, value);
-          SaveReadingPositions(f.p);
+          for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, value);
+          SaveReadingPositions(f.p.positions, f.p.arena);
         }
       } catch (...) {
         ::_exit(1);
@@ -407,8 +407,8 @@ TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
     EXPECT_GE(UniformValue(ReadFileText(kFile)), 1) << "round " << round;
   }
-  LoadReadingPositions(f.p);
-  EXPECT_GE(f.p.reader.Bookmark(250), 1);
+  LoadReadingPositions(f.p.positions, f.p.arena);
+  EXPECT_GE(f.p.positions.Bookmark(250), 1);
 }
 
 // The names in the directory that are not the reading-position file itself.
@@ -424,8 +424,8 @@ std::vector<std::string> OtherEntries(const std::string& dir) {
 TEST(ReadingPositionsFile, KillsWhileSavingLeaveNoTemporaryFileBehind) {
   InScratchDir dir;
   ChapterFixture f;
-  for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, 1);
-  SaveReadingPositions(f.p);
+  for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, 1);
+  SaveReadingPositions(f.p.positions, f.p.arena);
 
   // Each child saves over and over and is killed after a random number of
   // microseconds, at whatever point of a save it has reached; the next
@@ -439,8 +439,8 @@ TEST(ReadingPositionsFile, KillsWhileSavingLeaveNoTemporaryFileBehind) {
     if (child == 0) {
       try {
         for (int16_t value = 2;; value = static_cast<int16_t>(value == 30000 ? 2 : value + 1)) {
-          for (int n = 1; n <= 250; ++n) f.p.reader.SetBookmark(n, value);
-          SaveReadingPositions(f.p);
+          for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, value);
+          SaveReadingPositions(f.p.positions, f.p.arena);
         }
       } catch (...) {
         ::_exit(1);
@@ -455,7 +455,7 @@ TEST(ReadingPositionsFile, KillsWhileSavingLeaveNoTemporaryFileBehind) {
     // At most the one file of the save just cut short may be there.
     ASSERT_LE(OtherEntries(dir.path()).size(), 1u) << "temporary files pile up after kill " << round;
   }
-  SaveReadingPositions(f.p);
+  SaveReadingPositions(f.p.positions, f.p.arena);
   EXPECT_EQ(OtherEntries(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(UniformValue(ReadFileText(kFile)), 1);
 }

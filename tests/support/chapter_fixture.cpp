@@ -22,11 +22,11 @@ constexpr size_t kLineArraySize = 64780;
 
 ChapterFixture::ChapterFixture() {
   InitToolkit(p.tk, term);
-  p.reader.bookmarkBlock = ArenaBlock(p.arena, kPositionTableSize);
-  p.reader.bookmarkFileName = "READER.BMK";
+  p.positions.table = ArenaBlock(p.arena, kPositionTableSize);
+  p.positions.fileName = "READER.BMK";
   p.book.header.HelpFg = kHelpFg;
   p.book.header.HelpBg = kHelpBg;
-  ChapterSettings& cs = p.chapter.settings;
+  ChapterRecord& cs = p.chapter.record;
   cs.TextFg = kTextFg;
   cs.TextBg = kTextBg;
   cs.HighlightFg = kHighlightFg;
@@ -34,8 +34,6 @@ ChapterFixture::ChapterFixture() {
   cs.HyperBg = kHyperBg;
   cs.StatusFg = kStatusFg;
   cs.StatusBg = kStatusBg;
-  cs.currentFg = kTextFg;
-  cs.highlight = false;
 }
 
 void ChapterFixture::SetLines(const std::vector<std::string>& lines, uint8_t number) {
@@ -58,7 +56,7 @@ void ChapterFixture::NumberedLines(int count, uint8_t number) {
 
 bool ChapterFixture::RunPagerOnScript() {
   try {
-    RunPager(p);
+    RunPager(p.Pager());
     return true;
   } catch (const ScriptExhausted&) {
     return false;

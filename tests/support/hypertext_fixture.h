@@ -150,7 +150,7 @@ struct HypertextReader {
 
   HypertextReader() {
     InitToolkit(p.tk, term);
-    InitPickList(p);
+    InitPickList(p.pickList, p.tk.ColourDisplay);
     for (int row = 1; row <= p.tk.ScreenRows; ++row) {
       for (int column = 1; column <= Screen::kColumns; ++column) {
         p.tk.screen.at(column, row) = Cell{static_cast<uint8_t>('a' + (row + column) % 26), 0x07};

@@ -79,7 +79,7 @@ class RunnerTest : public ::testing::Test {
   [[nodiscard]] ArenaBlock Prepare(Program& p, Way way) {
     p.tk.terminal = &terminal_;
     p.swap.ems.Configure(way == Way::Expanded, 64);
-    if (way != Way::Direct) ConnectSwapHooks(p);
+    if (way != Way::Direct) ConnectSwapHooks(p.hooks, p.swap, p.arena);
     return ArenaBlock(p.arena, 40000);
   }
   // A shell script in the scratch directory.
@@ -136,7 +136,7 @@ TEST_F(RunnerTest, TheSwitchIsAddedOnceWhicheverWayTheCommandRuns) {
   for (Way way : kAllWays) {
     Program p;
     ArenaBlock inUse = Prepare(p, way);
-    RunCommand(p, "./vorpix a.pcx b.pcx");
+    RunCommand(p.Commands(), "./vorpix a.pcx b.pcx");
     EXPECT_EQ(Slurp(out), "/VX|a.pcx|b.pcx|");
     fs::remove(out);
   }
@@ -152,7 +152,7 @@ TEST_F(RunnerTest, EachWayHoldsItsOwnMediumWhileTheCommandRuns) {
   for (const auto& [way, medium] : cases) {
     Program p;
     ArenaBlock inUse = Prepare(p, way);
-    RunCommand(p, ". " + look.string());
+    RunCommand(p.Commands(), ". " + look.string());
     EXPECT_EQ(Slurp(out), medium);
   }
 }
@@ -161,7 +161,7 @@ TEST_F(RunnerTest, TheFirstFreeSwapFileNameIsTaken) {
   for (int n = 1; n <= 3; ++n) SwapFileOfALiveReader(n);
   Program p;
   ArenaBlock inUse = Prepare(p, Way::SwapFile);
-  RunCommand(p, "ls -a " + swapDir_.string() + " > " + (dir_ / "seen").string());
+  RunCommand(p.Commands(), "ls -a " + swapDir_.string() + " > " + (dir_ / "seen").string());
   EXPECT_EQ(Slurp(dir_ / "seen"), ".\n..\n~vxtemp.001\n~vxtemp.002\n~vxtemp.003\n~vxtemp.004\n");
   EXPECT_FALSE(fs::exists(swapDir_ / "~vxtemp.004"));
 }
@@ -170,7 +170,7 @@ TEST_F(RunnerTest, AllNineNamesTakenSkipsTheCommand) {
   for (int n = 1; n <= 9; ++n) SwapFileOfALiveReader(n);
   Program p;
   ArenaBlock inUse = Prepare(p, Way::Expanded);
-  RunCommand(p, "touch ran");
+  RunCommand(p.Commands(), "touch ran");
   EXPECT_FALSE(fs::exists(dir_ / "ran"));
   EXPECT_EQ(terminal_.suspends, 0);
 }
@@ -183,7 +183,7 @@ TEST_F(RunnerTest, SwapFilesOfEndedReadersAreTakenOver) {
   for (int n = 2; n <= 9; ++n) SwapFileLeftBehind(n);
   Program p;
   ArenaBlock inUse = Prepare(p, Way::SwapFile);
-  RunCommand(p, "stat -c '%n %s' " + swapDir_.string() + "/~vxtemp.002 > " + (dir_ / "seen").string());
+  RunCommand(p.Commands(), "stat -c '%n %s' " + swapDir_.string() + "/~vxtemp.002 > " + (dir_ / "seen").string());
   // While the command ran, 002 held the reader's image, not what was left.
   EXPECT_EQ(Slurp(dir_ / "seen"), (swapDir_ / "~vxtemp.002").string() + " 40000\n");
   EXPECT_TRUE(fs::exists(swapDir_ / "~vxtemp.001"));
@@ -196,7 +196,7 @@ TEST_F(RunnerTest, NineStaleSwapFilesDoNotStopACommand) {
   for (Way way : {Way::Expanded, Way::SwapFile}) {
     Program p;
     ArenaBlock inUse = Prepare(p, way);
-    RunCommand(p, "touch ran");
+    RunCommand(p.Commands(), "touch ran");
     EXPECT_TRUE(fs::exists(dir_ / "ran"));
     fs::remove(dir_ / "ran");
   }
@@ -211,7 +211,7 @@ TEST_F(RunnerTest, TheReaderComesBackToItsOwnDirectoryHoweverLong) {
     fs::current_path(deep);
     Program p;
     ArenaBlock inUse = Prepare(p, way);
-    RunCommand(p, "cd " + (dir_ / "elsewhere").string() + " && pwd > where");
+    RunCommand(p.Commands(), "cd " + (dir_ / "elsewhere").string() + " && pwd > where");
     EXPECT_EQ(fs::current_path(), deep);
     EXPECT_EQ(Slurp(dir_ / "elsewhere" / "where"), (dir_ / "elsewhere").string() + "\n");
   }
@@ -225,7 +225,7 @@ TEST_F(RunnerTest, TheCommandRunsThroughCOMSPECOrTheShell) {
       if (set) ::setenv("COMSPEC", shell.c_str(), 1); else ::unsetenv("COMSPEC");
       Program p;
       ArenaBlock inUse = Prepare(p, way);
-      RunCommand(p, "echo hello > " + out.string());
+      RunCommand(p.Commands(), "echo hello > " + out.string());
       EXPECT_EQ(Slurp(out), set ? "myshell -c| echo hello > " + out.string() + "|" : "hello\n");
     }
   }
@@ -237,7 +237,7 @@ TEST_F(RunnerTest, AFailingCommandShowsNothingAndTheTerminalComesBack) {
     Program p;
     ArenaBlock inUse = Prepare(p, way);
     const Screen before = p.tk.screen;
-    RunCommand(p, "no-such-program-anywhere 2>/dev/null; exit 3");
+    RunCommand(p.Commands(), "no-such-program-anywhere 2>/dev/null; exit 3");
     EXPECT_EQ(p.tk.screen, before);
     EXPECT_EQ(fs::current_path(), dir_);
     EXPECT_EQ(terminal_.suspends, 1);
@@ -263,7 +263,7 @@ TEST_F(RunnerTest, ATerminationSignalWhileAProgramRunsEndsTheRunAfterIt) {
     const auto start = std::chrono::steady_clock::now();
     int code = 0;
     try {
-      RunCommand(p, "exec sleep 10");
+      RunCommand(p.Commands(), "exec sleep 10");
     } catch (const ProgramHalt& halt) {
       code = halt.code;
     }

@@ -109,7 +109,7 @@ TEST(ScreenFont, AConsoleThatCannotTakeItOrCannotGiveItsOwnDeclines) {
     const ConsoleFont own = console.font;
     LoadBookFont(p);
     EXPECT_TRUE(console.asked);
-    EXPECT_FALSE(p.reader.fontLoaded);
+    EXPECT_FALSE(p.font.loaded);
     EXPECT_FALSE(p.font.buffer);
     EXPECT_EQ(p.arena.InUse(), 0u);
     EXPECT_EQ(console.fontSets, 0);
@@ -126,7 +126,7 @@ TEST(ScreenFont, LoadedShownAgainAndPutBack) {
   const std::vector<UnicodePair> ownMap = console.map;
 
   LoadBookFont(p);
-  ASSERT_TRUE(p.reader.fontLoaded);
+  ASSERT_TRUE(p.font.loaded);
   ASSERT_TRUE(p.font.buffer);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.font.buffer.data()), 4096), book.font());
   const ConsoleFont bookFont = FontFromPatterns(p.font.buffer.data());
@@ -173,7 +173,7 @@ TEST(ScreenFont, AFontCutShortEndsTheRunWithTheFlagClear) {
   } catch (const IoError& e) {
     EXPECT_EQ(e.code, 100);
   }
-  EXPECT_FALSE(p.reader.fontLoaded);
+  EXPECT_FALSE(p.font.loaded);
 }
 
 TEST(ConsoleFontLayout, PatternsGoOutAsAnEightBySixteenFontAndComeBack) {
@@ -216,7 +216,7 @@ TEST(ScreenFont, APsfFontGoesToTheConsoleAndComesBackTheSame) {
   OpenBook(p.book, p.arena, written.path, written.bookStart);
   FakeConsole& console = GiveConsole(p);
   LoadBookFont(p);
-  ASSERT_TRUE(p.reader.fontLoaded);
+  ASSERT_TRUE(p.font.loaded);
   // Glyph 'A' on the console is the PSF's glyph 'A', row for row.
   EXPECT_TRUE(std::equal(psf.begin() + 32 + 65 * 16, psf.begin() + 32 + 66 * 16, console.font.data.begin() + 65 * 32));
   std::vector<uint8_t> block(4096);
