@@ -3,8 +3,11 @@
 # to the layers, and in a copy of it one added file with one include fails
 # the check, naming the file and line, exactly when the include breaks the
 # layering: a table of includes from each layer, up, down and across.
+# The build refuses the same includes: a unit compiled with the include
+# path of its layer's library does not find a header of a higher layer.
 # Usage: layer_check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
+build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -48,3 +51,42 @@ for entry in "${cases[@]}"; do
   fi
 done
 echo "layer check: ${#cases[@]} cases as expected"
+
+# The build: a unit of each library, given one added include, compiled with
+# that unit's own compiler and include path.
+commands="$build/compile_commands.json"
+[ -f "$commands" ] || fail "no $commands"
+build_cases=(
+  "platform/cp437.cpp app/program.h fails"
+  "platform/cp437.cpp book/format.h fails"
+  "platform/cp437.cpp platform/arena.h passes"
+  "book/open_book.cpp viewer/chapter_state.h fails"
+  "book/open_book.cpp platform/os_file.h passes"
+  "viewer/find_text.cpp hypertext/hypertext_lookup.h fails"
+  "viewer/find_text.cpp nav/pick_list.h fails"
+  "external/command_runner.cpp viewer/pager.h fails"
+  "nav/pick_list.cpp app/program.h fails"
+  "nav/pick_list.cpp viewer/pager.h passes"
+  "hypertext/hypertext_lookup.cpp nav/pick_list.h passes"
+  "app/reader_main.cpp viewer/pager.h passes"
+)
+for entry in "${build_cases[@]}"; do
+  read -r unit header expected <<<"$entry"
+  command=$(grep -B2 "\"file\": \"$source/$unit\"" "$commands" | grep '"command":') ||
+    fail "$unit is not in $commands"
+  compiler=$(sed -E 's/^ *"command": "([^ ]+) .*/\1/' <<<"$command")
+  mapfile -t includes < <(grep -o -- '-I[^ ]*' <<<"$command")
+  # Away from the copy of the tree: a quoted include looks beside its file
+  # first.
+  mkdir -p "$work/unit"
+  printf '#include "%s"\n' "$header" >"$work/unit/added.cpp"
+  status=0
+  output=$("$compiler" -std=c++20 -fsyntax-only "${includes[@]}" "$work/unit/added.cpp" 2>&1) || status=$?
+  if [ "$expected" = passes ]; then
+    [ "$status" = 0 ] || fail "the library of $unit cannot include $header: $output"
+  else
+    [ "$status" != 0 ] || fail "the library of $unit builds with $header included"
+    grep -q "$header" <<<"$output" || fail "the build of $unit fails, but not on $header: $output"
+  fi
+done
+echo "layer check: the build refuses ${#build_cases[@]} includes as expected"
