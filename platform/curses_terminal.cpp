@@ -8,9 +8,10 @@
 // the terminal has sent is read in one read and turned into key strokes and
 // mouse reports by the key decoder, with the description's key sequences
 // and the common ones whatever the description holds; they wait in arrival
-// order and Next hands them up one at a time, the mouse reports in the
-// screen's cells (or, with QUIRE_MOUSE=buttons, as button changes only).
-// The toolkit's mouse driver walks them. A window too small for
+// order and Next hands them up one at a time (what one read brought, the
+// toolkit takes in one poll), the mouse reports in the screen's cells (or,
+// with QUIRE_MOUSE=buttons, as button changes only). The toolkit's mouse
+// driver walks them. A window too small for
 // the screen is asked to grow at start and shows a notice, with input
 // dropped, for as long as it stays too small.
 #include "platform/curses_terminal.h"
@@ -589,6 +590,8 @@ void CursesTerminal::Present(const Screen& screen) {
 }
 
 std::optional<InputEvent> CursesTerminal::Next(int timeoutMs) { return impl_->Next(timeoutMs); }
+
+bool CursesTerminal::MoreArrived() const { return !impl_->ready.empty(); }
 
 bool CursesTerminal::MouseAttached() const { return impl_->mouseAttached; }
 

@@ -50,6 +50,7 @@ class CursesTerminal : public Terminal {
 
   void Present(const Screen& screen) override;
   std::optional<InputEvent> Next(int timeoutMs) override;
+  bool MoreArrived() const override;
   bool MouseAttached() const override;
   uint32_t Ticks() override;
   void Sleep(int ms) override;

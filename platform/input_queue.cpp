@@ -10,12 +10,14 @@ InputQueue::InputQueue(Terminal& terminal, int rows)
 
 void InputQueue::Poll(int timeoutMs) {
   if (terminal_ == nullptr) return;
-  if (const std::optional<InputEvent> event = terminal_->Next(mouse_.Stepping() ? 0 : timeoutMs)) {
+  std::optional<InputEvent> event = terminal_->Next(mouse_.Stepping() ? 0 : timeoutMs);
+  while (event) {
     if (!event->IsMouse()) {
       keys_.push_back(event->key);
     } else if (mouseAttached_) {
       mouse_.Queue(*event);
     }
+    event = terminal_->MoreArrived() ? terminal_->Next(0) : std::nullopt;
   }
   mouse_.Step();
 }

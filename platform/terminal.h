@@ -78,6 +78,10 @@ class Terminal {
   // (-1: until one does, 0: not at all). Nothing when none came in time, or
   // when the wait ended early (a signal, a resize, a scripted pause).
   virtual std::optional<InputEvent> Next(int timeoutMs) = 0;
+  // Whether more input arrived with the event Next last handed up (one read
+  // of the terminal held several), for the same poll to take it too. The
+  // headless terminal's events each arrive at a poll of their own.
+  virtual bool MoreArrived() const { return false; }
   // Whether the back-end reports a mouse.
   virtual bool MouseAttached() const { return false; }
   // Ticks of the timer, 18.2 a second.

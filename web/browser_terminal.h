@@ -21,6 +21,7 @@ class BrowserTerminal : public Terminal {
 
   void Present(const Screen& screen) override;
   std::optional<InputEvent> Next(int timeoutMs) override;
+  bool MoreArrived() const override { return !ready_.empty(); }
   bool MouseAttached() const override { return true; }
   uint32_t Ticks() override;
   void Sleep(int ms) override;

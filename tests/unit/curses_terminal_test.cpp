@@ -19,6 +19,7 @@
 #include "platform/input_queue.h"
 #include "platform/signals.h"
 #include "platform/size_notice.h"
+#include "platform/toolkit.h"
 #include "support/pseudo_terminal.h"
 
 namespace quire {
@@ -100,7 +101,6 @@ TEST(CursesTerminal, CommonKeySequencesWhateverTheTerminalType) {
     for (const auto& [bytes, scan] : sequences) {
       pty.Type(bytes);
       for (int i = 0; i < 4 && !input.KeyWaiting(); ++i) input.Poll(15);
-      input.Poll(0);  // a second stroke of the same bytes would be here now
       const std::vector<KeyStroke> keys = TakeKeys(input);
       ASSERT_EQ(keys.size(), 1u) << "sequence ESC" << bytes.substr(1);
       EXPECT_EQ(keys.front().ch, 0) << "sequence ESC" << bytes.substr(1);
@@ -249,6 +249,19 @@ TEST(CursesTerminal, AfterAResizeTheNextReportFindsThePointerAnew) {
   EXPECT_EQ(mouse.row(), 13);
   s.Feed("\x1b[<35;61;18M");
   EXPECT_EQ(mouse.column(), 42);
+}
+
+// What one read brings is taken by one poll: a movement read after a key
+// still comes first, as the key read looks at the mouse before the keys.
+TEST(CursesTerminal, AMovementReadWithAKeyIsReadBeforeIt) {
+  Session s;
+  Toolkit tk;
+  InitToolkit(tk, s.term);
+  s.pty.Type("\x1b[<35;51;16M");
+  for (int i = 0; i < 4; ++i) tk.input.Poll(15);
+  s.pty.Type("z\x1b[<35;52;16M");
+  EXPECT_EQ(ReadKey(tk), key::kMouseRight);
+  EXPECT_EQ(ReadKey(tk), 'z');
 }
 
 TEST(CursesTerminal, AClickIsSeenByOnePollBeforeItsRelease) {

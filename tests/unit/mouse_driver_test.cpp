@@ -114,11 +114,11 @@ TEST(MouseDriver, ALostPointerDropsTheWalkAndIsFoundAnew) {
   EXPECT_EQ(StepAll(mouse), (std::vector<Seen>{{41, 13, 0}}));
 }
 
-// A terminal whose events are given in advance; it notes how long each
-// call of Next was allowed to wait.
+// A terminal whose events are given in advance, each arriving on its own
+// or all together; it notes how long each call of Next was allowed to wait.
 class ListTerminal : public Terminal {
  public:
-  explicit ListTerminal(bool mouse) : mouse_(mouse) {}
+  explicit ListTerminal(bool mouse, bool together = false) : mouse_(mouse), together_(together) {}
   std::deque<InputEvent> events;
   std::vector<int> waits;
   std::optional<InputEvent> Next(int timeoutMs) override {
@@ -128,6 +128,7 @@ class ListTerminal : public Terminal {
     events.pop_front();
     return e;
   }
+  bool MoreArrived() const override { return together_ && !events.empty(); }
   bool MouseAttached() const override { return mouse_; }
   void Present(const Screen&) override {}
   uint32_t Ticks() override { return 0; }
@@ -139,6 +140,7 @@ class ListTerminal : public Terminal {
 
  private:
   bool mouse_;
+  bool together_;
 };
 
 TEST(InputQueue, APollTakesOneEventAndDoesNotWaitWhileAWalkGoesOn) {
@@ -151,6 +153,20 @@ TEST(InputQueue, APollTakesOneEventAndDoesNotWaitWhileAWalkGoesOn) {
   ASSERT_TRUE(input.KeyWaiting());
   EXPECT_EQ(input.TakeKey()->ch, 'k');
   EXPECT_FALSE(input.TakeKey());
+}
+
+TEST(InputQueue, WhatArrivedTogetherIsTakenByOnePollTheMouseStillStepByStep) {
+  ListTerminal terminal(true, true);
+  InputQueue input(terminal, 25);
+  terminal.events = {MoveTo(0, 0), MoveTo(0, 2), InputEvent::OfKey({'a', 0}), InputEvent::OfKey({'b', 0})};
+  input.Poll(10);
+  EXPECT_TRUE(terminal.events.empty());
+  EXPECT_EQ(input.mouse().row(), 13);  // the first report only finds the pointer
+  EXPECT_EQ(input.TakeKey()->ch, 'a');
+  EXPECT_EQ(input.TakeKey()->ch, 'b');
+  for (int i = 0; i < 3; ++i) input.Poll(10);
+  EXPECT_EQ(input.mouse().row(), 15);
+  EXPECT_EQ(terminal.waits, (std::vector<int>{10, 0, 0, 0, 0, 0, 10}));
 }
 
 TEST(InputQueue, WithoutAMouseOnlyKeysAreKept) {
