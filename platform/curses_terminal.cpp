@@ -180,7 +180,7 @@ struct CursesTerminal::Impl {
   std::string showCursor;        // the normal cursor, for the end
   bool mouseAttached = false;    // mouse reports are asked of the terminal
   std::deque<InputEvent> ready;  // decoded input not yet handed up
-  bool pointerReported = false;  // a report went up since the pointer was last lost
+  bool mouseReported = false;    // a report was queued since the pointer was last lost
   std::unique_ptr<KeyDecoder> decoder;
   std::string keypadOn, keypadOff;  // the keypad's transmit mode, asked and given back
   bool hungUp = false;
@@ -338,6 +338,7 @@ struct CursesTerminal::Impl {
   // movement to where it was made.
   void PushMouse(MouseReport report) {
     if (Holding()) return;
+    mouseReported = true;
     if (mouseModes->mode == MouseMode::Buttons) {
       ready.push_back(InputEvent::OfReport(InputEvent::Kind::ButtonOnly, report));
       return;
@@ -345,16 +346,15 @@ struct CursesTerminal::Impl {
     report.x -= originX;
     report.y -= originY;
     ready.push_back(InputEvent::OfReport(InputEvent::Kind::Report, report));
-    pointerReported = true;
   }
 
-  // The reports on their way are dropped, and the driver told to find the
-  // pointer anew with the next one (the screen has moved in the window, or
-  // the terminal was away). Keys stay.
+  // The reports on their way are dropped, here and in the driver, which is
+  // told to find the pointer anew with the next one (the screen has moved
+  // in the window, or the terminal was away). Keys stay.
   void LosePointer() {
     std::erase_if(ready, [](const InputEvent& e) { return e.IsMouse(); });
-    if (pointerReported) ready.push_front(InputEvent{InputEvent::Kind::PointerLost});
-    pointerReported = false;
+    if (mouseReported) ready.push_front(InputEvent{InputEvent::Kind::PointerLost});
+    mouseReported = false;
   }
 
   // What undoes this back-end's modes when the handler must give the

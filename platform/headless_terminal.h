@@ -4,9 +4,9 @@
 // one poll, and the buttons are given as the set held from then on. The
 // clock advances only by Wait events, by Sleep and by the time an idle Next
 // would have waited (1 ms for a Next(0)), and the screen is whatever the
-// toolkit last presented. When the script runs dry while the program blocks for input,
-// or the program keeps polling an empty script, it throws ScriptExhausted
-// so that a test never hangs.
+// toolkit last presented. When the script runs dry while the program blocks
+// for input, or the program keeps polling an empty script, it throws
+// ScriptExhausted so that a test never hangs.
 #pragma once
 
 #include <cstdint>

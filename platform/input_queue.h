@@ -2,8 +2,9 @@
 // fed by the terminal back-end's events. One poll takes what has arrived
 // (the event the terminal hands up and any that came with it: key strokes
 // into the buffer, mouse events into the driver) and steps the driver once;
-// while the driver still walks a far movement, a poll does not wait. The toolkit's key read and the console's
-// waits poll through here; the back-ends only produce the events.
+// while the driver still walks a far movement, a poll does not wait. The
+// toolkit's key read and the console's waits poll through here; the
+// back-ends only produce the events.
 #pragma once
 
 #include <deque>
