@@ -1,8 +1,9 @@
 // The console helpers: key waits and the red message bar, the console
-// colours, the timed wait over the tick clock, the mouse driver's state, the
-// keyboard flush, the file-existence probe, the parts of a path, and the
-// string routines for widths, case, search and number text. Every screen of
-// the reader calls them.
+// colours, the timed wait over the tick clock, the mouse driver's state and
+// counts (read from the toolkit's input queue), the keyboard flush, the
+// file-existence probe, the parts of a path, and the string routines for
+// widths, case, search and number text. Every screen of the reader calls
+// them.
 #include "platform/console.h"
 
 #include <dirent.h>
@@ -72,14 +73,13 @@ void SetColours(Toolkit& tk, int fg, int bg) {
 void RestoreStartColours(Toolkit& tk) { tk.consoleAttr = tk.startAttr & 0x7F; }
 
 void TimedWait(Toolkit& tk, int32_t milliseconds) {
-  Terminal& terminal = *tk.terminal;
-  terminal.Present(tk.screen);
+  tk.terminal->Present(tk.screen);
   const uint32_t t0 = ReadTicks(tk);
   bool buttonDown = false;
   for (;;) {
     CheckSignals();
     buttonDown = AnyButton(MouseStatus(tk));
-    if (buttonDown || !terminal.keys.empty()) break;
+    if (buttonDown || tk.input.KeyWaiting()) break;
     if (milliseconds > 0) {
       // A tick count that starts again from 0 gives a negative time, which
       // never ends the wait: only a key or a button does then.
@@ -87,7 +87,7 @@ void TimedWait(Toolkit& tk, int32_t milliseconds) {
       const double elapsedMs = elapsedTicks / kTicksPerSecond * 1000.0;
       if (elapsedMs > milliseconds) break;
     }
-    terminal.Pump(kPollMs);
+    tk.input.Poll(kPollMs);
   }
   if (buttonDown) WaitMouseRelease(tk);
   FlushKeyboard(tk);
@@ -96,33 +96,30 @@ void TimedWait(Toolkit& tk, int32_t milliseconds) {
 MouseState MouseStatus(Toolkit& tk) {
   MouseState state;
   if (!tk.MousePresent) return state;
-  const MouseDriver& mouse = tk.terminal->mouse;
-  state.left = (mouse.buttons & 1u) != 0;
-  state.right = (mouse.buttons & 2u) != 0;
-  state.middle = (mouse.buttons & 4u) != 0;
-  state.column = mouse.column;
-  state.row = mouse.row;
+  const MouseDriver& mouse = tk.input.mouse();
+  state.left = (mouse.buttons() & 1u) != 0;
+  state.right = (mouse.buttons() & 2u) != 0;
+  state.middle = (mouse.buttons() & 4u) != 0;
+  state.column = mouse.column();
+  state.row = mouse.row();
   return state;
 }
 
 uint8_t MouseReleaseCount(Toolkit& tk, int button) {
   if (!tk.MousePresent || button < 0 || button > 1) return 0;
-  unsigned& count = tk.terminal->mouse.releaseCount[button];
-  const auto result = static_cast<uint8_t>(count & 0xFF);
-  count = 0;
-  return result;
+  return static_cast<uint8_t>(tk.input.mouse().TakeReleases(button) & 0xFF);
 }
 
 void WaitMouseRelease(Toolkit& tk) {
   while (AnyButton(MouseStatus(tk))) {
     CheckSignals();
-    tk.terminal->Pump(kPollMs);
+    tk.input.Poll(kPollMs);
   }
   MouseReleaseCount(tk, 0);
   MouseReleaseCount(tk, 1);
 }
 
-void FlushKeyboard(Toolkit& tk) { tk.terminal->DiscardTypeAhead(); }
+void FlushKeyboard(Toolkit& tk) { tk.input.DiscardTypeAhead(); }
 
 uint32_t ReadTicks(Toolkit& tk) { return tk.terminal->Ticks(); }
 

@@ -7,9 +7,11 @@
 // buffer follows the window's size (which is read here). The input: what
 // the terminal has sent is read in one read and turned into key strokes and
 // mouse reports by the key decoder, with the description's key sequences
-// and the common ones whatever the description holds. Mouse reports are
-// applied to the mouse driver one per Pump, so that every cell of movement
-// and every press is seen by one poll of the toolkit. A window too small for
+// and the common ones whatever the description holds; they wait in arrival
+// order and Next hands them up one at a time (what one read brought, the
+// toolkit takes in one poll), the mouse reports in the screen's cells (or,
+// with QUIRE_MOUSE=buttons, as button changes only). The toolkit's mouse
+// driver walks them. A window too small for
 // the screen is asked to grow at start and shows a notice, with input
 // dropped, for as long as it stays too small.
 #include "platform/curses_terminal.h"
@@ -155,7 +157,6 @@ extern "C" void NoteWindowResized(int) {
 }  // namespace
 
 struct CursesTerminal::Impl {
-  Terminal& owner;
   bool started = false;    // the description is in use and the terminal's modes are known
   termios shellModes{};    // the terminal's modes as found
   termios programModes{};  // and as the reader runs with them
@@ -175,17 +176,15 @@ struct CursesTerminal::Impl {
   int originX = 0, originY = 0;
   Screen last;  // the screen as last presented
   std::unique_ptr<FrameWriter> writer;
-  std::string shapeReset;  // puts the terminal's own cursor shape back, if it has shapes
-  std::string showCursor;  // the normal cursor, for the end
-  std::deque<MouseReport> mouseQueue;
+  std::string shapeReset;        // puts the terminal's own cursor shape back, if it has shapes
+  std::string showCursor;        // the normal cursor, for the end
+  bool mouseAttached = false;    // mouse reports are asked of the terminal
+  std::deque<InputEvent> ready;  // decoded input not yet handed up
+  bool mouseReported = false;    // a report was queued since the pointer was last lost
   std::unique_ptr<KeyDecoder> decoder;
   std::string keypadOn, keypadOff;  // the keypad's transmit mode, asked and given back
   bool hungUp = false;
-  bool havePointer = false;
-  int pointerX = 0, pointerY = 0;
   std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
-
-  explicit Impl(Terminal& t) : owner(t) {}
 
   void Write(const char* bytes) {
     if (bytes != nullptr) Emit(bytes);
@@ -280,7 +279,7 @@ struct CursesTerminal::Impl {
     const char* reports = tigetstr("kmous");
     const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
     mouseModes = &MouseModeOfSetting(EnvironmentValue("QUIRE_MOUSE").c_str());
-    owner.mouse.present = hasReports && mouseModes->mode != MouseMode::Off;
+    mouseAttached = hasReports && mouseModes->mode != MouseMode::Off;
     altAsEscape = XtermLike(reports, termName);
     decoder = std::make_unique<KeyDecoder>(KeyBindingsOfDescription());
     if (!Capability("Ss").empty()) shapeReset = Capability("Se");
@@ -292,7 +291,7 @@ struct CursesTerminal::Impl {
   // Alt+letter as one 8-bit character (Alt-D as the letter U+00E4), and
   // 8-bit input is taken as it is anyway when the line is 8 bits wide.
   void AskModes() {
-    if (owner.mouse.present) Write(mouseModes->on);
+    if (mouseAttached) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
     Write(keypadOn.c_str());
     RememberTerminalReset(ResetSequence().c_str());
@@ -332,17 +331,37 @@ struct CursesTerminal::Impl {
   // run is ending and the exit report's key must get through.
   bool Holding() const { return tooSmall && !ending; }
   void PushKey(KeyStroke stroke) {
-    if (!Holding()) owner.keys.push_back(stroke);
+    if (!Holding()) ready.push_back(InputEvent::OfKey(stroke));
   }
-  void PushMouse(const MouseReport& report) {
-    if (!Holding()) mouseQueue.push_back(report);
+  // A report goes up in the screen's cells. With QUIRE_MOUSE=buttons the
+  // pointer stays where the reader put it: a click is a button, not a
+  // movement to where it was made.
+  void PushMouse(MouseReport report) {
+    if (Holding()) return;
+    mouseReported = true;
+    if (mouseModes->mode == MouseMode::Buttons) {
+      ready.push_back(InputEvent::OfReport(InputEvent::Kind::ButtonOnly, report));
+      return;
+    }
+    report.x -= originX;
+    report.y -= originY;
+    ready.push_back(InputEvent::OfReport(InputEvent::Kind::Report, report));
+  }
+
+  // The reports on their way are dropped, here and in the driver, which is
+  // told to find the pointer anew with the next one (the screen has moved
+  // in the window, or the terminal was away). Keys stay.
+  void LosePointer() {
+    std::erase_if(ready, [](const InputEvent& e) { return e.IsMouse(); });
+    if (mouseReported) ready.push_front(InputEvent{InputEvent::Kind::PointerLost});
+    mouseReported = false;
   }
 
   // What undoes this back-end's modes when the handler must give the
   // terminal back itself.
   std::string ResetSequence() const {
     std::string s;
-    if (owner.mouse.present) s += mouseModes->off;
+    if (mouseAttached) s += mouseModes->off;
     if (altAsEscape) s += kAltAsEscapeOff;
     s += keypadOff;
     if (askedResize) s += ResizeTo(foundSize);
@@ -363,8 +382,7 @@ struct CursesTerminal::Impl {
     originY = tooSmall ? 0 : (size.rows - kRows) / 2;
     writer->SetTerminalSize(size.columns, size.rows);
     writer->Invalidate();
-    havePointer = false;  // the next report finds the pointer anew
-    mouseQueue.clear();
+    LosePointer();
     if (tooSmall && !waitingForSize) ShowNotice(size);
   }
 
@@ -419,7 +437,7 @@ struct CursesTerminal::Impl {
   }
 
   // Takes the input that arrives within timeoutMs: the decoder's key
-  // strokes go to the keyboard buffer, its reports to the mouse queue. A
+  // strokes and reports wait, in order, to be handed up. A
   // beginning that may be a longer key gets a moment for its rest (Esc
   // alone is Esc after kEscDelayMs). Returns whether any input came.
   bool Take(int timeoutMs) {
@@ -462,64 +480,9 @@ struct CursesTerminal::Impl {
     return bindings;
   }
 
-  void ApplyMouseReport() {
-    if (mouseQueue.empty()) return;
-    MouseDriver& m = owner.mouse;
-    const MouseReport report = mouseQueue.front();
-    const int x = report.x - originX;
-    const int y = report.y - originY;
-    if (mouseModes->mode == MouseMode::Buttons) {
-      // The pointer stays where the reader put it: a click is a button, not
-      // a movement to where it was made.
-      mouseQueue.pop_front();
-      ApplyButtons(report);
-      return;
-    }
-    if (havePointer) {
-      // A fast movement is reported as a jump over several cells; it is
-      // applied one cell per pump, so that every cell is one mouse step,
-      // and the report's button change comes with its last cell.
-      const int stepX = std::clamp(x - pointerX, -1, 1);
-      const int stepY = std::clamp(y - pointerY, -1, 1);
-      m.column = std::clamp(m.column + stepX, 1, kColumns);
-      m.row = std::clamp(m.row + stepY, 1, kRows);
-      pointerX += stepX;
-      pointerY += stepY;
-      if (pointerX != x || pointerY != y) return;
-    }
-    mouseQueue.pop_front();
-    havePointer = true;
-    pointerX = x;
-    pointerY = y;
-    ApplyButtons(report);
-  }
-
-  // What a report does besides moving the pointer.
-  void ApplyButtons(const MouseReport& report) {
-    MouseDriver& m = owner.mouse;
-    switch (report.kind) {
-      case MouseReport::Kind::Move: break;
-      case MouseReport::Kind::Press:
-        if (!(m.buttons & (1u << report.button))) {
-          m.buttons |= 1u << report.button;
-          ++m.pressCount[report.button];
-        }
-        break;
-      case MouseReport::Kind::Release:
-        for (int b = 0; b < 3; ++b) {
-          if ((report.button == -1 || report.button == b) && (m.buttons & (1u << b))) {
-            m.buttons &= ~(1u << b);
-            ++m.releaseCount[b];
-          }
-        }
-        break;
-      // A wheel notch is one row of pointer movement.
-      case MouseReport::Kind::WheelUp: m.row = std::max(m.row - 1, 1); break;
-      case MouseReport::Kind::WheelDown: m.row = std::min(m.row + 1, kRows); break;
-    }
-  }
-
-  void Pump(int timeoutMs) {
+  // The next input: what has been decoded already, else what arrives
+  // within timeoutMs.
+  std::optional<InputEvent> Next(int timeoutMs) {
     if (active && TakeContinuedAfterStop()) {
       // Back from Ctrl-Z: the handler gave the terminal back; take it over
       // again as after a child program.
@@ -528,14 +491,23 @@ struct CursesTerminal::Impl {
     }
     if (!active) {
       if (timeoutMs != 0) Sleep(timeoutMs < 0 ? 10 : timeoutMs);
-      return;
+      return std::nullopt;
     }
-    if (!Take(0) && mouseQueue.empty() && timeoutMs != 0) Take(timeoutMs);
+    if (!Take(0) && ready.empty() && timeoutMs != 0) Take(timeoutMs);
     // A terminal that is gone (its window closed, the connection lost) ends
     // the run as its hang-up signal does, even when that signal went to
     // another process.
     if (hungUp) RequestTermination(SIGHUP);
-    ApplyMouseReport();
+    if (ready.empty()) return std::nullopt;
+    const InputEvent event = ready.front();
+    ready.pop_front();
+    return event;
+  }
+
+  // Keys typed ahead: what has arrived is decoded, and the strokes dropped.
+  void DiscardTypeAhead() {
+    if (active) Take(0);
+    std::erase_if(ready, [](const InputEvent& e) { return !e.IsMouse(); });
   }
 
   void Sleep(int ms) {
@@ -565,12 +537,11 @@ struct CursesTerminal::Impl {
     if (active || !started) return;
     ::tcsetattr(fileno(out), TCSADRAIN, &programModes);
     Write(Capability("smcup").c_str());
-    if (owner.mouse.present) Write(mouseModes->on);
+    if (mouseAttached) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
     Write(keypadOn.c_str());
     active = true;
     SetTerminalHeld(true);
-    havePointer = false;
     Layout();
     // Given back its own size while stopped, the window is asked again.
     if (askedResize && tooSmall) Write(ResizeRequest(CurrentSize()).c_str());
@@ -579,7 +550,7 @@ struct CursesTerminal::Impl {
 
   // Puts back the modes the reader asked of the terminal.
   void LeaveModes() {
-    if (owner.mouse.present) Write(mouseModes->off);
+    if (mouseAttached) Write(mouseModes->off);
     if (altAsEscape) Write(kAltAsEscapeOff);
     Write(keypadOff.c_str());
     if (!shapeReset.empty()) Write(shapeReset.c_str());
@@ -601,13 +572,13 @@ struct CursesTerminal::Impl {
   }
 };
 
-CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>(*this)) {
+CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
   InstallSignals();
   impl_->Start(stdout, stdin, nullptr);
 }
 
 CursesTerminal::CursesTerminal(std::FILE* out, std::FILE* in, const char* type)
-    : impl_(std::make_unique<Impl>(*this)) {
+    : impl_(std::make_unique<Impl>()) {
   impl_->Start(out, in, type);
 }
 
@@ -618,7 +589,11 @@ void CursesTerminal::Present(const Screen& screen) {
   impl_->Draw();
 }
 
-void CursesTerminal::Pump(int timeoutMs) { impl_->Pump(timeoutMs); }
+std::optional<InputEvent> CursesTerminal::Next(int timeoutMs) { return impl_->Next(timeoutMs); }
+
+bool CursesTerminal::MoreArrived() const { return !impl_->ready.empty(); }
+
+bool CursesTerminal::MouseAttached() const { return impl_->mouseAttached; }
 
 uint32_t CursesTerminal::Ticks() {
   const auto ms =
@@ -637,9 +612,6 @@ void CursesTerminal::Resume() { impl_->Resume(); }
 
 void CursesTerminal::Shutdown() { impl_->Shutdown(); }
 
-void CursesTerminal::DiscardTypeAhead() {
-  Pump(0);
-  keys.clear();
-}
+void CursesTerminal::DiscardTypeAhead() { impl_->DiscardTypeAhead(); }
 
 }  // namespace quire

@@ -2,15 +2,16 @@
 // Screen centred in the terminal (a smaller one is asked to grow, and shows
 // a notice while it stays smaller, keys held back), the code page 437 bytes
 // as their Unicode glyphs, the PC's colours mapped to the terminal's, and
-// the hardware cursor; it turns keys, mouse reports (as QUIRE_MOUSE asks)
-// and resizes into the keyboard buffer and mouse driver the toolkit reads,
-// and gives the terminal back exactly as it found it. The entry creates one
+// the hardware cursor; it turns keys and mouse reports (as QUIRE_MOUSE asks)
+// into the input events the toolkit takes, redraws on a resize, and gives
+// the terminal back exactly as it found it. The entry creates one
 // for the run; the benchmarks create one on a pseudo-terminal.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -48,7 +49,9 @@ class CursesTerminal : public Terminal {
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
   void Present(const Screen& screen) override;
-  void Pump(int timeoutMs) override;
+  std::optional<InputEvent> Next(int timeoutMs) override;
+  bool MoreArrived() const override;
+  bool MouseAttached() const override;
   uint32_t Ticks() override;
   void Sleep(int ms) override;
   bool ColourDisplay() const override;

@@ -1,34 +1,26 @@
 // The test terminal: a script of key strokes, mouse events, pauses and
-// Ctrl-C delivered one per Pump, a clock that moves only when the program
+// Ctrl-C taken one per Next, a clock that moves only when the program
 // sleeps, waits idly or the script says so, and the screen as last
 // presented. The screen tests of every unit drive the reader through it.
 #include "platform/headless_terminal.h"
 
-#include <algorithm>
-
 #include "platform/cp437.h"
+#include "platform/extended_keys.h"
 #include "platform/signals.h"
 
 namespace quire {
 namespace {
 
-// An idle Pump(0) lets this much time pass, so that a timed wait that polls
+// An idle Next(0) lets this much time pass, so that a timed wait that polls
 // without a script still ends.
 constexpr double kIdleStepMs = 1.0;
 // A program that keeps polling an empty script this often is stuck.
 constexpr int kIdleLimit = 200000;
 
-bool InMappedRange(int scan) {
-  return (scan >= 15 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50) ||
-         (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) || scan == 75 || scan == 77 ||
-         (scan >= 79 && scan <= 127);
-}
-
 }  // namespace
 
-HeadlessTerminal::HeadlessTerminal(bool colour, bool mouseAttached) : colour_(colour) {
-  mouse.present = mouseAttached;
-}
+HeadlessTerminal::HeadlessTerminal(bool colour, bool mouseAttached)
+    : colour_(colour), mouse_(mouseAttached) {}
 
 void HeadlessTerminal::Type(std::string_view text) {
   for (char c : text) Key(static_cast<uint8_t>(c));
@@ -48,15 +40,9 @@ void HeadlessTerminal::Extended(uint8_t scan) {
 
 void HeadlessTerminal::Code(uint8_t keyCode) {
   if (keyCode == 0) throw std::invalid_argument("headless terminal: no key reads as code 0");
-  if (keyCode >= 134 && keyCode <= 146) {
-    Extended(static_cast<uint8_t>(keyCode - 6));
-  } else if (keyCode >= 128 && InMappedRange(keyCode - 128)) {
-    Extended(static_cast<uint8_t>(keyCode - 128));
-  } else {
-    // Every other code, the mouse codes 128..133 included, is also what a
-    // character typed with Alt on the keypad gives.
-    Key(keyCode);
-  }
+  Event e{Event::Kind::Stroke};
+  e.stroke = StrokeOfKeyCode(keyCode);
+  script_.push_back(e);
 }
 
 void HeadlessTerminal::MouseMove(int dColumns, int dRows) {
@@ -101,36 +87,29 @@ void HeadlessTerminal::Present(const Screen& screen) {
   ++presents_;
 }
 
-bool HeadlessTerminal::Deliver() {
+bool HeadlessTerminal::Deliver(std::optional<InputEvent>& input) {
   if (script_.empty()) return false;
   const Event e = script_.front();
   script_.pop_front();
-  idlePumps_ = 0;
+  idlePolls_ = 0;
   switch (e.kind) {
-    case Event::Kind::Stroke: keys.push_back(e.stroke); break;
-    case Event::Kind::Move:
-      mouse.column = std::clamp(mouse.column + e.dx, 1, static_cast<int>(Screen::kColumns));
-      mouse.row = std::clamp(mouse.row + e.dy, 1, shown_.rows);
-      break;
-    case Event::Kind::Buttons:
-      for (unsigned b = 0; b < 3; ++b) {
-        const unsigned bit = 1u << b;
-        if ((e.buttons & bit) && !(mouse.buttons & bit)) ++mouse.pressCount[b];
-        if (!(e.buttons & bit) && (mouse.buttons & bit)) ++mouse.releaseCount[b];
-      }
-      mouse.buttons = e.buttons;
-      break;
+    case Event::Kind::Stroke: input = InputEvent::OfKey(e.stroke); break;
+    case Event::Kind::Move: input = InputEvent::OfShift(e.dx, e.dy); break;
+    case Event::Kind::Buttons: input = InputEvent::OfButtons(e.buttons); break;
+    // A pause and a Ctrl-C end the wait with no input, as a signal would.
     case Event::Kind::Wait: clockMs_ += e.ms; break;
     case Event::Kind::Break: RequestBreak(); break;
   }
   return true;
 }
 
-void HeadlessTerminal::Pump(int timeoutMs) {
-  if (Deliver()) return;
+std::optional<InputEvent> HeadlessTerminal::Next(int timeoutMs) {
+  std::optional<InputEvent> input;
+  if (Deliver(input)) return input;
   if (timeoutMs < 0) throw ScriptExhausted();
-  if (++idlePumps_ > kIdleLimit) throw ScriptExhausted();
+  if (++idlePolls_ > kIdleLimit) throw ScriptExhausted();
   clockMs_ += timeoutMs > 0 ? timeoutMs : kIdleStepMs;
+  return std::nullopt;
 }
 
 uint32_t HeadlessTerminal::Ticks() { return static_cast<uint32_t>(clockMs_ * 18.2 / 1000.0); }

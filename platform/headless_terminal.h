@@ -1,14 +1,17 @@
 // A terminal for tests: input comes from a script of key strokes and mouse
-// events queued in advance, delivered one per Pump; the clock advances only
-// by Wait events, by Sleep and by the time an idle Pump would have waited
-// (1 ms for a Pump(0)), and the screen is whatever the toolkit last
-// presented. When the script runs dry while the program blocks for input,
-// or the program keeps polling an empty script, it throws ScriptExhausted
-// so that a test never hangs.
+// events queued in advance, one taken by each call of Next (so one per poll
+// of the toolkit); a scripted movement is a shift by whole cells, applied in
+// one poll, and the buttons are given as the set held from then on. The
+// clock advances only by Wait events, by Sleep and by the time an idle Next
+// would have waited (1 ms for a Next(0)), and the screen is whatever the
+// toolkit last presented. When the script runs dry while the program blocks
+// for input, or the program keeps polling an empty script, it throws
+// ScriptExhausted so that a test never hangs.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,7 +28,7 @@ class HeadlessTerminal : public Terminal {
  public:
   explicit HeadlessTerminal(bool colour = true, bool mouse = true);
 
-  // Script: each call appends one event; Pump delivers one event per call.
+  // Script: each call appends one event; Next takes one event per call.
   void Type(std::string_view text);         // ordinary characters, one stroke each
   void Key(uint8_t ch);                     // one ordinary character
   void Extended(uint8_t scan);              // character 0 + scan code
@@ -51,7 +54,8 @@ class HeadlessTerminal : public Terminal {
   size_t pending() const { return script_.size(); }
 
   void Present(const Screen& screen) override;
-  void Pump(int timeoutMs) override;
+  std::optional<InputEvent> Next(int timeoutMs) override;
+  bool MouseAttached() const override { return mouse_; }
   uint32_t Ticks() override;
   void Sleep(int ms) override;
   bool ColourDisplay() const override { return colour_; }
@@ -70,12 +74,15 @@ class HeadlessTerminal : public Terminal {
   std::deque<Event> script_;
   Screen shown_;
   bool colour_;
+  bool mouse_;
   double clockMs_ = 0;
   int presents_ = 0;
   int suspends_ = 0;
   bool shutDown_ = false;
-  int idlePumps_ = 0;
-  bool Deliver();  // one scripted event; false when there is none
+  int idlePolls_ = 0;
+  // Takes one scripted event, the input it is if any; false when the script
+  // is empty.
+  bool Deliver(std::optional<InputEvent>& input);
 };
 
 }  // namespace quire

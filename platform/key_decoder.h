@@ -18,14 +18,8 @@
 
 namespace quire {
 
-// One mouse report of the terminal, in its own 0-based cell coordinates.
-struct MouseReport {
-  enum class Kind { Move, Press, Release, WheelUp, WheelDown } kind;
-  int button;  // 0 left, 1 right, 2 middle (the driver's order); -1 all
-  int x, y;
-  bool operator==(const MouseReport&) const = default;
-};
-
+// A key stroke, or a mouse report in the terminal's own 0-based cell
+// coordinates.
 struct TerminalInput {
   bool isMouse = false;
   KeyStroke key;

@@ -1,12 +1,14 @@
 // The text-window toolkit: every drawing operation of the reader's screens,
 // the window stack and screen slots, the hardware cursor, the key read that
-// turns the mouse into key codes, and the console's plain clear and typed
-// line. Everything is drawn into tk.screen; the terminal is asked to show it
-// only when the program is about to wait for input.
+// turns the keyboard buffer and the mouse driver into key codes, and the
+// console's plain clear and typed line. Everything is drawn into tk.screen;
+// the terminal is asked to show it only when the program is about to wait
+// for input.
 #include "platform/toolkit.h"
 
 #include <algorithm>
 
+#include "platform/extended_keys.h"
 #include "platform/signals.h"
 
 namespace quire {
@@ -28,16 +30,6 @@ constexpr FrameChars kFrameStyles[] = {
     {32, 32, 32, 32, 32, 32},       {218, 191, 192, 217, 196, 179}, {201, 187, 200, 188, 205, 186},
     {214, 183, 211, 189, 196, 186}, {213, 184, 212, 190, 205, 179},
 };
-
-// Scan codes of extended keys that ReadKey passes on as 128 + scan code.
-struct ScanRange {
-  int first, last;
-};
-constexpr ScanRange kExtendedRanges[] = {
-    {15, 25}, {30, 38}, {44, 50}, {59, 68}, {71, 73}, {75, 75}, {77, 77}, {79, 127},
-};
-// Scan codes passed on as scan code + 6 (F11, F12 and their shifted forms).
-constexpr ScanRange kHighRange = {128, 140};
 
 bool OnScreen(const Toolkit& tk, int column, int row) {
   return column >= 1 && column <= Screen::kColumns && row >= 1 && row <= tk.screen.rows;
@@ -80,19 +72,13 @@ void PasteRect(Toolkit& tk, const Rect& r, const std::vector<Cell>& cells) {
       tk.screen.at(column, row) = cells[i++];
 }
 
-ScanRange const* FindRange(int scan) {
-  for (const ScanRange& range : kExtendedRanges)
-    if (scan >= range.first && scan <= range.last) return &range;
-  return nullptr;
-}
-
 // One poll of the mouse driver (step 2 of the key read): a button result,
 // replaced by a movement result of the same poll; 0 when there is neither.
 uint8_t PollMouse(Toolkit& tk) {
-  Terminal& terminal = *tk.terminal;
-  const unsigned buttons = terminal.mouse.buttons & 3u;
-  const int column = terminal.mouse.column;
-  const int row = terminal.mouse.row;
+  MouseDriver& mouse = tk.input.mouse();
+  const unsigned buttons = mouse.buttons() & 3u;
+  const int column = mouse.column();
+  const int row = mouse.row();
   uint8_t result = 0;
   int button = -1;
   if (buttons == 1u) {
@@ -103,8 +89,8 @@ uint8_t PollMouse(Toolkit& tk) {
     button = 1;
   }
   if (button >= 0) {
-    terminal.Sleep(kButtonPauseMs);
-    terminal.mouse.pressCount[button] = 0;
+    tk.terminal->Sleep(kButtonPauseMs);
+    mouse.TakePresses(button);
   }
   if (row > kCentreRow) result = key::kMouseDown;
   else if (row < kCentreRow) result = key::kMouseUp;
@@ -115,15 +101,11 @@ uint8_t PollMouse(Toolkit& tk) {
 
 // Waits for a key stroke in the keyboard buffer, the mouse left alone.
 KeyStroke TakeKeyStroke(Toolkit& tk) {
-  Terminal& terminal = *tk.terminal;
   for (;;) {
     CheckSignals();
-    if (!terminal.keys.empty()) break;
-    terminal.Pump(-1);
+    if (const std::optional<KeyStroke> stroke = tk.input.TakeKey()) return *stroke;
+    tk.input.Poll(-1);
   }
-  const KeyStroke stroke = terminal.keys.front();
-  terminal.keys.pop_front();
-  return stroke;
 }
 
 }  // namespace
@@ -136,8 +118,9 @@ FrameChars FrameStyleChars(int style) {
 
 void InitToolkit(Toolkit& tk, Terminal& terminal) {
   tk.terminal = &terminal;
-  // The key unit: the mouse.
-  tk.MousePresent = terminal.mouse.present;
+  // The key unit: the keyboard buffer and the mouse.
+  tk.input = InputQueue(terminal, tk.screen.rows);
+  tk.MousePresent = tk.input.MouseAttached();
   // The screen-write unit: the display.
   tk.ColourDisplay = terminal.ColourDisplay();
   // The window unit.
@@ -295,25 +278,22 @@ TerminalHandOver::~TerminalHandOver() {
 }
 
 uint8_t ReadKey(Toolkit& tk) {
-  Terminal& terminal = *tk.terminal;
-  if (tk.MousePresent) terminal.SetPointer(kCentreColumn, kCentreRow);
-  terminal.Present(tk.screen);
-  terminal.Pump(0);
+  if (tk.MousePresent) tk.input.mouse().SetPosition(kCentreColumn, kCentreRow);
+  tk.terminal->Present(tk.screen);
+  tk.input.Poll(0);
   for (;;) {
     CheckSignals();
     if (tk.MousePresent) {
       const uint8_t code = PollMouse(tk);
       if (code != 0) return code;  // a waiting key stays for the next call
     }
-    if (!terminal.keys.empty()) break;
-    terminal.Pump(-1);
+    if (tk.input.KeyWaiting()) break;
+    tk.input.Poll(-1);
   }
   for (;;) {
     const KeyStroke stroke = TakeKeyStroke(tk);
     if (stroke.ch != 0) return stroke.ch;
-    const int scan = stroke.scan;
-    if (FindRange(scan) != nullptr) return static_cast<uint8_t>(128 + scan);
-    if (scan >= kHighRange.first && scan <= kHighRange.last) return static_cast<uint8_t>(scan + 6);
+    if (const std::optional<uint8_t> code = ExtendedKeyCode(stroke.scan)) return *code;
     // Any other extended key is dropped and the next key read.
   }
 }
@@ -324,7 +304,6 @@ void ClearScreen(Toolkit& tk) {
 }
 
 std::string ReadTypedLine(Toolkit& tk) {
-  Terminal& terminal = *tk.terminal;
   std::string line;
   CursorState& cursor = tk.screen.cursor;
   // The echo stays on the cursor's row and, when the prompt sits in an open
@@ -343,7 +322,7 @@ std::string ReadTypedLine(Toolkit& tk) {
     return std::min<int>(static_cast<int>(line.size()), lastColumn - firstColumn + 1);
   };
   for (;;) {
-    terminal.Present(tk.screen);
+    tk.terminal->Present(tk.screen);
     const KeyStroke stroke = TakeKeyStroke(tk);
     if (stroke.ch == key::kEnter) break;
     // Esc gives the typing up: the prompt's caller then sees an empty line.

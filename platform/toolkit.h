@@ -1,9 +1,12 @@
 // The text-window toolkit every screen of the reader is drawn with: framed
 // windows that save what they cover, twelve whole-screen slots, positioned
 // and centred writes, boxes and fills, the hardware cursor, the key read that
-// turns the mouse into key codes, and the console's plain output (clears in
-// the console colours, the typed line of the prompts). All operations change
-// the Screen; the terminal back-end shows it when the program waits for input.
+// turns the keyboard buffer and the mouse driver into key codes, and the
+// console's plain output (clears in the console colours, the typed line of
+// the prompts). All operations change the Screen; the terminal back-end shows
+// it when the program waits for input. The toolkit owns the input state: its
+// input queue takes the terminal's events into the keyboard buffer and the
+// mouse driver.
 // The layers above reach the back-end only through here: ShowScreenNow for a
 // notice that must show at once, TerminalHandOver to give a child program the
 // terminal.
@@ -20,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input_queue.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -84,6 +88,7 @@ struct Toolkit {
   static constexpr int kSlots = 12;
 
   Terminal* terminal = nullptr;
+  InputQueue input;  // the keyboard buffer and the mouse driver
   Screen screen;
   int ScreenRows = 25;
   bool ColourDisplay = true;

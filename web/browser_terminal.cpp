@@ -1,8 +1,9 @@
 // The browser back-end; see browser_terminal.h. The page's script (host.js)
-// keeps a queue of input events; Pump takes them and, while none is there
-// and the caller will wait, sleeps in short steps, which Asyncify turns into
-// returns to the browser's event loop. A fast mouse movement is applied one
-// cell per Pump, as on a terminal, so that every cell is one mouse step.
+// keeps a queue of input events; Next takes them over and, while none is
+// there and the caller will wait, sleeps in short steps, which Asyncify
+// turns into returns to the browser's event loop. Mouse reports go up in the
+// screen's cells, as a terminal's do; the toolkit's mouse driver walks a
+// fast movement one cell per poll.
 #include "web/browser_terminal.h"
 
 #include <emscripten.h>
@@ -36,10 +37,16 @@ constexpr double kBusyYieldMs = 16.0;
 // The event kinds the host script hands over, with their fields.
 enum EventKind : int32_t { kNone = 0, kKey = 1, kMouse = 2, kBreak = 3 };
 
+// A mouse event of the page (kind, button, column, row, 0-based) as a report
+// on a cell of the screen, for one of its buttons.
+MouseReport PageReport(const int32_t* e) {
+  return MouseReport{static_cast<MouseReport::Kind>(e[1]), std::clamp(e[2], 0, 2),
+                     std::clamp(e[3], 0, kColumns - 1), std::clamp(e[4], 0, kRows - 1)};
+}
+
 }  // namespace
 
 BrowserTerminal::BrowserTerminal() {
-  mouse.present = true;
   epochMs_ = emscripten_get_now();
   lastYieldMs_ = epochMs_;
 }
@@ -58,10 +65,11 @@ bool BrowserTerminal::Drain() {
   while (quire_js_next_event(e) != kNone) {
     any = true;
     switch (e[0]) {
-      case kKey: keys.push_back(KeyStroke{static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])}); break;
-      case kMouse:
-        mouseQueue_.push_back(MouseReport{static_cast<MouseReport::Kind>(e[1]), e[2], e[3], e[4]});
+      case kKey:
+        ready_.push_back(
+            InputEvent::OfKey(KeyStroke{static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])}));
         break;
+      case kMouse: ready_.push_back(InputEvent::OfReport(InputEvent::Kind::Report, PageReport(e))); break;
       case kBreak: RequestBreak(); break;
       default: break;
     }
@@ -69,54 +77,15 @@ bool BrowserTerminal::Drain() {
   return any;
 }
 
-void BrowserTerminal::ApplyMouseReport() {
-  if (mouseQueue_.empty()) return;
-  const MouseReport report = mouseQueue_.front();
-  const int x = std::clamp(report.x, 0, kColumns - 1);
-  const int y = std::clamp(report.y, 0, kRows - 1);
-  if (havePointer_) {
-    const int stepX = std::clamp(x - pointerX_, -1, 1);
-    const int stepY = std::clamp(y - pointerY_, -1, 1);
-    mouse.column = std::clamp(mouse.column + stepX, 1, kColumns);
-    mouse.row = std::clamp(mouse.row + stepY, 1, kRows);
-    pointerX_ += stepX;
-    pointerY_ += stepY;
-    if (pointerX_ != x || pointerY_ != y) return;
-  }
-  mouseQueue_.pop_front();
-  havePointer_ = true;
-  pointerX_ = x;
-  pointerY_ = y;
-  const int b = std::clamp(report.button, 0, 2);
-  switch (report.kind) {
-    case MouseReport::Kind::Move: break;
-    case MouseReport::Kind::Press:
-      if (!(mouse.buttons & (1u << b))) {
-        mouse.buttons |= 1u << b;
-        ++mouse.pressCount[b];
-      }
-      break;
-    case MouseReport::Kind::Release:
-      if (mouse.buttons & (1u << b)) {
-        mouse.buttons &= ~(1u << b);
-        ++mouse.releaseCount[b];
-      }
-      break;
-    // A wheel notch is one row of pointer movement.
-    case MouseReport::Kind::WheelUp: mouse.row = std::max(mouse.row - 1, 1); break;
-    case MouseReport::Kind::WheelDown: mouse.row = std::min(mouse.row + 1, kRows); break;
-  }
-}
-
 void BrowserTerminal::YieldNow(int ms) {
   emscripten_sleep(static_cast<unsigned>(std::max(ms, 0)));
   lastYieldMs_ = emscripten_get_now();
 }
 
-void BrowserTerminal::Pump(int timeoutMs) {
+std::optional<InputEvent> BrowserTerminal::Next(int timeoutMs) {
   quire_js_idle(0);
   bool any = Drain();
-  if (!any && mouseQueue_.empty() && timeoutMs != 0) {
+  if (!any && ready_.empty() && timeoutMs != 0) {
     const double start = emscripten_get_now();
     for (;;) {
       const double waited = emscripten_get_now() - start;
@@ -132,7 +101,10 @@ void BrowserTerminal::Pump(int timeoutMs) {
   } else if (emscripten_get_now() - lastYieldMs_ > kBusyYieldMs) {
     YieldNow(0);
   }
-  ApplyMouseReport();
+  if (ready_.empty()) return std::nullopt;
+  const InputEvent event = ready_.front();
+  ready_.pop_front();
+  return event;
 }
 
 uint32_t BrowserTerminal::Ticks() {
@@ -144,7 +116,7 @@ void BrowserTerminal::Sleep(int ms) { YieldNow(ms); }
 void BrowserTerminal::DiscardTypeAhead() {
   quire_js_discard_keys();
   Drain();
-  keys.clear();
+  std::erase_if(ready_, [](const InputEvent& e) { return !e.IsMouse(); });
 }
 
 }  // namespace quire

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,12 +62,12 @@ constexpr int kEscapesWhenDry = 24;
 
 class FuzzTerminal : public quire::HeadlessTerminal {
  public:
-  void Pump(int timeoutMs) override {
+  std::optional<quire::InputEvent> Next(int timeoutMs) override {
     if (pending() == 0 && timeoutMs < 0 && escapesLeft_ > 0) {
       --escapesLeft_;
       Key(quire::key::kEsc);
     }
-    HeadlessTerminal::Pump(timeoutMs);
+    return HeadlessTerminal::Next(timeoutMs);
   }
 
  private:

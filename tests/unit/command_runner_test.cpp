@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 class HandOverTerminal : public Terminal {
  public:
   void Present(const Screen&) override {}
-  void Pump(int) override {}
+  std::optional<InputEvent> Next(int) override { return std::nullopt; }
   uint32_t Ticks() override { return 0; }
   void Sleep(int) override {}
   bool ColourDisplay() const override { return true; }

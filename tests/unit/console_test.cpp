@@ -142,8 +142,8 @@ TEST(Console, TimedWaitEndsOnTimeKeyOrButton) {
     const uint32_t t0 = ReadTicks(f.tk);
     TimedWait(f.tk, c.ms);
     EXPECT_EQ(ReadTicks(f.tk) - t0, c.ticks) << c.what;
-    EXPECT_TRUE(f.term.keys.empty()) << c.what;  // the key that ended it is gone
-    EXPECT_EQ(f.term.mouse.releaseCount[1], 0u) << c.what;
+    EXPECT_FALSE(f.tk.input.KeyWaiting()) << c.what;  // the key that ended it is gone
+    EXPECT_EQ(f.tk.input.mouse().TakeReleases(1), 0u) << c.what;
   }
 }
 
@@ -185,8 +185,9 @@ TEST(Console, WaitKeyIgnoresMovementsAndMouseRoutinesWithoutAMouse) {
   EXPECT_EQ(ReadKey(f.tk), 'y');
 
   Fixture g(false);
-  g.term.mouse.buttons = 1;
-  g.term.mouse.releaseCount[0] = 3;
+  for (int i = 0; i < 3; ++i) g.term.Click(0);
+  g.term.MouseButtons(1);
+  for (int i = 0; i < 7; ++i) g.tk.input.Poll(0);
   const MouseState m = MouseStatus(g.tk);
   EXPECT_FALSE(m.left);
   EXPECT_EQ(m.column, 1);
@@ -194,7 +195,8 @@ TEST(Console, WaitKeyIgnoresMovementsAndMouseRoutinesWithoutAMouse) {
   EXPECT_EQ(MouseReleaseCount(g.tk, 0), 0);
 
   Fixture h;
-  h.term.mouse.releaseCount[0] = 259;
+  for (int i = 0; i < 259; ++i) h.term.Click(0);
+  for (int i = 0; i < 2 * 259; ++i) h.tk.input.Poll(0);
   EXPECT_EQ(MouseReleaseCount(h.tk, 0), 3);
   EXPECT_EQ(MouseReleaseCount(h.tk, 0), 0);
 }

@@ -1,5 +1,6 @@
 // The curses back-end on a pseudo-terminal: the bytes of keys and mouse
-// reports become key strokes and mouse driver state, the screen is drawn
+// reports become the events that fill the toolkit's keyboard buffer and
+// mouse driver (polled through an input queue), the screen is drawn
 // with its glyphs and colours and a notice when the terminal is too small,
 // and the terminal settings come back at the end.
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "platform/curses_terminal.h"
+#include "platform/input_queue.h"
 #include "platform/signals.h"
 #include "platform/size_notice.h"
+#include "platform/toolkit.h"
 #include "support/pseudo_terminal.h"
 
 namespace quire {
@@ -25,12 +28,20 @@ namespace {
 struct Session {
   PseudoTerminal pty{100, 30};  // the 80x25 screen sits at column 11, row 3
   CursesTerminal term{pty.stream(), pty.stream(), "xterm-256color"};
-  // Types the bytes and pumps until the input has been taken in.
+  InputQueue input{term, 25};
+  // Types the bytes and polls until the input has been taken in.
   void Feed(const std::string& bytes) {
     pty.Type(bytes);
-    for (int i = 0; i < 8; ++i) term.Pump(15);
+    for (int i = 0; i < 8; ++i) input.Poll(15);
   }
 };
+
+// Every key stroke waiting in the keyboard buffer, taken out of it.
+std::vector<KeyStroke> TakeKeys(InputQueue& input) {
+  std::vector<KeyStroke> keys;
+  while (const std::optional<KeyStroke> key = input.TakeKey()) keys.push_back(*key);
+  return keys;
+}
 
 void WriteMark(Screen& screen, const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) screen.at(10 + static_cast<int>(i), 5) = Cell{static_cast<uint8_t>(text[i]), 0x07};
@@ -61,7 +72,7 @@ TEST(CursesTerminal, KeysBecomeKeyStrokes) {
   for (const Case& c : cases) {
     Session s;
     s.Feed(c.bytes);
-    std::vector<KeyStroke> got(s.term.keys.begin(), s.term.keys.end());
+    const std::vector<KeyStroke> got = TakeKeys(s.input);
     EXPECT_EQ(got.size(), c.strokes.size()) << c.what;
     for (size_t i = 0; i < got.size() && i < c.strokes.size(); ++i)
       EXPECT_TRUE(got[i] == c.strokes[i]) << c.what << " #" << i << ": " << int(got[i].ch) << "/" << int(got[i].scan);
@@ -86,13 +97,14 @@ TEST(CursesTerminal, CommonKeySequencesWhateverTheTerminalType) {
     SCOPED_TRACE(type);
     PseudoTerminal pty(100, 30);
     CursesTerminal term(pty.stream(), pty.stream(), type);
+    InputQueue input(term, 25);
     for (const auto& [bytes, scan] : sequences) {
       pty.Type(bytes);
-      for (int i = 0; i < 4 && term.keys.empty(); ++i) term.Pump(15);
-      ASSERT_EQ(term.keys.size(), 1u) << "sequence ESC" << bytes.substr(1);
-      EXPECT_EQ(term.keys.front().ch, 0) << "sequence ESC" << bytes.substr(1);
-      EXPECT_EQ(term.keys.front().scan, scan) << "sequence ESC" << bytes.substr(1);
-      term.keys.clear();
+      for (int i = 0; i < 4 && !input.KeyWaiting(); ++i) input.Poll(15);
+      const std::vector<KeyStroke> keys = TakeKeys(input);
+      ASSERT_EQ(keys.size(), 1u) << "sequence ESC" << bytes.substr(1);
+      EXPECT_EQ(keys.front().ch, 0) << "sequence ESC" << bytes.substr(1);
+      EXPECT_EQ(keys.front().scan, scan) << "sequence ESC" << bytes.substr(1);
     }
   }
 }
@@ -125,8 +137,9 @@ TEST(CursesTerminal, AltIsAskedForAsAnEscPrefixNeverAsAnEighthBit) {
 
 TEST(CursesTerminal, MouseReportsMoveThePointerAndTheButtons) {
   Session s;
-  ASSERT_TRUE(s.term.mouse.present);
-  s.term.SetPointer(40, 13);
+  ASSERT_TRUE(s.term.MouseAttached());
+  MouseDriver& mouse = s.input.mouse();
+  mouse.SetPosition(40, 13);
   struct Step {
     const char* what;
     std::string report;  // one report in the terminal's own coordinates
@@ -147,14 +160,14 @@ TEST(CursesTerminal, MouseReportsMoveThePointerAndTheButtons) {
   };
   for (const Step& step : steps) {
     s.Feed(step.report);
-    EXPECT_EQ(s.term.mouse.buttons, step.buttons) << step.what;
-    EXPECT_EQ(s.term.mouse.column, step.column) << step.what;
-    EXPECT_EQ(s.term.mouse.row, step.row) << step.what;
+    EXPECT_EQ(mouse.buttons(), step.buttons) << step.what;
+    EXPECT_EQ(mouse.column(), step.column) << step.what;
+    EXPECT_EQ(mouse.row(), step.row) << step.what;
   }
-  EXPECT_EQ(s.term.mouse.pressCount[0], 2u);
-  EXPECT_EQ(s.term.mouse.releaseCount[0], 2u);
-  EXPECT_EQ(s.term.mouse.pressCount[1], 1u);
-  EXPECT_EQ(s.term.mouse.releaseCount[1], 1u);
+  EXPECT_EQ(mouse.TakePresses(0), 2u);
+  EXPECT_EQ(mouse.TakeReleases(0), 2u);
+  EXPECT_EQ(mouse.TakePresses(1), 1u);
+  EXPECT_EQ(mouse.TakeReleases(1), 1u);
 }
 
 // QUIRE_MOUSE: all (the default, and any other value) asks for every
@@ -174,12 +187,14 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
     CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
     unsetenv("QUIRE_MOUSE");
     const std::string output = pty.TakeOutput();
-    EXPECT_EQ(term.mouse.present, c.present);
+    EXPECT_EQ(term.MouseAttached(), c.present);
     EXPECT_EQ(output.find("\x1b[?1000h") != std::string::npos, c.present);
     EXPECT_EQ(output.find("\x1b[?1003h") != std::string::npos, c.motion);
     EXPECT_EQ(output.find("\x1b[?1002h") != std::string::npos, c.motion);
     if (!c.present) continue;
-    term.SetPointer(40, 13);
+    InputQueue input(term, 25);
+    const MouseDriver& mouse = input.mouse();
+    input.mouse().SetPosition(40, 13);
     struct Step {
       std::string report;
       unsigned buttons;
@@ -191,10 +206,10 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
                                      {"\x1b[<65;70;2M", 0, 40, 14}};
     for (const Step& step : steps) {
       pty.Type(step.report);
-      for (int i = 0; i < 3; ++i) term.Pump(15);
-      EXPECT_EQ(term.mouse.buttons, step.buttons) << step.report.substr(1);
-      EXPECT_EQ(term.mouse.column, step.column) << step.report.substr(1);
-      EXPECT_EQ(term.mouse.row, step.row) << step.report.substr(1);
+      for (int i = 0; i < 3; ++i) input.Poll(15);
+      EXPECT_EQ(mouse.buttons(), step.buttons) << step.report.substr(1);
+      EXPECT_EQ(mouse.column(), step.column) << step.report.substr(1);
+      EXPECT_EQ(mouse.row(), step.row) << step.report.substr(1);
     }
     term.Shutdown();
     EXPECT_NE(pty.TakeOutput().find("\x1b[?1000l"), std::string::npos);
@@ -203,31 +218,63 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
 
 TEST(CursesTerminal, AJumpOverSeveralCellsIsOneStepPerCell) {
   Session s;
-  s.term.SetPointer(40, 13);
+  MouseDriver& mouse = s.input.mouse();
+  mouse.SetPosition(40, 13);
   s.Feed("\x1b[<35;51;16M");
   // Three cells down in one report, then a press where it ended.
   s.pty.Type("\x1b[<35;51;19M\x1b[<0;51;19M");
   std::vector<std::pair<int, unsigned>> seen;
   for (int i = 0; i < 40 && seen.size() < 4; ++i) {
-    s.term.Pump(20);
-    const std::pair<int, unsigned> now{s.term.mouse.row, s.term.mouse.buttons};
+    s.input.Poll(20);
+    const std::pair<int, unsigned> now{mouse.row(), mouse.buttons()};
     if (seen.empty() ? now != std::pair<int, unsigned>{13, 0u} : now != seen.back()) seen.push_back(now);
   }
   const std::vector<std::pair<int, unsigned>> expected{{14, 0u}, {15, 0u}, {16, 0u}, {16, 1u}};
   EXPECT_EQ(seen, expected);
-  EXPECT_EQ(s.term.mouse.column, 40);
+  EXPECT_EQ(mouse.column(), 40);
+}
+
+// The screen moves in a resized window: the pointer is found anew by the
+// next report, not walked from where it was in the old layout.
+TEST(CursesTerminal, AfterAResizeTheNextReportFindsThePointerAnew) {
+  Session s;
+  MouseDriver& mouse = s.input.mouse();
+  mouse.SetPosition(40, 13);
+  s.Feed("\x1b[<35;51;16M\x1b[<35;52;16M");
+  EXPECT_EQ(mouse.column(), 41);
+  s.pty.Resize(110, 30);  // the screen now starts at column 16
+  ::raise(SIGWINCH);
+  s.Feed("\x1b[<35;60;18M");
+  EXPECT_EQ(mouse.column(), 41);
+  EXPECT_EQ(mouse.row(), 13);
+  s.Feed("\x1b[<35;61;18M");
+  EXPECT_EQ(mouse.column(), 42);
+}
+
+// What one read brings is taken by one poll: a movement read after a key
+// still comes first, as the key read looks at the mouse before the keys.
+TEST(CursesTerminal, AMovementReadWithAKeyIsReadBeforeIt) {
+  Session s;
+  Toolkit tk;
+  InitToolkit(tk, s.term);
+  s.pty.Type("\x1b[<35;51;16M");
+  for (int i = 0; i < 4; ++i) tk.input.Poll(15);
+  s.pty.Type("z\x1b[<35;52;16M");
+  EXPECT_EQ(ReadKey(tk), key::kMouseRight);
+  EXPECT_EQ(ReadKey(tk), 'z');
 }
 
 TEST(CursesTerminal, AClickIsSeenByOnePollBeforeItsRelease) {
   Session s;
   s.pty.Type("\x1b[<0;51;16M\x1b[<0;51;16m");
-  s.term.Pump(200);
-  // Both reports may have arrived; only the press is applied by this pump.
-  for (int i = 0; i < 5 && s.term.mouse.pressCount[0] == 0; ++i) s.term.Pump(50);
-  EXPECT_EQ(s.term.mouse.buttons, 1u);
-  for (int i = 0; i < 5 && s.term.mouse.buttons != 0; ++i) s.term.Pump(50);
-  EXPECT_EQ(s.term.mouse.buttons, 0u);
-  EXPECT_EQ(s.term.mouse.releaseCount[0], 1u);
+  MouseDriver& mouse = s.input.mouse();
+  s.input.Poll(200);
+  // Both reports may have arrived; only the press is applied by this poll.
+  for (int i = 0; i < 5 && mouse.TakePresses(0) == 0; ++i) s.input.Poll(50);
+  EXPECT_EQ(mouse.buttons(), 1u);
+  for (int i = 0; i < 5 && mouse.buttons() != 0; ++i) s.input.Poll(50);
+  EXPECT_EQ(mouse.buttons(), 0u);
+  EXPECT_EQ(mouse.TakeReleases(0), 1u);
 }
 
 TEST(CursesTerminal, DrawsGlyphsColoursAndOnlyWhatChanged) {
@@ -262,7 +309,7 @@ TEST(CursesTerminal, AClosedWindowEndsTheRunAsAHangUp) {
   Session s;
   s.term.Present(Screen{});
   s.pty.HangUp();
-  s.term.Pump(-1);
+  s.input.Poll(-1);
   EXPECT_EQ(PendingTermination(), SIGHUP);
   ClearPendingSignals();
 }
@@ -275,12 +322,12 @@ TEST(CursesTerminal, TooSmallTerminalShowsANoticeUntilItGrows) {
   s.pty.TakeOutput();
   s.pty.Resize(70, 20);
   ::raise(SIGWINCH);
-  for (int i = 0; i < 5; ++i) s.term.Pump(20);
+  for (int i = 0; i < 5; ++i) s.input.Poll(20);
   const std::string small = s.pty.TakeOutput();
   EXPECT_NE(small.find("at least 80 x 25; this one is 70 x 20"), std::string::npos);
   s.pty.Resize(90, 26);
   ::raise(SIGWINCH);
-  for (int i = 0; i < 5; ++i) s.term.Pump(20);
+  for (int i = 0; i < 5; ++i) s.input.Poll(20);
   const std::string large = s.pty.TakeOutput();
   EXPECT_NE(large.find('M'), std::string::npos);  // redrawn
 }
@@ -386,6 +433,7 @@ TEST(CursesTerminal, ANoticeHoldsTheKeysUntilTheWindowGrowsLater) {
   std::string output;
   {
     CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+    InputQueue input(term, 25);
     term.Present(MarkedScreen());
     output = pty.TakeOutput();
     EXPECT_NE(output.find(ResizeRequest({80, 24})), std::string::npos);
@@ -393,21 +441,22 @@ TEST(CursesTerminal, ANoticeHoldsTheKeysUntilTheWindowGrowsLater) {
     EXPECT_NE(output.find("Make the window larger to go on."), std::string::npos);
     EXPECT_EQ(output.find("HIDDEN PAGE"), std::string::npos);
     pty.Type("\x1b");
-    for (int i = 0; i < 5; ++i) term.Pump(20);
+    for (int i = 0; i < 5; ++i) input.Poll(20);
     pty.Type("x\x1b[B\x1b[<0;41;13M\x1b[<0;41;13m");
-    for (int i = 0; i < 8; ++i) term.Pump(20);
-    EXPECT_TRUE(term.keys.empty());
-    EXPECT_EQ(term.mouse.buttons, 0u);
-    EXPECT_EQ(term.mouse.pressCount[0], 0u);
+    for (int i = 0; i < 8; ++i) input.Poll(20);
+    EXPECT_FALSE(input.KeyWaiting());
+    EXPECT_EQ(input.mouse().buttons(), 0u);
+    EXPECT_EQ(input.mouse().TakePresses(0), 0u);
     pty.Resize(80, 25);
     ::raise(SIGWINCH);
-    for (int i = 0; i < 5; ++i) term.Pump(20);
+    for (int i = 0; i < 5; ++i) input.Poll(20);
     term.Present(MarkedScreen());
     EXPECT_NE(pty.TakeOutput().find("HIDDEN PAGE"), std::string::npos);
     pty.Type("y");
-    for (int i = 0; i < 5; ++i) term.Pump(20);
-    ASSERT_EQ(term.keys.size(), 1u);
-    EXPECT_EQ(term.keys.front().ch, 'y');
+    for (int i = 0; i < 5; ++i) input.Poll(20);
+    const std::vector<KeyStroke> keys = TakeKeys(input);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.front().ch, 'y');
     term.Shutdown();
   }
   EXPECT_NE(pty.TakeOutput().find("\x1b[8;24;80t"), std::string::npos);
@@ -418,18 +467,20 @@ TEST(CursesTerminal, ANoticeHoldsTheKeysUntilTheWindowGrowsLater) {
 TEST(CursesTerminal, AfterCtrlCUnderTheNoticeAKeyGetsThrough) {
   PseudoTerminal pty(60, 20);
   CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+  InputQueue input(term, 25);
   term.Present(MarkedScreen());
   pty.Type("a");
-  for (int i = 0; i < 5; ++i) term.Pump(20);
-  EXPECT_TRUE(term.keys.empty());
+  for (int i = 0; i < 5; ++i) input.Poll(20);
+  EXPECT_FALSE(input.KeyWaiting());
   RequestBreak();
   term.Present(MarkedScreen());
   EXPECT_NE(pty.TakeOutput().find("Press a key to end."), std::string::npos);
   pty.Type("b");
-  for (int i = 0; i < 5; ++i) term.Pump(20);
+  for (int i = 0; i < 5; ++i) input.Poll(20);
   ClearPendingSignals();
-  ASSERT_EQ(term.keys.size(), 1u);
-  EXPECT_EQ(term.keys.front().ch, 'b');
+  const std::vector<KeyStroke> keys = TakeKeys(input);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys.front().ch, 'b');
 }
 
 // No terminal, no terminal type, or a type that cannot place the cursor:
@@ -471,7 +522,7 @@ TEST(CursesTerminal, UnusableTerminalsAreRefusedUndescribedOnesTakeXterms) {
   PseudoTerminal pty(100, 30);
   CursesTerminal term(pty.stream(), pty.stream(), "quire-test-undescribed");
   EXPECT_TRUE(term.ColourDisplay());
-  EXPECT_TRUE(term.mouse.present);
+  EXPECT_TRUE(term.MouseAttached());
   Screen screen;
   screen.cursor.visible = false;
   WriteMark(screen, "DRAWN");

@@ -236,7 +236,8 @@ TEST(Toolkit, ReadKeyCodes) {
        [](HeadlessTerminal& t) { t.MouseButtons(1); t.MouseMove(0, 1); t.Key('q'); t.MouseButtons(0); t.Key('r'); },
        {133, 129, 133, 'q', 'r'}},
       {"the mouse comes before a waiting key",
-       [](HeadlessTerminal& t) { t.keys.push_back(KeyStroke{'z', 0}); t.MouseMove(1, 0); }, {131, 'z'}},
+       [](HeadlessTerminal& t) { t.MouseButtons(1); t.Key('z'); t.MouseMove(1, 0); t.MouseButtons(0); },
+       {133, 133, 131, 'z'}},
   };
   for (const KeyCase& c : cases) {
     Fixture f;
@@ -254,12 +255,12 @@ TEST(HeadlessTerminal, CodeQueuesTheStrokeReadKeyTurnsIntoThatCode) {
   for (int k = 1; k <= 255; ++k) ASSERT_EQ(ReadKey(f.tk), k);
   f.term.Code(key::kF1);
   f.term.Code(143);
-  EXPECT_EQ(f.term.keys.size(), 0u);
-  f.term.Pump(0);
-  f.term.Pump(0);
-  ASSERT_EQ(f.term.keys.size(), 2u);
-  EXPECT_EQ(f.term.keys[0].scan, 59);  // F1
-  EXPECT_EQ(f.term.keys[1].scan, 137);
+  EXPECT_EQ(f.term.pending(), 2u);
+  const std::optional<InputEvent> first = f.term.Next(0);
+  const std::optional<InputEvent> second = f.term.Next(0);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->key.scan, 59);  // F1
+  EXPECT_EQ(second->key.scan, 137);
 }
 
 TEST(HeadlessTerminal, EndlessPollingOfAnEmptyScriptIsStopped) {
@@ -267,8 +268,7 @@ TEST(HeadlessTerminal, EndlessPollingOfAnEmptyScriptIsStopped) {
   EXPECT_THROW(
       for (;;) {
         f.term.Present(f.tk.screen);
-        f.term.Pump(0);
-        if (!f.term.keys.empty()) break;
+        if (f.term.Next(0)) break;
       },
       ScriptExhausted);
 }
@@ -279,7 +279,7 @@ TEST(Toolkit, ButtonResultWaitsAndClearsThePressCount) {
   const uint32_t t0 = f.term.Ticks();
   EXPECT_EQ(ReadKey(f.tk), key::kLeftButton);
   EXPECT_EQ(f.term.Ticks() - t0, 3u);  // 200 ms of 18.2 ticks a second
-  EXPECT_EQ(f.term.mouse.pressCount[0], 0u);
+  EXPECT_EQ(f.tk.input.mouse().TakePresses(0), 0u);
   EXPECT_EQ(ReadKey(f.tk), key::kLeftButton);  // held down: read again
 }
 
