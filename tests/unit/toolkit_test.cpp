@@ -249,6 +249,23 @@ TEST(Toolkit, ReadKeyCodes) {
   }
 }
 
+// A terminal whose scripted events all arrive in one read, as a key and a
+// mouse report that a real terminal sends together do.
+class OneReadTerminal : public HeadlessTerminal {
+ public:
+  bool MoreArrived() const override { return pending() > 0; }
+};
+
+TEST(Toolkit, TheMouseComesBeforeAKeyOfTheSameRead) {
+  OneReadTerminal term;
+  Toolkit tk;
+  InitToolkit(tk, term);
+  term.Key('z');
+  term.MouseMove(1, 0);
+  EXPECT_EQ(ReadKey(tk), key::kMouseRight);
+  EXPECT_EQ(ReadKey(tk), 'z');
+}
+
 TEST(HeadlessTerminal, CodeQueuesTheStrokeReadKeyTurnsIntoThatCode) {
   Fixture f;
   for (int k = 1; k <= 255; ++k) f.term.Code(static_cast<uint8_t>(k));
