@@ -370,6 +370,22 @@ int UniformValue(const std::string& bytes) {
   return static_cast<uint8_t>(first[0]) | static_cast<uint8_t>(first[1]) << 8;
 }
 
+// A child process that saves the positions over and over, every entry the
+// same value and a new value each time, until it is killed; -1 when there
+// is no child.
+pid_t StartSavingChild(ChapterFixture& f) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  try {
+    for (int16_t value = 2;; value = static_cast<int16_t>(value == 30000 ? 2 : value + 1)) {
+      for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, value);
+      SaveReadingPositions(f.p.positions, f.p.arena);
+    }
+  } catch (...) {
+    ::_exit(1);
+  }
+}
+
 TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
   InScratchDir dir;
   ChapterFixture f;
@@ -378,18 +394,8 @@ TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
 
   constexpr int kKills = 20;
   for (int round = 0; round < kKills; ++round) {
-    const pid_t child = ::fork();
+    const pid_t child = StartSavingChild(f);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      try {
-        for (int16_t value = 2;; value = static_cast<int16_t>(value == 30000 ? 2 : value + 1)) {
-          for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, value);
-          SaveReadingPositions(f.p.positions, f.p.arena);
-        }
-      } catch (...) {
-        ::_exit(1);
-      }
-    }
     // Read the file while the child saves, and kill it once it has saved
     // a few times, at whatever point of a save it has reached.
     int changes = 0;
@@ -434,18 +440,8 @@ TEST(ReadingPositionsFile, KillsWhileSavingLeaveNoTemporaryFileBehind) {
   std::uniform_int_distribution<int> delay(0, 3000);
   constexpr int kKills = 300;
   for (int round = 0; round < kKills; ++round) {
-    const pid_t child = ::fork();
+    const pid_t child = StartSavingChild(f);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      try {
-        for (int16_t value = 2;; value = static_cast<int16_t>(value == 30000 ? 2 : value + 1)) {
-          for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, value);
-          SaveReadingPositions(f.p.positions, f.p.arena);
-        }
-      } catch (...) {
-        ::_exit(1);
-      }
-    }
     ::usleep(static_cast<useconds_t>(delay(random)));
     ::kill(child, SIGKILL);
     int status = 0;
