@@ -1,7 +1,8 @@
 // The quire-bind commands; see bind_tool.h.
 //   quire-bind [bind] BOOK.toml -o OUT [--reader PATH] [--ascii-fallback]
-//                     [--web [--page PAGE.html]]
+//                     [--web [--page PAGE.html] | --epub [--lines]]
 //   quire-bind web FILE -o BOOK.html [--page PAGE.html]
+//   quire-bind epub BOOK -o BOOK.epub [--lines] [--ascii-fallback]
 //   quire-bind inspect FILE
 //   quire-bind extract FILE -d DIR [--force]
 #include "tools/bind/bind_tool.h"
@@ -21,6 +22,7 @@
 #include "tools/bind/book_report.h"
 #include "tools/bind/bound_book.h"
 #include "tools/bind/diagnostics.h"
+#include "tools/bind/epub_command.h"
 #include "tools/bind/extract.h"
 #include "tools/bind/manifest.h"
 #include "tools/bind/source_file.h"
@@ -35,11 +37,13 @@ namespace fs = std::filesystem;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
-constexpr const char* kCommands[] = {"bind", "web", "inspect", "extract"};
+constexpr const char* kCommands[] = {"bind", "web", "epub", "inspect", "extract"};
 
 constexpr const char* kUsageLines =
     "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--web [--page PAGE.html]]\n"
+    "       quire-bind BOOK.toml -o BOOK.epub --epub [--lines] [--ascii-fallback]\n"
     "       quire-bind web FILE -o BOOK.html [--page PAGE.html]\n"
+    "       quire-bind epub BOOK -o BOOK.epub [--lines] [--ascii-fallback]\n"
     "       quire-bind inspect FILE\n"
     "       quire-bind extract FILE -d DIR [--force]\n"
     "See quire-bind --help.\n";
@@ -80,24 +84,6 @@ std::string WebPage(const std::string& given) {
       "Emscripten installed, which makes it, or give --page PAGE.html");
 }
 
-// A file removed when it goes out of scope, whatever happened.
-class TemporaryFile {
- public:
-  // A new empty file named after `near` in its folder.
-  explicit TemporaryFile(const std::string& near) : path_(near + ".book.XXXXXX") {
-    const int fd = ::mkstemp(path_.data());
-    if (fd < 0) throw BindError(near + ": cannot be written: " + std::strerror(errno));
-    ::close(fd);
-  }
-  ~TemporaryFile() { ::unlink(path_.c_str()); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The web edition of the book file under `bookName`, written to `output`
 // through a temporary file; returns its size. The packager's refusals are
 // the tool's.
@@ -120,6 +106,8 @@ struct BindOptions {
   bool asciiFallback = false;
   bool web = false;
   std::string page;
+  bool epub = false;
+  bool keepLines = false;
 };
 
 // The reader to bind to: the one at readerPath, or when that is empty the
@@ -150,6 +138,8 @@ std::string ContentsSummary(const BookSource& book) {
 }
 
 int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.epub)
+    return WriteEpubEdition({options.manifest, options.output, options.keepLines, options.asciiFallback}, out, err);
   Diagnostics diagnostics;
   Conversion conversion(diagnostics, options.asciiFallback);
   LoadedManifest loaded = LoadManifest(options.manifest, conversion);
@@ -259,6 +249,11 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
                    "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html")
       ->needs(webFlag);
+  CLI::Option* epubFlag =
+      bind->add_flag("--epub", options.epub, "write the book's EPUB edition instead of a bound book")
+          ->excludes(webFlag);
+  bind->add_flag("--lines", options.keepLines, "in the EPUB edition, keep the lines as on the screen")
+      ->needs(epubFlag);
 }
 
 // quire-bind BOOK.toml -o OUT: the bind command is the default, put in front
@@ -271,7 +266,7 @@ bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err) {
   const bool topOption = first == "-h" || first == "--help" || first == "--version";
   if (command || topOption) return true;
   if (LooksLikeCommand(first)) {
-    err << "quire-bind: unknown command '" << first << "'; the commands are bind, web, inspect and extract\n";
+    err << "quire-bind: unknown command '" << first << "'; the commands are bind, web, epub, inspect and extract\n";
     return false;
   }
   args.insert(args.begin(), "bind");
@@ -301,6 +296,18 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
       ->add_option("--page", webPage,
                    "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html");
+
+  CLI::App* epubCommand = app.add_subcommand(
+      "epub", "write the EPUB edition of a manifest, a bound book or a DOS program with a book appended");
+  EpubRun epub;
+  epubCommand->add_option("BOOK", epub.book, "the manifest (*.toml) or the book file")->required()->type_name("");
+  epubCommand->add_option("-o,--output", epub.output, "the EPUB edition to write")
+      ->required()
+      ->type_name("BOOK.epub");
+  epubCommand->add_flag("--lines", epub.keepLines,
+                        "keep the lines as on the screen instead of joining each paragraph's lines");
+  epubCommand->add_flag("--ascii-fallback", epub.asciiFallback,
+                        "for a manifest: replace pasted typographic characters as a bind does");
 
   CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
   std::string inspectFile;
@@ -334,6 +341,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   }
 
   if (webCommand->parsed()) return Web(webFile, webOutput, webPage, out);
+  if (epubCommand->parsed()) return WriteEpubEdition(epub, out, err);
   if (inspect->parsed()) return Inspect(inspectFile, out);
   if (extract->parsed()) return Extract(extractFile, extractDir, force, out, err);
   return Bind(options, out, err);
