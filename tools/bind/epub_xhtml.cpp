@@ -100,6 +100,23 @@ bool IsHeading(const std::vector<DrawnLine>& block) {
   return any;
 }
 
+// Where a line's text starts; a word that starts it starts at its bar,
+// which shows as the blank before the word.
+size_t Indent(const DrawnLine& line) {
+  const size_t start = line.cells.find_first_not_of(' ');
+  return start != std::string::npos && start > 0 && line.inks[start] == Ink::Word ? start - 1 : start;
+}
+
+// Lines a reflowing reader may join: all but the first indented alike, and
+// no deeper than the first (which may start the paragraph further in). Lines
+// set in deeper, such as commands under a sentence, keep their lines.
+bool IsProse(const std::vector<DrawnLine>& block) {
+  for (size_t i = 1; i < block.size(); ++i) {
+    if (Indent(block[i]) != Indent(block[1]) || Indent(block[i]) > Indent(block[0])) return false;
+  }
+  return true;
+}
+
 std::string Colour(const char* kind, unsigned colour) { return kind + std::to_string(colour); }
 
 // Writes the blocks of one text, and the notes its words refer to.
@@ -121,6 +138,8 @@ class BodyWriter {
   const NoteBook& notes_;
   const XhtmlOptions& options_;
   XhtmlUse& use_;
+  bool joining_ = false;    // in a paragraph being joined, where a run of blanks is one
+  bool afterBlank_ = false;  // the last character written was a blank
   std::vector<size_t> used_;        // the entries referred to, in order of first use
   std::map<size_t, int> refCount_;  // references made to each
 };
@@ -168,10 +187,13 @@ void BodyWriter::Block(std::string& out, const std::vector<DrawnLine>& block, bo
     out += "</h2>\n";
     return;
   }
-  out += options_.keepLines ? "<p class=\"lines\">" : "<p>";
+  const bool keep = options_.keepLines || !IsProse(block);
+  out += keep ? "<p class=\"lines\">" : "<p>";
+  joining_ = !keep;
+  afterBlank_ = false;
   for (size_t i = 0; i < block.size(); ++i) {
     const DrawnLine& line = block[i];
-    if (options_.keepLines) {
+    if (keep) {
       if (i > 0) out += "<br/>";
       Cells(out, line, 0, line.cells.size());
     } else {
@@ -179,6 +201,7 @@ void BodyWriter::Block(std::string& out, const std::vector<DrawnLine>& block, bo
       Cells(out, line, line.cells.find_first_not_of(' '), line.cells.size());
     }
   }
+  joining_ = false;
   out += "</p>\n";
 }
 
@@ -226,9 +249,10 @@ void BodyWriter::Glyphs(std::string& out, std::string_view cells) {
       out += "<span role=\"img\" aria-label=\"" + std::string(name) + "\">" + XhtmlText(std::string_view(&c, 1)) +
              "</span>";
       use_.glyphPictures = true;
-    } else {
+    } else if (!(joining_ && c == ' ' && afterBlank_)) {
       out += XhtmlText(std::string_view(&c, 1));
     }
+    afterBlank_ = c == ' ';
   }
 }
 

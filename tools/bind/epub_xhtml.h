@@ -4,7 +4,8 @@
 // lines go into blocks: a run of lines between blank lines is one block,
 // kept as it stands in <pre> when it holds a literal line, box drawing or
 // aligned columns, a heading when it is one highlighted line, else a
-// paragraph whose lines are joined for reflowing (or kept, line by line).
+// paragraph whose lines are joined for reflowing (or kept, line by line, when
+// asked or when lines are set in deeper than the first).
 // Each hypertext word with a definition becomes a note reference to an
 // aside after the text, which links back to the word. The EPUB edition
 // calls it for every text chapter.
