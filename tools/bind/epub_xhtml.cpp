@@ -107,14 +107,23 @@ size_t Indent(const DrawnLine& line) {
   return start != std::string::npos && start > 0 && line.inks[start] == Ink::Word ? start - 1 : start;
 }
 
-// Lines a reflowing reader may join: all but the first indented alike, and
-// no deeper than the first (which may start the paragraph further in). Lines
-// set in deeper, such as commands under a sentence, keep their lines.
-bool IsProse(const std::vector<DrawnLine>& block) {
-  for (size_t i = 1; i < block.size(); ++i) {
-    if (Indent(block[i]) != Indent(block[1]) || Indent(block[i]) > Indent(block[0])) return false;
+// The text's own margin: the least indent of its lines.
+size_t Margin(const std::vector<DrawnLine>& lines) {
+  size_t margin = std::string::npos;
+  for (const DrawnLine& line : lines) {
+    if (!line.literal && !line.cells.empty()) margin = std::min(margin, Indent(line));
   }
-  return true;
+  return margin;
+}
+
+// Lines a reflowing reader may join: all but the first at the text's
+// margin, the first there or further in (a paragraph's first-line indent).
+// Lines set in from the margin, such as commands or examples, keep their
+// lines.
+bool IsProse(const std::vector<DrawnLine>& block, size_t margin) {
+  if (block.size() == 1) return Indent(block[0]) == margin;
+  if (Indent(block[0]) < margin) return false;
+  return std::all_of(block.begin() + 1, block.end(), [margin](const DrawnLine& l) { return Indent(l) == margin; });
 }
 
 std::string Colour(const char* kind, unsigned colour) { return kind + std::to_string(colour); }
@@ -129,7 +138,7 @@ class BodyWriter {
   void Notes(std::string& out);
 
  private:
-  void Block(std::string& out, const std::vector<DrawnLine>& block, bool headings);
+  void Block(std::string& out, const std::vector<DrawnLine>& block, size_t margin, bool headings);
   void Cells(std::string& out, const DrawnLine& line, size_t from, size_t to);
   void Run(std::string& out, const DrawnLine& line, Ink ink, std::string_view cells);
   void Glyphs(std::string& out, std::string_view cells);
@@ -145,6 +154,7 @@ class BodyWriter {
 };
 
 void BodyWriter::Blocks(std::string& out, const std::vector<DrawnLine>& lines, bool headings) {
+  const size_t margin = Margin(lines);
   size_t blanks = 0;
   bool first = true;
   std::vector<DrawnLine> block;
@@ -154,7 +164,7 @@ void BodyWriter::Blocks(std::string& out, const std::vector<DrawnLine>& lines, b
     if (options_.keepLines && !first) {
       for (size_t i = 1; i < blanks; ++i) out += "<p class=\"blank\">&#160;</p>\n";
     }
-    Block(out, block, headings);
+    Block(out, block, margin, headings);
     block.clear();
     first = false;
     blanks = 0;
@@ -170,7 +180,7 @@ void BodyWriter::Blocks(std::string& out, const std::vector<DrawnLine>& lines, b
   flush();
 }
 
-void BodyWriter::Block(std::string& out, const std::vector<DrawnLine>& block, bool headings) {
+void BodyWriter::Block(std::string& out, const std::vector<DrawnLine>& block, size_t margin, bool headings) {
   if (std::any_of(block.begin(), block.end(), IsPreformatted)) {
     out += "<pre>";
     for (size_t i = 0; i < block.size(); ++i) {
@@ -187,7 +197,7 @@ void BodyWriter::Block(std::string& out, const std::vector<DrawnLine>& block, bo
     out += "</h2>\n";
     return;
   }
-  const bool keep = options_.keepLines || !IsProse(block);
+  const bool keep = options_.keepLines || !IsProse(block, margin);
   out += keep ? "<p class=\"lines\">" : "<p>";
   joining_ = !keep;
   afterBlank_ = false;
