@@ -50,7 +50,8 @@ inline std::optional<WordBars> FindWordBars(std::string_view work) {
   if (first == std::string_view::npos) return std::nullopt;
   WordBars bars{first, std::nullopt};
   const size_t second = work.find(kWordMark, first + 1);
-  if (second != std::string_view::npos && second - first <= static_cast<size_t>(kMaxWord)) bars.second = second;
+  if (second != std::string_view::npos && second - first <= static_cast<size_t>(kMaxWord))
+    bars.second = second;
   return bars;
 }
 

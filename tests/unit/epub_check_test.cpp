@@ -45,7 +45,9 @@ Checked Epubcheck(const std::string& epub) {
   return checked;
 }
 
-bool EpubcheckThere() { return PathExists(kEpubcheckJar) && std::system("java -version >/dev/null 2>&1") == 0; }
+bool EpubcheckThere() {
+  return PathExists(kEpubcheckJar) && std::system("java -version >/dev/null 2>&1") == 0;
+}
 
 const std::string kSource = QUIRE_SOURCE_DIR;
 
@@ -59,8 +61,16 @@ std::string DosBook(const ScratchDir& dir) {
   book.mzHeader = true;
   test::TestChapter tea;
   tea.title = "Tea";
-  tea.lines = {"", "  `Green tea`", "", "  Boil the |kettle| first,", "  then wait.", "",
-               "~  ~|kept| as `written`", "  \xC9\xCD\xCD\xBB", "  \xBA\x03\x01\xBA", "  \xC8\xCD\xCD\xBC"};
+  tea.lines = {"",
+               "  `Green tea`",
+               "",
+               "  Boil the |kettle| first,",
+               "  then wait.",
+               "",
+               "~  ~|kept| as `written`",
+               "  \xC9\xCD\xCD\xBB",
+               "  \xBA\x03\x01\xBA",
+               "  \xC8\xCD\xCD\xBC"};
   test::TestChapter run;
   run.title = "Run the kettle";
   run.lines = {"# kettle.exe"};

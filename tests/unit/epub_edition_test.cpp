@@ -45,8 +45,7 @@ struct ConversionCase {
   std::vector<std::string> absent;
 };
 
-const std::string kLink =
-    "<a epub:type=\"noteref\" role=\"doc-noteref\" class=\"word fg15 bg3\" id=\"ref-1-";
+const std::string kLink = "<a epub:type=\"noteref\" role=\"doc-noteref\" class=\"word fg15 bg3\" id=\"ref-1-";
 
 void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -64,48 +63,66 @@ TEST_P(ConversionTest, GivesTheTextAsTheReaderShowsIt) {
     ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << part << "\nin:\n" << body;
     at = found + part.size();
   }
-  for (const std::string& part : c.absent) EXPECT_EQ(body.find(part), std::string::npos) << part << "\n" << body;
+  for (const std::string& part : c.absent)
+    EXPECT_EQ(body.find(part), std::string::npos) << part << "\n" << body;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConversionTest,
     ::testing::Values(
-        ConversionCase{"Highlight", {"  A `bright` word."}, false,
-                       {"<p>A <span class=\"highlight fg14\">bright</span> word.</p>"}, {"`"}},
-        ConversionCase{"HighlightLeftOpenEndsWithItsLine", {"  An `open one", "  and the next."}, false,
-                       {"<span class=\"highlight fg14\">open one</span> and the next.</p>"}, {}},
-        ConversionCase{"ChapterFrameAndTitle", {"  Text."}, false,
+        ConversionCase{"Highlight",
+                       {"  A `bright` word."},
+                       false,
+                       {"<p>A <span class=\"highlight fg14\">bright</span> word.</p>"},
+                       {"`"}},
+        ConversionCase{"HighlightLeftOpenEndsWithItsLine",
+                       {"  An `open one", "  and the next."},
+                       false,
+                       {"<span class=\"highlight fg14\">open one</span> and the next.</p>"},
+                       {}},
+        ConversionCase{"ChapterFrameAndTitle",
+                       {"  Text."},
+                       false,
                        {"<section epub:type=\"chapter\" role=\"doc-chapter\" class=\"screen fg7 bg1\">",
                         "<h1>Title</h1>", "<p>Text.</p>", "</section>"},
                        {"<aside"}},
-        ConversionCase{"WordAndItsNoteWithTheLinkBack",
-                       {"  See the |pager| now."},
-                       false,
-                       {"<p>See the " + kLink + "1\" href=\"#note-1\">pager</a> now.</p>",
-                        "<aside epub:type=\"footnote\" role=\"doc-footnote\" id=\"note-1\">",
-                        "<dfn>pager</dfn>", "<p>The pager shows a chapter.</p>",
-                        "<a href=\"#ref-1-1\" role=\"doc-backlink\">"},
-                       {"|"}},
+        ConversionCase{
+            "WordAndItsNoteWithTheLinkBack",
+            {"  See the |pager| now."},
+            false,
+            {"<p>See the " + kLink + "1\" href=\"#note-1\">pager</a> now.</p>",
+             "<aside epub:type=\"footnote\" role=\"doc-footnote\" id=\"note-1\">", "<dfn>pager</dfn>",
+             "<p>The pager shows a chapter.</p>", "<a href=\"#ref-1-1\" role=\"doc-backlink\">"},
+            {"|"}},
         ConversionCase{"AWordTwiceHasOneNoteThatLinksBackToTheFirst",
                        {"  |pager| one", "", "  |pager| two"},
                        false,
                        {kLink + "1\"", kLink + "2\"", "id=\"note-1\"", "href=\"#ref-1-1\""},
                        {"href=\"#ref-1-2\"", "id=\"note-2\""}},
-        ConversionCase{"WordsAreLookedUpWithoutCase", {"  The |PAGER|."}, false,
-                       {"href=\"#note-1\">PAGER</a>"}, {}},
-        ConversionCase{"AWordWithoutADefinitionIsNoLink", {"  A |stranger| here."}, false,
-                       {"A <span class=\"word fg15 bg3\">stranger</span> here."}, {"<a ", "<aside"}},
-        ConversionCase{"OnlyTheFirstTwoBarsFrameAWord", {"  |pager| and |more|"}, false,
-                       {">pager</a> and |more|</p>"}, {}},
+        ConversionCase{
+            "WordsAreLookedUpWithoutCase", {"  The |PAGER|."}, false, {"href=\"#note-1\">PAGER</a>"}, {}},
+        ConversionCase{"AWordWithoutADefinitionIsNoLink",
+                       {"  A |stranger| here."},
+                       false,
+                       {"A <span class=\"word fg15 bg3\">stranger</span> here."},
+                       {"<a ", "<aside"}},
+        ConversionCase{"OnlyTheFirstTwoBarsFrameAWord",
+                       {"  |pager| and |more|"},
+                       false,
+                       {">pager</a> and |more|</p>"},
+                       {}},
         ConversionCase{"BarsTooFarApartFrameNoWord",
                        {"  |" + std::string(30, 'x') + "| end"},
                        false,
                        {"<p>" + std::string(30, 'x') + "| end</p>"},
                        {"<a ", "class=\"word"}},
-        ConversionCase{"AWordOverAHighlightKeepsItsPlace", {"`hot` |pager| x"}, false,
-                       {"<span class=\"highlight fg14\">hot</span> " + kLink, ">pager</a> x</p>"}, {}},
-        ConversionCase{"LiteralLineShowsItsMarks", {"~a |b| `c`"}, false, {"<pre>a |b|  `c`</pre>"},
-                       {"<a ", "<span"}},
+        ConversionCase{"AWordOverAHighlightKeepsItsPlace",
+                       {"`hot` |pager| x"},
+                       false,
+                       {"<span class=\"highlight fg14\">hot</span> " + kLink, ">pager</a> x</p>"},
+                       {}},
+        ConversionCase{
+            "LiteralLineShowsItsMarks", {"~a |b| `c`"}, false, {"<pre>a |b|  `c`</pre>"}, {"<a ", "<span"}},
         ConversionCase{"LiteralLineWithoutABlankGetsOneInFront", {"~abc"}, false, {"<pre> abc</pre>"}, {}},
         ConversionCase{"BoxDrawingIsKeptInPre",
                        {"  \xDA\xC4\xBF", "  \xB3x\xB3", "  \xC0\xC4\xD9"},
@@ -118,8 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        {"<pre>    F          find\n    Q          quit</pre>"},
                        {}},
-        ConversionCase{"CodePage437AsUnicodeEscaped", {"  caf\x82 \xAB: 2 < 3 & 4"}, false,
-                       {"<p>caf\xC3\xA9 \xC2\xBD: 2 &lt; 3 &amp; 4</p>"}, {}},
+        ConversionCase{"CodePage437AsUnicodeEscaped",
+                       {"  caf\x82 \xAB: 2 < 3 & 4"},
+                       false,
+                       {"<p>caf\xC3\xA9 \xC2\xBD: 2 &lt; 3 &amp; 4</p>"},
+                       {}},
         ConversionCase{"PictureGlyphsHaveAlternativeText",
                        {"  \x03 and \x01"},
                        false,
@@ -131,21 +151,29 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        {"<p>One line and the next.</p>\n<p>Another.</p>"},
                        {"<br/>", "blank"}},
-        ConversionCase{"WithLinesEachLineAndBlankLineStays",
-                       {"", "  One line", "  and the next.", "", "", "  Another."},
-                       true,
-                       {"<p class=\"lines\">  One line<br/>  and the next.</p>\n<p class=\"blank\">&#160;</p>\n"
-                        "<p class=\"lines\">  Another.</p>"},
-                       {}},
-        ConversionCase{"LinesSetInDeeperKeepTheirLines", {"  Type:", "    quire-bind x"}, false,
-                       {"<p class=\"lines\">  Type:<br/>    quire-bind x</p>"}, {}},
-        ConversionCase{"LinesSetInFromTheMarginKeepTheirLines",
-                       {"  Run:", "", "    quire-bind a", "    quire-bind b", "", "  Done."},
+        ConversionCase{
+            "WithLinesEachLineAndBlankLineStays",
+            {"", "  One line", "  and the next.", "", "", "  Another."},
+            true,
+            {"<p class=\"lines\">  One line<br/>  and the next.</p>\n<p class=\"blank\">&#160;</p>\n"
+             "<p class=\"lines\">  Another.</p>"},
+            {}},
+        ConversionCase{"LinesSetInDeeperKeepTheirLines",
+                       {"  Type:", "    quire-bind x"},
                        false,
-                       {"<p>Run:</p>\n<p class=\"lines\">    quire-bind a<br/>    quire-bind b</p>\n<p>Done.</p>"},
+                       {"<p class=\"lines\">  Type:<br/>    quire-bind x</p>"},
                        {}},
-        ConversionCase{"AFirstLineSetInFurtherStillJoins", {"    Once upon", "  a time."}, false,
-                       {"<p>Once upon a time.</p>"}, {}},
+        ConversionCase{
+            "LinesSetInFromTheMarginKeepTheirLines",
+            {"  Run:", "", "    quire-bind a", "    quire-bind b", "", "  Done."},
+            false,
+            {"<p>Run:</p>\n<p class=\"lines\">    quire-bind a<br/>    quire-bind b</p>\n<p>Done.</p>"},
+            {}},
+        ConversionCase{"AFirstLineSetInFurtherStillJoins",
+                       {"    Once upon", "  a time."},
+                       false,
+                       {"<p>Once upon a time.</p>"},
+                       {}},
         ConversionCase{"AHighlightedLineAloneIsAHeading",
                        {"  `The marks`", "", "  Text."},
                        false,
@@ -162,7 +190,9 @@ struct ZipEntry {
   std::string data;  // inflated
 };
 
-uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | uint32_t{U16(b, at + 2)} << 16; }
 
 std::string Inflated(const uint8_t* data, size_t size, size_t expected) {
@@ -282,7 +312,8 @@ TEST_F(EpubEditionTest, CommandChapterIsLeftOutAndNamedOnTheTitlePage) {
 
 TEST_F(EpubEditionTest, TheManifestsLanguageGoesIntoTheMetadataAndEveryDocument) {
   const std::vector<ZipEntry> entries = Edition(kEveryMark, "every.epub");
-  EXPECT_NE(EntryText(entries, "EPUB/package.opf").find("<dc:language>en-GB</dc:language>"), std::string::npos);
+  EXPECT_NE(EntryText(entries, "EPUB/package.opf").find("<dc:language>en-GB</dc:language>"),
+            std::string::npos);
   for (const ZipEntry& e : entries) {
     if (e.name.ends_with(".xhtml")) {
       EXPECT_NE(e.data.find("lang=\"en-GB\" xml:lang=\"en-GB\""), std::string::npos) << e.name;
@@ -350,7 +381,8 @@ TEST_F(EpubEditionTest, ADosProgramWithABookAppended) {
   EXPECT_EQ(run.err, "");
   const std::vector<ZipEntry> entries = ZipEntries(ReadFileBytes(File("tea.epub")));
   const std::string tea = EntryText(entries, "EPUB/chapter-001.xhtml");
-  EXPECT_NE(tea.find("<p>Green " + kLink + "1\" href=\"#note-1\">tea</a> and black.</p>"), std::string::npos) << tea;
+  EXPECT_NE(tea.find("<p>Green " + kLink + "1\" href=\"#note-1\">tea</a> and black.</p>"), std::string::npos)
+      << tea;
   const std::string title = EntryText(entries, "EPUB/title.xhtml");
   EXPECT_NE(title.find("<h1>A DOS BOOK</h1>"), std::string::npos) << title;
   EXPECT_NE(title.find("<p class=\"book-name\">TEA</p>"), std::string::npos) << title;
@@ -375,7 +407,9 @@ TEST_F(EpubEditionTest, RefusesWhatWebRefuses) {
   const std::vector<Refusal> refusals = {
       {{"epub", File("damaged"), "-o", File("out.epub")}, 1, "its trailing sum does not match"},
       {{"epub", File("unbound"), "-o", File("out.epub")}, 1, "holds no book"},
-      {{"epub", File("tea"), "-o", File("tea")}, 1, "is the book file: making the EPUB edition would overwrite it"},
+      {{"epub", File("tea"), "-o", File("tea")},
+       1,
+       "is the book file: making the EPUB edition would overwrite it"},
       {{"epub", File("missing.toml"), "-o", File("out.epub")}, 1, "missing.toml"},
       {{kEveryMark, "-o", File("out"), "--lines"}, 2, "--lines"},
       {{kEveryMark, "-o", File("out"), "--epub", "--web"}, 2, "--web"},

@@ -139,7 +139,8 @@ std::string ContentsSummary(const BookSource& book) {
 
 int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
   if (options.epub)
-    return WriteEpubEdition({options.manifest, options.output, options.keepLines, options.asciiFallback}, out, err);
+    return WriteEpubEdition({options.manifest, options.output, options.keepLines, options.asciiFallback}, out,
+                            err);
   Diagnostics diagnostics;
   Conversion conversion(diagnostics, options.asciiFallback);
   LoadedManifest loaded = LoadManifest(options.manifest, conversion);
@@ -256,6 +257,21 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
       ->needs(epubFlag);
 }
 
+// The epub command and its options, read into run.
+CLI::App* AddEpubCommand(CLI::App& app, EpubRun& run) {
+  CLI::App* epub = app.add_subcommand(
+      "epub", "write the EPUB edition of a manifest, a bound book or a DOS program with a book appended");
+  epub->add_option("BOOK", run.book, "the manifest (*.toml) or the book file")->required()->type_name("");
+  epub->add_option("-o,--output", run.output, "the EPUB edition to write")
+      ->required()
+      ->type_name("BOOK.epub");
+  epub->add_flag("--lines", run.keepLines,
+                 "keep the lines as on the screen instead of joining each paragraph's lines");
+  epub->add_flag("--ascii-fallback", run.asciiFallback,
+                 "for a manifest: replace pasted typographic characters as a bind does");
+  return epub;
+}
+
 // quire-bind BOOK.toml -o OUT: the bind command is the default, put in front
 // of arguments that do not start with a command or a top-level option. A
 // first argument that looks like a command and is none is refused here
@@ -266,11 +282,34 @@ bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err) {
   const bool topOption = first == "-h" || first == "--help" || first == "--version";
   if (command || topOption) return true;
   if (LooksLikeCommand(first)) {
-    err << "quire-bind: unknown command '" << first << "'; the commands are bind, web, epub, inspect and extract\n";
+    err << "quire-bind: unknown command '" << first
+        << "'; the commands are bind, web, epub, inspect and extract\n";
     return false;
   }
   args.insert(args.begin(), "bind");
   return true;
+}
+
+// Parses the arguments into app; gives the exit code when the run ends
+// here: the usage, help, the version or a command-line mistake.
+std::optional<int> Parse(CLI::App& app, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kUsageLines;
+    return kUsage;
+  }
+  if (!PutDefaultCommand(args, err)) return kUsage;
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    err << "quire-bind: " << e.what() << "\n" << kUsageLines;
+    return kUsage;
+  }
+  return std::nullopt;
 }
 
 int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
@@ -297,17 +336,8 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
                    "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html");
 
-  CLI::App* epubCommand = app.add_subcommand(
-      "epub", "write the EPUB edition of a manifest, a bound book or a DOS program with a book appended");
   EpubRun epub;
-  epubCommand->add_option("BOOK", epub.book, "the manifest (*.toml) or the book file")->required()->type_name("");
-  epubCommand->add_option("-o,--output", epub.output, "the EPUB edition to write")
-      ->required()
-      ->type_name("BOOK.epub");
-  epubCommand->add_flag("--lines", epub.keepLines,
-                        "keep the lines as on the screen instead of joining each paragraph's lines");
-  epubCommand->add_flag("--ascii-fallback", epub.asciiFallback,
-                        "for a manifest: replace pasted typographic characters as a bind does");
+  CLI::App* epubCommand = AddEpubCommand(app, epub);
 
   CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
   std::string inspectFile;
@@ -323,22 +353,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   extract->add_flag("--force", force,
                     "write into a directory that is not empty, replacing the files written");
 
-  if (args.empty()) {
-    err << kUsageLines;
-    return kUsage;
-  }
-  if (!PutDefaultCommand(args, err)) return kUsage;
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e, out, err);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e, out, err);
-  } catch (const CLI::ParseError& e) {
-    err << "quire-bind: " << e.what() << "\n" << kUsageLines;
-    return kUsage;
-  }
+  if (const std::optional<int> code = Parse(app, std::move(args), out, err)) return *code;
 
   if (webCommand->parsed()) return Web(webFile, webOutput, webPage, out);
   if (epubCommand->parsed()) return WriteEpubEdition(epub, out, err);

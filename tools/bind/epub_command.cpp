@@ -76,7 +76,8 @@ int FromManifest(const EpubRun& run, std::ostream& out, std::ostream& err) {
 }
 
 int FromBookFile(const EpubRun& run, std::ostream& out, std::ostream& err) {
-  if (const auto refusal = OutputRefusal(run.output, {{run.book, "the book file"}}, "making the EPUB edition"))
+  if (const auto refusal =
+          OutputRefusal(run.output, {{run.book, "the book file"}}, "making the EPUB edition"))
     throw BindError(run.output + ": " + *refusal);
   const BoundBook book = ReadBoundBook(run.book);
   if (!SumHolds(book)) throw BindError(run.book + ": its trailing sum does not match; the file is damaged");

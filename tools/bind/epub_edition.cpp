@@ -132,7 +132,8 @@ std::string PackageDocument(const BoundBook& book, const EpubOptions& options,
                             const std::vector<Chapter>& chapters, const XhtmlUse& use) {
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"book-id\" xml:lang=\"" +
+      "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"book-id\" "
+      "xml:lang=\"" +
       XmlEscaped(options.language) +
       "\">\n  <metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
       "    <dc:identifier id=\"book-id\">" +
@@ -148,16 +149,18 @@ std::string PackageDocument(const BoundBook& book, const EpubOptions& options,
   out += "    <dc:language>" + XmlEscaped(options.language) + "</dc:language>\n";
   out += Meta("dcterms:modified", kModified);
   out += AccessibilityMetadata(book, use);
-  out += "  </metadata>\n  <manifest>\n"
-         "    <item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
-         "    <item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>\n"
-         "    <item id=\"title-page\" href=\"title.xhtml\" media-type=\"application/xhtml+xml\"/>\n";
+  out +=
+      "  </metadata>\n  <manifest>\n"
+      "    <item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
+      "    <item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>\n"
+      "    <item id=\"title-page\" href=\"title.xhtml\" media-type=\"application/xhtml+xml\"/>\n";
   for (const Chapter& c : chapters) {
     out += "    <item id=\"" + c.href.substr(0, c.href.find('.')) + "\" href=\"" + c.href +
            "\" media-type=\"application/xhtml+xml\"/>\n";
   }
   out += "  </manifest>\n  <spine>\n    <itemref idref=\"title-page\"/>\n";
-  for (const Chapter& c : chapters) out += "    <itemref idref=\"" + c.href.substr(0, c.href.find('.')) + "\"/>\n";
+  for (const Chapter& c : chapters)
+    out += "    <itemref idref=\"" + c.href.substr(0, c.href.find('.')) + "\"/>\n";
   out += "  </spine>\n</package>\n";
   return out;
 }
@@ -166,17 +169,20 @@ std::string NavigationDocument(const EpubOptions& options, const std::vector<Cha
   std::string body =
       "<body>\n<nav epub:type=\"toc\" role=\"doc-toc\" id=\"toc\">\n<h1>Contents</h1>\n<ol>\n"
       "<li><a href=\"title.xhtml\">Title page</a></li>\n";
-  for (const Chapter& c : chapters) body += "<li><a href=\"" + c.href + "\">" + XhtmlText(c.title) + "</a></li>\n";
-  body += "</ol>\n</nav>\n<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<h2>Landmarks</h2>\n<ol>\n"
-          "<li><a epub:type=\"titlepage\" href=\"title.xhtml\">Title page</a></li>\n";
+  for (const Chapter& c : chapters)
+    body += "<li><a href=\"" + c.href + "\">" + XhtmlText(c.title) + "</a></li>\n";
+  body +=
+      "</ol>\n</nav>\n<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<h2>Landmarks</h2>\n<ol>\n"
+      "<li><a epub:type=\"titlepage\" href=\"title.xhtml\">Title page</a></li>\n";
   if (!chapters.empty())
-    body += "<li><a epub:type=\"bodymatter\" href=\"" + chapters[0].href + "\">" + XhtmlText(chapters[0].title) +
-            "</a></li>\n";
+    body += "<li><a epub:type=\"bodymatter\" href=\"" + chapters[0].href + "\">" +
+            XhtmlText(chapters[0].title) + "</a></li>\n";
   body += "</ol>\n</nav>\n</body>\n";
   return XhtmlDocument("Contents", options.language, body);
 }
 
-std::string TitlePage(const BoundBook& book, const EpubOptions& options, const std::vector<size_t>& commands) {
+std::string TitlePage(const BoundBook& book, const EpubOptions& options,
+                      const std::vector<size_t>& commands) {
   const std::vector<std::string> lines = TitleLines(book);
   std::string body = "<body epub:type=\"frontmatter\">\n<section epub:type=\"titlepage\" class=\"title\">\n";
   if (lines.empty()) {
@@ -217,7 +223,7 @@ bool IsCommandChapter(const BoundChapter& chapter) {
 }
 
 std::string UnspacedTitle(const std::string& line) {
-  const std::string text = Trimmed(line);
+  std::string text = Trimmed(line);
   // Words apart by two blanks or more, letters of a word by one.
   std::string out;
   bool spaced = false;

@@ -20,9 +20,9 @@ namespace quire::bind {
 inline constexpr const char* kDefaultLanguage = "en";
 
 struct EpubOptions {
-  std::string name;                       // the book's name, on its title page
+  std::string name;                         // the book's name, on its title page
   std::string language = kDefaultLanguage;  // a BCP 47 language tag
-  bool keepLines = false;                 // lines as on the screen, not reflowed paragraphs
+  bool keepLines = false;                   // lines as on the screen, not reflowed paragraphs
 };
 
 // The whole EPUB file.

@@ -27,15 +27,33 @@ struct GlyphPicture {
   const char* name;
 };
 constexpr GlyphPicture kGlyphPictures[] = {
-    {1, "smiling face"},      {2, "dark smiling face"}, {3, "heart"},
-    {4, "diamond"},           {5, "club"},              {6, "spade"},
-    {8, "inverse bullet"},    {9, "circle"},            {10, "inverse circle"},
-    {11, "male sign"},        {12, "female sign"},      {13, "musical note"},
-    {14, "musical notes"},    {15, "sun"},              {16, "pointer right"},
-    {17, "pointer left"},     {18, "arrow up and down"}, {22, "bar"},
-    {23, "arrow up and down with base"}, {24, "arrow up"}, {25, "arrow down"},
-    {26, "arrow right"},      {27, "arrow left"},       {28, "right angle"},
-    {29, "arrow left and right"}, {30, "triangle up"},  {31, "triangle down"},
+    {1, "smiling face"},
+    {2, "dark smiling face"},
+    {3, "heart"},
+    {4, "diamond"},
+    {5, "club"},
+    {6, "spade"},
+    {8, "inverse bullet"},
+    {9, "circle"},
+    {10, "inverse circle"},
+    {11, "male sign"},
+    {12, "female sign"},
+    {13, "musical note"},
+    {14, "musical notes"},
+    {15, "sun"},
+    {16, "pointer right"},
+    {17, "pointer left"},
+    {18, "arrow up and down"},
+    {22, "bar"},
+    {23, "arrow up and down with base"},
+    {24, "arrow up"},
+    {25, "arrow down"},
+    {26, "arrow right"},
+    {27, "arrow left"},
+    {28, "right angle"},
+    {29, "arrow left and right"},
+    {30, "triangle up"},
+    {31, "triangle down"},
     {127, "house"},
 };
 
@@ -123,7 +141,8 @@ size_t Margin(const std::vector<DrawnLine>& lines) {
 bool IsProse(const std::vector<DrawnLine>& block, size_t margin) {
   if (block.size() == 1) return Indent(block[0]) == margin;
   if (Indent(block[0]) < margin) return false;
-  return std::all_of(block.begin() + 1, block.end(), [margin](const DrawnLine& l) { return Indent(l) == margin; });
+  return std::all_of(block.begin() + 1, block.end(),
+                     [margin](const DrawnLine& l) { return Indent(l) == margin; });
 }
 
 std::string Colour(const char* kind, unsigned colour) { return kind + std::to_string(colour); }
@@ -147,8 +166,8 @@ class BodyWriter {
   const NoteBook& notes_;
   const XhtmlOptions& options_;
   XhtmlUse& use_;
-  bool joining_ = false;    // in a paragraph being joined, where a run of blanks is one
-  bool afterBlank_ = false;  // the last character written was a blank
+  bool joining_ = false;            // in a paragraph being joined, where a run of blanks is one
+  bool afterBlank_ = false;         // the last character written was a blank
   std::vector<size_t> used_;        // the entries referred to, in order of first use
   std::map<size_t, int> refCount_;  // references made to each
 };
@@ -256,8 +275,8 @@ void BodyWriter::Glyphs(std::string& out, std::string_view cells) {
   for (const char c : cells) {
     const auto byte = static_cast<uint8_t>(c);
     if (const char* name = PictureName(byte)) {
-      out += "<span role=\"img\" aria-label=\"" + std::string(name) + "\">" + XhtmlText(std::string_view(&c, 1)) +
-             "</span>";
+      out += "<span role=\"img\" aria-label=\"" + std::string(name) + "\">" +
+             XhtmlText(std::string_view(&c, 1)) + "</span>";
       use_.glyphPictures = true;
     } else if (!(joining_ && c == ' ' && afterBlank_)) {
       out += XhtmlText(std::string_view(&c, 1));
@@ -281,7 +300,8 @@ void BodyWriter::Notes(std::string& out) {
     } else {
       Blocks(out, lines, false);
     }
-    out += "<p class=\"back\"><a href=\"#ref-" + number + "-1\" role=\"doc-backlink\">Back to the text</a></p>\n";
+    out += "<p class=\"back\"><a href=\"#ref-" + number +
+           "-1\" role=\"doc-backlink\">Back to the text</a></p>\n";
     out += "</aside>\n";
   }
   out += "</section>\n";
@@ -307,8 +327,9 @@ DrawnLine DrawChapterLine(std::string_view stored) {
     if (bars->second) {
       work[*bars->second] = ' ';
       word = work.substr(bars->first + 1, *bars->second - bars->first - 1);
-      wordAt = bars->first - static_cast<size_t>(std::count(work.begin(), work.begin() + static_cast<long>(bars->first),
-                                                             kHighlightMark));
+      wordAt =
+          bars->first - static_cast<size_t>(std::count(
+                            work.begin(), work.begin() + static_cast<long>(bars->first), kHighlightMark));
     }
   }
   bool highlight = false;
@@ -359,8 +380,9 @@ std::string ChapterBody(const std::string& title, const std::vector<std::string>
   drawn.reserve(lines.size());
   for (const std::string& line : lines) drawn.push_back(DrawChapterLine(line));
   BodyWriter writer(colours, notes, options, use);
-  std::string out = "<body epub:type=\"bodymatter\">\n<section epub:type=\"chapter\" role=\"doc-chapter\" class=\"screen " +
-                    Colour("fg", colours.textFg) + " " + Colour("bg", colours.textBg) + "\">\n";
+  std::string out =
+      "<body epub:type=\"bodymatter\">\n<section epub:type=\"chapter\" role=\"doc-chapter\" class=\"screen " +
+      Colour("fg", colours.textFg) + " " + Colour("bg", colours.textBg) + "\">\n";
   out += "<h1>" + XhtmlText(title) + "</h1>\n";
   writer.Blocks(out, drawn, true);
   out += "</section>\n";
@@ -390,7 +412,8 @@ std::string XhtmlDocument(const std::string& title, const std::string& language,
   const std::string lang = XmlEscaped(language);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" lang=\"" +
-         lang + "\" xml:lang=\"" + lang + "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" + XmlEscaped(title) +
+         lang + "\" xml:lang=\"" + lang + "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" +
+         XmlEscaped(title) +
          "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/>\n</head>\n" + body +
          "</html>\n";
 }

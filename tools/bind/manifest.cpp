@@ -75,6 +75,11 @@ class ManifestReader {
   void CheckShownWidth(const EntrySource& entry);
   void Font(const toml::node& node, BookSource& book);
   void Language(const toml::node& node, BookSource& book);
+  // The top-level keys that any book takes, of one chapter too.
+  void FontAndLanguage(const toml::table& top, BookSource& book) {
+    if (const toml::node* f = top.get("font")) Font(*f, book);
+    if (const toml::node* l = top.get("language")) Language(*l, book);
+  }
   void CheckHypertextWords(const BookSource& book);
   std::string Resolve(const std::string& relative) const {
     return (folder_ / relative).lexically_normal().string();
@@ -497,8 +502,8 @@ void ManifestReader::Language(const toml::node& node, BookSource& book) {
   const auto tag = StringValue(node, "language");
   if (!tag) return;
   if (!IsLanguageTag(*tag)) {
-    ErrorAt(node, "'language' must be a language tag such as \"en\", \"de\" or \"pt-BR\", not \"" + *tag +
-                      "\"");
+    ErrorAt(node,
+            "'language' must be a language tag such as \"en\", \"de\" or \"pt-BR\", not \"" + *tag + "\"");
     return;
   }
   book.language = *tag;
@@ -573,8 +578,7 @@ LoadedManifest ManifestReader::Load() {
       book.dictionary = Dictionary(TableOf(*d));
     }
   }
-  if (const toml::node* f = top.get("font")) Font(*f, book);
-  if (const toml::node* l = top.get("language")) Language(*l, book);
+  FontAndLanguage(top, book);
   CheckHypertextWords(book);
   conversion_.ReportReplacements();
   loaded.inputs = inputs_;

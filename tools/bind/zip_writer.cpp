@@ -34,7 +34,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, static_cast<uint16_t>(v >> 16));
 }
 
-void PutText(std::vector<uint8_t>& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+void PutText(std::vector<uint8_t>& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 
 // Raw deflate (no zlib wrapper), as ZIP stores it.
 std::string Deflated(const std::string& bytes) {
@@ -73,8 +75,8 @@ void ZipWriter::Add(const std::string& name, const std::string& bytes, uint16_t 
   Entry entry;
   entry.name = name;
   entry.method = method;
-  entry.crc = static_cast<uint32_t>(
-      crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  entry.crc = static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                                          static_cast<uInt>(bytes.size())));
   entry.size = Size32(bytes.size());
   entry.compressedSize = Size32(stored.size());
   entry.offset = Size32(body_.size());
