@@ -11,7 +11,6 @@
 
 #include "book/format.h"
 #include "book/unpack_text.h"
-#include "platform/console.h"
 
 namespace quire {
 
@@ -32,8 +31,8 @@ inline std::string LiteralLineText(std::string work) {
   const size_t tilde = work.find(kLiteralMark);
   if (tilde == std::string::npos) return work;
   work.erase(tilde, 1);
-  const int q = LastPos(' ', work);
-  work.insert(q == 0 ? 0 : static_cast<size_t>(q - 1), 1, ' ');
+  const size_t lastBlank = work.rfind(' ');
+  work.insert(lastBlank == std::string::npos ? 0 : lastBlank, 1, ' ');
   return work;
 }
 
