@@ -325,6 +325,20 @@ TEST_F(EpubEditionTest, TheManifestsLanguageGoesIntoTheMetadataAndEveryDocument)
             std::string::npos);
 }
 
+TEST_F(EpubEditionTest, AChapterWithoutATitleIsNamedByItsNumber) {
+  // A book of one chapter needs no title; its document and its line in the
+  // contents still need words.
+  WriteFileText(File("untitled.toml"), "[[chapter]]\ntext = \"Text.\"\n");
+  const std::vector<ZipEntry> entries = Edition(File("untitled.toml"), "untitled.epub");
+  EXPECT_NE(EntryText(entries, "EPUB/nav.xhtml").find("<a href=\"chapter-001.xhtml\">Chapter 1</a>"), std::string::npos)
+      << EntryText(entries, "EPUB/nav.xhtml");
+  const std::string chapter = EntryText(entries, "EPUB/chapter-001.xhtml");
+  EXPECT_NE(chapter.find("<title>Chapter 1</title>"), std::string::npos) << chapter;
+  EXPECT_NE(chapter.find("<h1>Chapter 1</h1>"), std::string::npos) << chapter;
+  EXPECT_NE(EntryText(entries, "EPUB/package.opf").find("<dc:title id=\"title\">untitled</dc:title>"),
+            std::string::npos);
+}
+
 TEST_F(EpubEditionTest, ALanguageThatIsNoTagIsRefusedAtItsPlace) {
   for (const char* tag : {"english!", "e", "en--GB", "", "en-toolongsubtag"}) {
     WriteFileText(File("book.toml"), std::string("language = \"") + tag +

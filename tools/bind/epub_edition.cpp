@@ -295,7 +295,10 @@ std::vector<uint8_t> MakeEpub(const BoundBook& book, const EpubOptions& options)
     }
     char href[48];
     std::snprintf(href, sizeof href, "chapter-%03zu.xhtml", n + 1);
-    const std::string title = Trimmed(chapter.record.Title);
+    // An untitled chapter (a book of one needs no title) is named by its
+    // number, as its document and its line in the contents need words.
+    std::string title = Trimmed(chapter.record.Title);
+    if (title.empty()) title = "Chapter " + std::to_string(n + 1);
     chapters.push_back({n + 1, title, href});
     const std::string body = ChapterBody(title, chapter.lines, ColoursOf(chapter.record), notes, xhtml, use);
     documents.push_back(XhtmlDocument(Utf8(title), options.language, body));
