@@ -86,9 +86,9 @@ int FromBookFile(const EpubRun& run, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-}  // namespace
-
 bool IsManifestPath(const std::string& path) { return fs::path(path).extension() == ".toml"; }
+
+}  // namespace
 
 int WriteEpubEdition(const EpubRun& run, std::ostream& out, std::ostream& err) {
   return IsManifestPath(run.book) ? FromManifest(run, out, err) : FromBookFile(run, out, err);

@@ -16,10 +16,8 @@ struct EpubRun {
   bool asciiFallback = false;  // for a manifest, as for a bind
 };
 
-// Whether the path names a manifest rather than a book file.
-bool IsManifestPath(const std::string& path);
-
-// 0 when written, 1 when refused (the messages say why).
+// A book named *.toml is a manifest, any other a book file. 0 when written,
+// 1 when refused (the messages say why).
 int WriteEpubEdition(const EpubRun& run, std::ostream& out, std::ostream& err);
 
 }  // namespace quire::bind

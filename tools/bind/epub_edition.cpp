@@ -48,8 +48,7 @@ constexpr const char* kStyleRules =
     ".note-word { margin-bottom: 0; }\n";
 
 struct Chapter {
-  size_t number;  // in the book, from 1
-  std::string title;
+  std::string title;  // code page 437
   std::string href;
 };
 
@@ -299,7 +298,7 @@ std::vector<uint8_t> MakeEpub(const BoundBook& book, const EpubOptions& options)
     // number, as its document and its line in the contents need words.
     std::string title = Trimmed(chapter.record.Title);
     if (title.empty()) title = "Chapter " + std::to_string(n + 1);
-    chapters.push_back({n + 1, title, href});
+    chapters.push_back({title, href});
     const std::string body = ChapterBody(title, chapter.lines, ColoursOf(chapter.record), notes, xhtml, use);
     documents.push_back(XhtmlDocument(Utf8(title), options.language, body));
   }
