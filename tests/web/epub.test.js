@@ -1,5 +1,6 @@
-// The EPUB editions' content documents in the browser: the handbook and the
-// book that uses every mark, made by quire-bind epub, taken out of their
+// The EPUB editions' content documents in the browser: the handbook, the
+// book that uses every mark and a DOS program with a book appended, made by
+// quire-bind epub, taken out of their
 // ZIP container here and each chapter opened from file://. Every document
 // parses as XHTML and shows its chapter's text in order (each line of the
 // text file, its marks read as the reader reads them); every highlight is
@@ -11,6 +12,7 @@ const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 const t = require('./common');
+const books = require('./books');
 
 const bind = path.join(t.buildDir, 'quire-bind');
 
@@ -150,4 +152,23 @@ t.run(async (browser) => {
     t.fail('the note references: ' + JSON.stringify(refIds));
   if (every[3].highlights.length !== 0) t.fail('the pictures chapter shows a highlight');
   t.ok('the every-mark book: its chapters in order, the highlights in yellow and bold, three references to two notes');
+
+  // The DOS book: its chapters are the small book's, read from after the
+  // program's load image.
+  const dir = t.scratchDir();
+  const epub = path.join(dir, 'dosbook.epub');
+  execFileSync(bind, ['epub', books.dosBook(dir), '-o', epub]);
+  const names = unzip(epub, path.join(dir, 'unpacked'));
+  const page = await browser.newPage();
+  const dosChapters = [['EPUB/chapter-001.xhtml', ['One', 'The first chapter.', 'Its second line.']],
+    ['EPUB/chapter-002.xhtml', ['Two', 'The second chapter.']]];
+  for (const [name, lines] of dosChapters) {
+    if (!names.includes(name)) t.fail('the DOS book\'s edition lacks ' + name + ': ' + names.join(', '));
+    await checkDocument(page, path.join(dir, 'unpacked', name), lines, 'dosbook ' + name);
+  }
+  await page.goto('file://' + path.join(dir, 'unpacked', 'EPUB/title.xhtml'));
+  const title = await page.evaluate(() => document.body.innerText);
+  if (!title.includes('S M A L L') || !title.includes('A book of two chapters') || !title.includes('dosbook'))
+    t.fail('the DOS book\'s title page: ' + title);
+  t.ok('the DOS book: its title page and both chapters, in order');
 });
