@@ -330,7 +330,8 @@ TEST_F(EpubEditionTest, AChapterWithoutATitleIsNamedByItsNumber) {
   // contents still need words.
   WriteFileText(File("untitled.toml"), "[[chapter]]\ntext = \"Text.\"\n");
   const std::vector<ZipEntry> entries = Edition(File("untitled.toml"), "untitled.epub");
-  EXPECT_NE(EntryText(entries, "EPUB/nav.xhtml").find("<a href=\"chapter-001.xhtml\">Chapter 1</a>"), std::string::npos)
+  EXPECT_NE(EntryText(entries, "EPUB/nav.xhtml").find("<a href=\"chapter-001.xhtml\">Chapter 1</a>"),
+            std::string::npos)
       << EntryText(entries, "EPUB/nav.xhtml");
   const std::string chapter = EntryText(entries, "EPUB/chapter-001.xhtml");
   EXPECT_NE(chapter.find("<title>Chapter 1</title>"), std::string::npos) << chapter;
@@ -427,6 +428,7 @@ TEST_F(EpubEditionTest, RefusesWhatWebRefuses) {
       {{"epub", File("missing.toml"), "-o", File("out.epub")}, 1, "missing.toml"},
       {{kEveryMark, "-o", File("out"), "--lines"}, 2, "--lines"},
       {{kEveryMark, "-o", File("out"), "--epub", "--web"}, 2, "--web"},
+      {{kEveryMark, "-o", File("out.epub"), "--epub", "--reader", File("unbound")}, 2, "--reader"},
   };
   for (const Refusal& r : refusals) {
     const ToolRun run = RunBindInProcess(r.args);

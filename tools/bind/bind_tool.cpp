@@ -239,8 +239,9 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
   CLI::App* bind = app.add_subcommand("bind", "bind a book's manifest to the reader (the default command)");
   bind->add_option("BOOK", options.manifest, "the book's manifest (TOML)")->required()->type_name("");
   bind->add_option("-o,--output", options.output, "the bound book to write")->required()->type_name("OUT");
-  bind->add_option("--reader", options.reader, "the reader to bind to (default: quire beside quire-bind)")
-      ->type_name("PATH");
+  CLI::Option* readerOption =
+      bind->add_option("--reader", options.reader, "the reader to bind to (default: quire beside quire-bind)")
+          ->type_name("PATH");
   bind->add_flag("--ascii-fallback", options.asciiFallback,
                  "replace pasted dashes, curly quotes, ellipses, euro signs and non-breaking spaces by plain "
                  "characters, with a warning for each kind");
@@ -252,7 +253,8 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
       ->needs(webFlag);
   CLI::Option* epubFlag =
       bind->add_flag("--epub", options.epub, "write the book's EPUB edition instead of a bound book")
-          ->excludes(webFlag);
+          ->excludes(webFlag)
+          ->excludes(readerOption);  // the EPUB edition holds no reader
   bind->add_flag("--lines", options.keepLines, "in the EPUB edition, keep the lines as on the screen")
       ->needs(epubFlag);
 }
