@@ -290,7 +290,8 @@ TEST_F(EpubEditionTest, FilesInFixedOrderMimetypeFirstAndStoredAllDatedAlike) {
 TEST_F(EpubEditionTest, CommandChapterIsLeftOutAndNamedOnTheTitlePage) {
   const std::vector<ZipEntry> entries = Edition(kEveryMark, "every.epub");
   const std::string title = EntryText(entries, "EPUB/title.xhtml");
-  EXPECT_NE(title.find("<h1>E V E R Y   M A R K</h1>"), std::string::npos) << title;
+  EXPECT_NE(title.find("<h1 aria-label=\"EVERY MARK\">E V E R Y   M A R K</h1>"), std::string::npos) << title;
+  EXPECT_NE(title.find("<p>A book for the EPUB edition's tests</p>"), std::string::npos) << title;
   EXPECT_NE(title.find("because they run programs in the reader: <cite>The clock</cite>."), std::string::npos)
       << title;
   const std::string nav = EntryText(entries, "EPUB/nav.xhtml");

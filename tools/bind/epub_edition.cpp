@@ -180,6 +180,15 @@ std::string NavigationDocument(const EpubOptions& options, const std::vector<Cha
   return XhtmlDocument("Contents", options.language, body);
 }
 
+// A title line as the title screen writes it; one spelt out letter by
+// letter is read out as the word it spells.
+std::string TitleLine(const std::string& element, const std::string& line) {
+  const std::string written = Utf8(Trimmed(line));
+  const std::string word = UnspacedTitle(written);
+  const std::string label = word == written ? "" : " aria-label=\"" + XmlEscaped(word) + "\"";
+  return "<" + element + label + ">" + XmlEscaped(written) + "</" + element + ">\n";
+}
+
 std::string TitlePage(const BoundBook& book, const EpubOptions& options,
                       const std::vector<size_t>& commands) {
   const std::vector<std::string> lines = TitleLines(book);
@@ -187,8 +196,8 @@ std::string TitlePage(const BoundBook& book, const EpubOptions& options,
   if (lines.empty()) {
     body += "<h1>" + XmlEscaped(MainTitle(book, options)) + "</h1>\n";
   } else {
-    body += "<h1>" + XhtmlText(Trimmed(lines[0])) + "</h1>\n";
-    for (size_t i = 1; i < lines.size(); ++i) body += "<p>" + XhtmlText(Trimmed(lines[i])) + "</p>\n";
+    body += TitleLine("h1", lines[0]);
+    for (size_t i = 1; i < lines.size(); ++i) body += TitleLine("p", lines[i]);
   }
   if (!options.name.empty()) body += "<p class=\"book-name\">" + XmlEscaped(options.name) + "</p>\n";
   if (!commands.empty()) {
