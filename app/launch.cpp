@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/file_names.h"
-#include "platform/io_error.h"
-#include "platform/os_file.h"
-#include "platform/process.h"
+#include "system/file_names.h"
+#include "system/io_error.h"
+#include "system/os_file.h"
+#include "system/process.h"
 
 namespace quire {
 

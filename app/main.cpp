@@ -14,8 +14,8 @@
 #include "app/program.h"
 #include "app/reader_main.h"
 #include "app/stamp.h"
-#include "platform/curses_terminal.h"
-#include "platform/file_names.h"
+#include "system/file_names.h"
+#include "term/curses_terminal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 
 namespace quire {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 
 namespace quire {
 

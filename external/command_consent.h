@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 
 namespace quire {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "book/open_book.h"
-#include "platform/console.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
 #include "viewer/chapter_state.h"
 #include "viewer/draw_line.h"
 #include "viewer/find_text.h"

@@ -6,11 +6,11 @@
 #include <algorithm>
 
 #include "book/format.h"
-#include "platform/console.h"
-#include "platform/file_probe.h"
-#include "platform/os_file.h"
-#include "platform/printer.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
+#include "system/file_probe.h"
+#include "system/os_file.h"
+#include "system/printer.h"
 #include "viewer/chapter_state.h"
 
 namespace quire {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/arena.h"
+#include "system/arena.h"
 
 namespace quire {
 

@@ -20,8 +20,8 @@
 #include "book/open_book.h"
 #include "book/unpack_text.h"
 #include "nav/chapter_menu.h"
-#include "platform/arena.h"
-#include "platform/io_error.h"
+#include "system/arena.h"
+#include "system/io_error.h"
 
 namespace {
 

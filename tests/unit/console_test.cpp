@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
+#include "screen/console.h"
 #include "support/scratch_dir.h"
+#include "term/headless_terminal.h"
 
 namespace quire {
 namespace {

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/curses_terminal.h"
-#include "platform/input_queue.h"
-#include "platform/signals.h"
-#include "platform/size_notice.h"
-#include "platform/toolkit.h"
+#include "screen/input_queue.h"
+#include "screen/toolkit.h"
 #include "support/pseudo_terminal.h"
+#include "system/signals.h"
+#include "term/curses_terminal.h"
+#include "term/size_notice.h"
 
 namespace quire {
 namespace {

@@ -14,11 +14,11 @@
 #include "app/program.h"
 #include "app/reader_main.h"
 #include "app/stamp.h"
-#include "platform/io_error.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
+#include "system/io_error.h"
 
 namespace quire {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/input_queue.h"
-#include "platform/mouse_driver.h"
+#include "screen/input_queue.h"
+#include "screen/mouse_driver.h"
 
 namespace quire {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/exit_chain.h"
-#include "platform/headless_terminal.h"
-#include "platform/signals.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
+#include "system/exit_chain.h"
+#include "system/signals.h"
+#include "term/headless_terminal.h"
 
 namespace quire {
 namespace {

@@ -16,7 +16,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/os_file.h"
+#include "system/os_file.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/manifest.h"

@@ -13,7 +13,7 @@
 #include <set>
 
 #include "book/format.h"
-#include "platform/text.h"
+#include "system/text.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/manifest_keys.h"

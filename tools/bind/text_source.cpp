@@ -5,7 +5,7 @@
 
 #include "book/format.h"
 #include "book/records.h"
-#include "platform/cp437.h"
+#include "system/cp437.h"
 #include "tools/bind/bind_error.h"
 
 namespace quire::bind {
