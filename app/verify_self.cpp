@@ -8,6 +8,7 @@
 #include "book/bound_file.h"
 #include "screen/console.h"
 #include "system/exit_chain.h"
+#include "system/file_names.h"
 #include "system/os_file.h"
 
 namespace quire {

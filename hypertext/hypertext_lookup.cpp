@@ -16,6 +16,7 @@
 #include "system/buffered_reader.h"
 #include "system/font_loader.h"
 #include "system/font_state.h"
+#include "system/text.h"
 #include "viewer/pager_state.h"
 
 namespace quire {

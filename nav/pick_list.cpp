@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/console.h"
 #include "screen/toolkit.h"
+#include "system/text.h"
 
 namespace quire {
 

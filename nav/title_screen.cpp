@@ -10,6 +10,7 @@
 
 #include "screen/console.h"
 #include "screen/toolkit.h"
+#include "system/text.h"
 
 namespace quire {
 

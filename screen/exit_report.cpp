@@ -8,6 +8,7 @@
 
 #include "screen/console.h"
 #include "system/signals.h"
+#include "system/text.h"
 
 namespace quire {
 namespace {

@@ -4,12 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "system/io_error.h"
 #include "system/process.h"
 
 namespace quire {
+namespace {
+
+// The name part keeps at most these many characters.
+constexpr size_t kNameLimit = 8;
+
+}  // namespace
 
 std::string ProgramFilePath(const char* argv0) {
   char buffer[PATH_MAX];
@@ -44,6 +51,12 @@ bool SameFile(const std::string& a, const std::string& b) {
   }, second{};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
+}
+
+std::string FileNamePart(std::string_view path) {
+  const size_t cut = path.find_last_of("/\\:");
+  const std::string_view rest = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  return std::string(rest.substr(0, std::min(rest.find('.'), kNameLimit)));
 }
 
 }  // namespace quire

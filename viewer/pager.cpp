@@ -19,6 +19,7 @@
 #include "book/open_book.h"
 #include "screen/console.h"
 #include "screen/toolkit.h"
+#include "system/text.h"
 #include "viewer/chapter_state.h"
 #include "viewer/draw_line.h"
 #include "viewer/find_text.h"

@@ -19,7 +19,6 @@
 
 #include "book/format.h"
 #include "book/records.h"
-#include "screen/console.h"
 #include "screen/toolkit.h"
 #include "system/io_error.h"
 #include "system/replace_file.h"

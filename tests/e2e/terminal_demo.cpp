@@ -8,11 +8,11 @@
 #include <exception>
 #include <string>
 
-#include "screen/console.h"
 #include "screen/exit_report.h"
 #include "screen/toolkit.h"
 #include "system/exit_chain.h"
 #include "system/io_error.h"
+#include "system/text.h"
 #include "term/curses_terminal.h"
 
 namespace quire {
