@@ -91,18 +91,33 @@ build_cases=(
   "app/reader_main.cpp viewer/pager.h passes"
   "app/reader_main.cpp term/curses_terminal.h passes"
 )
+# The compiles run side by side, each in a folder of its own away from the
+# copy of the tree (a quoted include looks beside its file first).
+index=0
 for entry in "${build_cases[@]}"; do
   read -r unit header expected <<<"$entry"
   command=$(grep -B2 "\"file\": \"$source/$unit\"" "$commands" | grep '"command":') ||
     fail "$unit is not in $commands"
   compiler=$(sed -E 's/^ *"command": "([^ ]+) .*/\1/' <<<"$command")
   mapfile -t includes < <(grep -o -- '-I[^ ]*' <<<"$command")
-  # Away from the copy of the tree: a quoted include looks beside its file
-  # first.
-  mkdir -p "$work/unit"
-  printf '#include "%s"\n' "$header" >"$work/unit/added.cpp"
-  status=0
-  output=$("$compiler" -std=c++20 -fsyntax-only "${includes[@]}" "$work/unit/added.cpp" 2>&1) || status=$?
+  dir="$work/unit-$index"
+  mkdir -p "$dir"
+  printf '#include "%s"\n' "$header" >"$dir/added.cpp"
+  {
+    status=0
+    "$compiler" -std=c++20 -fsyntax-only "${includes[@]}" "$dir/added.cpp" >"$dir/output" 2>&1 || status=$?
+    echo "$status" >"$dir/status"
+  } &
+  index=$((index + 1))
+done
+wait
+index=0
+for entry in "${build_cases[@]}"; do
+  read -r unit header expected <<<"$entry"
+  dir="$work/unit-$index"
+  index=$((index + 1))
+  status=$(cat "$dir/status")
+  output=$(cat "$dir/output")
   if [ "$expected" = passes ]; then
     [ "$status" = 0 ] || fail "the library of $unit cannot include $header: $output"
   else
