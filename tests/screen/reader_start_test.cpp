@@ -261,6 +261,9 @@ TEST(ReadingPositionFileName, NameOfTheProgramFileThenBmk) {
   EXPECT_EQ(ReadingPositionFileName("/books/teabook-2024"), "teabook-2024.BMK");
   EXPECT_EQ(ReadingPositionFileName("/books/teabook-2025.exe"), "teabook-2025.BMK");
   EXPECT_EQ(ReadingPositionFileName("/books/eightchr.exe"), "eightchr.BMK");
+  // Whole up to the longest file name, 255 characters with ".BMK"; cut past it.
+  EXPECT_EQ(ReadingPositionFileName("/books/" + std::string(251, 'n')), std::string(251, 'n') + ".BMK");
+  EXPECT_EQ(ReadingPositionFileName("/books/" + std::string(300, 'n') + ".exe"), std::string(251, 'n') + ".BMK");
 }
 
 }  // namespace
