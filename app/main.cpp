@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/launch.h"
@@ -46,9 +47,10 @@ std::string RefusalText(const std::string& program, const quire::TerminalRefused
 int main(int argc, char** argv) {
   using quire::Launch;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const Launch launch =
-      quire::PlanLaunch(args, quire::BookStartOffset(), quire::ProgramFilePath(argc > 0 ? argv[0] : "quire"),
-                        quire::FindBookStart, quire::RunCommandsSetting());
+  const quire::BookStartFinder finder = [](quire::OsFile& file) { return quire::FindBookStart(file); };
+  Launch launch =
+      quire::PlanLaunch(args, quire::BookStartOffset(), quire::OpenProgramFile(argc > 0 ? argv[0] : nullptr),
+                        finder, quire::RunCommandsSetting());
   switch (launch.action) {
     case Launch::Action::Usage:
     case Launch::Action::Version:
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
     auto program = std::make_unique<quire::Program>();
     if (launch.askBeforeCommands) program->consent.state = quire::CommandConsent::State::Ask;
     quire::CursesTerminal terminal;
-    return quire::RunReader(*program, terminal, launch.readerArgs, launch.programPath, launch.bookStart);
+    return quire::RunReader(*program, terminal, launch.readerArgs, std::move(launch.book), launch.programPath,
+                            launch.bookStart);
   } catch (const quire::TerminalRefused& refused) {
     const std::string program = quire::BaseName(argc > 0 && argv[0] != nullptr ? argv[0] : "quire");
     std::fputs((RefusalText(program, refused) + "\n").c_str(), stderr);

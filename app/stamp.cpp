@@ -66,9 +66,14 @@ std::array<uint8_t, kStampMarkerSize> StampMarker() {
 }
 
 std::optional<int64_t> FindBookStart(const std::string& path) {
-  const auto marker = StampMarker();
   OsFile file(path, OsFile::Mode::Read);
+  return FindBookStart(file);
+}
+
+std::optional<int64_t> FindBookStart(OsFile& file) {
+  const auto marker = StampMarker();
   const int64_t fileSize = file.Size();
+  file.Seek(0);
   // A start at or past the end of the file has no book behind it: a reader
   // or a DOS program with nothing appended.
   const auto bookBehind = [fileSize](std::optional<int64_t> start) -> std::optional<int64_t> {
@@ -106,7 +111,6 @@ std::optional<int64_t> FindBookStart(const std::string& path) {
     const size_t keep = std::min(window.size(), kStampSize - 1);
     window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(keep));
   }
-  file.Close();
   if (dosHeaderBytes == kDosHeaderSize) return bookBehind(DosLoadImageEnd(dosHeader));
   return std::nullopt;
 }

@@ -42,6 +42,11 @@ uint32_t SumBlock(const std::array<uint8_t, kBlock>& block) {
 }  // namespace
 
 void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
+  OsFile file(path, OsFile::Mode::Read);
+  VerifySelf(tk, file, path, quiet);
+}
+
+void VerifySelf(Toolkit& tk, OsFile& file, const std::string& path, bool quiet) {
   ClearScreen(tk);
   HideCursor(tk);
   std::array<uint8_t, kBlock> buffer{};
@@ -54,7 +59,6 @@ void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
     WriteCentred(tk, 20, 60, 12, 14, 1, name);
     TimedWait(tk, 1000);
   }
-  OsFile file(path, OsFile::Mode::Read);
   const int64_t size = file.Size();
   file.Seek(size - kSumOffset);
   uint8_t stored[4];
@@ -67,7 +71,6 @@ void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
   file.Seek(size - kTailOffset);
   file.ReadExact(buffer.data(), buffer.size());
   total += SumBlock(buffer);
-  file.Close();
   if (total != storedSum) ShowFailure(tk, name);
   if (!quiet) {
     WriteCentred(tk, 20, 60, 13, 14, 1, "Passed.. program clear.");
