@@ -83,3 +83,19 @@ else
   [ ! -e "$work/linked/tea.mark" ] || fail "the opening command ran though refused"
   echo "ok: without /proc a link named after the reader does not make a book its own"
 fi
+
+# A "y" typed before the reader started does not answer the window.
+mkdir -p "$work/ahead"
+start ahead "$work/ahead" "sleep 1; $quire $work/bin/tea"
+sleep 0.3
+tm send-keys -t ahead y
+wait_for ahead "$heading"
+sleep 0.5
+wait_for ahead "$heading"
+[ ! -e "$work/ahead/tea.mark" ] || fail "a key typed ahead answered the window"
+tm send-keys -t ahead y
+wait_file "$work/ahead/tea.mark" "a Y typed with the window shown did not answer it"
+wait_for ahead "Tea book"
+tm send-keys -t ahead Escape
+wait_file "$work/ahead.rc" "ahead: the reader did not end"
+echo "ok: keys typed before the window was shown do not answer it"
