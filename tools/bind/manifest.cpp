@@ -22,8 +22,10 @@
 namespace quire::bind {
 namespace {
 
-constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true};
-constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false};
+constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true,
+                                    CommandLines::FirstWithHash};
+constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false,
+                                       CommandLines::SecondIsHash};
 
 // Frame styles 0..4 are the frames; any other is drawn with that character.
 // The title box adds 5 for a shadow.
@@ -59,7 +61,7 @@ class ManifestReader {
   std::optional<std::string> StringValue(const toml::node& node, const std::string& key);
   TextOrigin StringOrigin(const toml::node& node, const std::string& value) const;
   std::optional<std::string> Cp437Value(const toml::node& node, const std::string& key, size_t maxLength,
-                                        const char* what, bool allowLineEnd);
+                                        const char* what, bool allowLineEnd, bool command = false);
   std::optional<std::string> ReadNamedFile(const toml::node& node, const std::string& path, uint64_t limit,
                                            const std::string& what, const std::string& why,
                                            const std::string& role);
@@ -238,10 +240,12 @@ TextOrigin ManifestReader::StringOrigin(const toml::node& node, const std::strin
 }
 
 std::optional<std::string> ManifestReader::Cp437Value(const toml::node& node, const std::string& key,
-                                                      size_t maxLength, const char* what, bool allowLineEnd) {
+                                                      size_t maxLength, const char* what, bool allowLineEnd,
+                                                      bool command) {
   const auto value = StringValue(node, key);
   if (!value) return std::nullopt;
-  return StringToCp437(*value, StringOrigin(node, *value), maxLength, what, allowLineEnd, conversion_);
+  return StringToCp437(*value, StringOrigin(node, *value), maxLength, what, allowLineEnd, conversion_,
+                       command);
 }
 
 // A file the manifest names, told at the key that names it when it cannot
@@ -339,7 +343,7 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
     } else {
       const bool opening = name == "opening_command";
       if (auto command = Cp437Value(node, name, kMaxTitleLine,
-                                    opening ? "the opening command" : "the closing command", true)) {
+                                    opening ? "the opening command" : "the closing command", true, true)) {
         (opening ? header.OpeningCommand : header.ClosingCommand) = *command;
       }
     }
