@@ -9,6 +9,7 @@
 #include "platform/io_error.h"
 #include "platform/os_file.h"
 #include "platform/process.h"
+#include "platform/quoted_name.h"
 
 namespace quire {
 
@@ -64,7 +65,7 @@ Launch PlanBoundLaunch(const std::vector<std::string>& givenArgs, int64_t boundO
   Launch launch;
   if (!givenArgs.empty() && givenArgs[0] == "--help") {
     launch.action = Launch::Action::Usage;
-    launch.text = BoundUsageText(BaseName(self.path));
+    launch.text = BoundUsageText(PlainOrQuotedName(BaseName(self.path)));
     return launch;
   }
   if (!givenArgs.empty() && givenArgs[0] == "--version") {
@@ -76,7 +77,8 @@ Launch PlanBoundLaunch(const std::vector<std::string>& givenArgs, int64_t boundO
   if (!self.exact && self.file.IsOpen()) start = QuietBookStart(findBookStart, self.file);
   if (!self.file.IsOpen() || !start || *start <= 0) {
     launch.action = Launch::Action::Refuse;
-    launch.text = "quire: cannot find the file this book was started from\n";
+    launch.text = "quire: cannot find the file this book was started from" +
+                  (self.file.IsOpen() || self.error.empty() ? std::string() : ": " + self.error) + "\n";
     launch.exitCode = kUsageError;
     return launch;
   }
@@ -128,13 +130,13 @@ Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset
     start.reset();
   } catch (const RunError& e) {
     launch.action = Launch::Action::Refuse;
-    launch.text = "quire: cannot read " + bookFile + ": " + e.what() + "\n";
+    launch.text = "quire: cannot read " + QuotedName(bookFile) + ": " + e.what() + "\n";
     launch.exitCode = kUsageError;
     return launch;
   }
   if (!start || *start <= 0) {
     launch.action = Launch::Action::Refuse;
-    launch.text = "quire: " + bookFile + " holds no Quire book\n";
+    launch.text = "quire: " + QuotedName(bookFile) + " holds no Quire book\n";
     launch.exitCode = kUsageError;
     return launch;
   }

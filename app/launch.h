@@ -61,7 +61,7 @@ Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset, Pro
 bool RunCommandsSetting();
 
 std::string UsageText();
-std::string BoundUsageText(const std::string& bookName);
+std::string BoundUsageText(const std::string& bookName);  // the name as it is to be shown
 std::string VersionText();
 
 }  // namespace quire

@@ -5,6 +5,7 @@
 // terminal that can show the book it says so on standard error and ends
 // with its own exit code, having written nothing to standard output.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "app/stamp.h"
 #include "platform/curses_terminal.h"
 #include "platform/file_names.h"
+#include "platform/quoted_name.h"
 
 namespace {
 
@@ -34,10 +36,14 @@ std::string RefusalText(const std::string& program, const quire::TerminalRefused
     case Reason::NoType:
       return program + ": no terminal type is set in TERM, so the cursor cannot be placed" + kWithout;
     case Reason::NoDescription:
-      return program + ": the terminal type '" + refused.type + "' is not described on this system" +
-             kWithout;
+      return program + ": the terminal type " + quire::QuotedName(refused.type) +
+             " is not described on this system" + kWithout;
+    case Reason::CannotOpenFiles:
+      return program + ": cannot read the description of the terminal type " +
+             quire::QuotedName(refused.type) + ": " + std::strerror(refused.error) + kWithout;
     case Reason::CannotPlaceCursor:
-      return program + ": the terminal type '" + refused.type + "' cannot place the cursor" + kWithout;
+      return program + ": the terminal type " + quire::QuotedName(refused.type) + " cannot place the cursor" +
+             kWithout;
   }
   return program + ": " + refused.what();
 }
@@ -67,7 +73,8 @@ int main(int argc, char** argv) {
     return quire::RunReader(*program, terminal, launch.readerArgs, std::move(launch.book), launch.programPath,
                             launch.bookStart);
   } catch (const quire::TerminalRefused& refused) {
-    const std::string program = quire::BaseName(argc > 0 && argv[0] != nullptr ? argv[0] : "quire");
+    const std::string program =
+        quire::PlainOrQuotedName(quire::BaseName(argc > 0 && argv[0] != nullptr ? argv[0] : "quire"));
     std::fputs((RefusalText(program, refused) + "\n").c_str(), stderr);
     return kNoTerminal;
   } catch (const std::exception& e) {

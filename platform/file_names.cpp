@@ -40,8 +40,9 @@ ProgramFile OpenProgramFile(const char* argv0) {
     if (n > 0 && static_cast<size_t>(n) < sizeof buffer) self.path.assign(buffer, static_cast<size_t>(n));
     self.exact = true;
     return self;
-  } catch (const IoError&) {
+  } catch (const IoError& e) {
     self.file = OsFile();
+    self.error = e.what();
   }
   std::string name = StartedName();
   if (name.empty()) name = CommandSearch(argv0 != nullptr ? argv0 : "", EnvironmentValue("PATH"));
@@ -49,8 +50,10 @@ ProgramFile OpenProgramFile(const char* argv0) {
   self.path = AbsolutePath(name);
   try {
     self.file.Open(self.path, OsFile::Mode::Read);
-  } catch (const IoError&) {
+    self.error.clear();
+  } catch (const IoError& e) {
     self.file = OsFile();
+    self.error = e.what();
   }
   return self;
 }

@@ -18,6 +18,7 @@ struct ProgramFile {
   OsFile file;         // closed when no file could be found or opened
   bool exact = false;  // opened through /proc/self/exe: the very file the
                        // system runs, which no rename or link can change
+  std::string error;   // why no file was opened, when none was
 };
 
 // Opens the running program's own file: through /proc/self/exe where the

@@ -68,7 +68,7 @@ int main() {
   std::vector<std::string> args = {BookPath()};
   if (const std::string argument = Argument(); !argument.empty()) args.push_back(argument);
   const quire::BookStartFinder finder = [](quire::OsFile& file) { return quire::FindBookStart(file); };
-  quire::Launch launch = quire::PlanLaunch(args, 0, quire::ProgramFile{"/quire", {}, false}, finder);
+  quire::Launch launch = quire::PlanLaunch(args, 0, quire::ProgramFile{"/quire", {}, false, {}}, finder);
   if (launch.action != quire::Launch::Action::Read) {
     quire_js_ended(launch.exitCode, launch.text.c_str());
     return launch.exitCode;

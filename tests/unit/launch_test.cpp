@@ -17,6 +17,7 @@
 #include "app/stamp.h"
 #include "platform/io_error.h"
 #include "platform/os_file.h"
+#include "platform/quoted_name.h"
 #include "platform/toolkit.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
@@ -113,7 +114,7 @@ TEST(PlanLaunch, BoundAndUnboundCommandLines) {
        2,
        0,
        {},
-       "book holds no Quire book"},
+       "'book' holds no Quire book"},
       {"a file whose stamp says no book",
        0,
        {"book"},
@@ -124,7 +125,7 @@ TEST(PlanLaunch, BoundAndUnboundCommandLines) {
        0,
        {},
        "holds no Quire book"},
-      {"a file that cannot be read", 0, {"book"}, {}, true, Action::Refuse, 2, 0, {}, "cannot read book"},
+      {"a file that cannot be read", 0, {"book"}, {}, true, Action::Refuse, 2, 0, {}, "cannot read 'book'"},
   };
   test::InScratchDir dir;
   std::ofstream(dir.File("reader")) << "x";
@@ -195,8 +196,8 @@ TEST(UnboundReader, RefusesFilesWithoutABook) {
     std::string file;
     std::string textHas;
   };
-  for (const Case& c : std::vector<Case>{{"notes.txt", "notes.txt holds no Quire book"},
-                                         {"missing.bin", "cannot read missing.bin"}}) {
+  for (const Case& c : std::vector<Case>{{"notes.txt", "'notes.txt' holds no Quire book"},
+                                         {"missing.bin", "cannot read 'missing.bin'"}}) {
     const Launch launch = PlanLaunch({c.file}, 0, Self("/usr/bin/quire"), kFindBookStart);
     EXPECT_EQ(launch.action, Launch::Action::Refuse);
     EXPECT_EQ(launch.exitCode, 2);
@@ -258,7 +259,7 @@ TEST(UnboundReader, RefusesDevicesAndFifosAtOnce) {
     const Launch launch = PlanLaunch({file}, 0, Self("/usr/bin/quire"), kFindBookStart);
     EXPECT_EQ(launch.action, Launch::Action::Refuse);
     EXPECT_EQ(launch.exitCode, 2);
-    EXPECT_NE(launch.text.find(file + " holds no Quire book"), std::string::npos) << launch.text;
+    EXPECT_NE(launch.text.find(QuotedName(file) + " holds no Quire book"), std::string::npos) << launch.text;
   }
 }
 
@@ -339,6 +340,40 @@ TEST(PlanLaunch, ABoundBookUnsureOfItsFileAsks) {
     EXPECT_EQ(launch.bookStart, c.bookStart);
     EXPECT_TRUE(launch.book.IsOpen());
     EXPECT_EQ(launch.readerArgs, std::vector<std::string>{"2"});
+  }
+}
+
+}  // namespace
+}  // namespace quire
+
+namespace quire {
+namespace {
+
+// A file name with control characters reaches standard error quoted, never
+// raw: a name can hold a clipboard write or a screen clear for the terminal.
+TEST(PlanLaunch, NamesWithControlCharactersAreQuoted) {
+  test::InScratchDir dir;
+  const std::string evil = "evil\033]52;c;QQ==\a\033[2J";
+  const std::string quoted = "'evil'$'\\033'']52;c;QQ=='$'\\a\\033''[2J'";
+  std::ofstream(dir.File(evil + ".book")) << "no book here";
+  std::ofstream(dir.File(evil)) << "x";
+  struct Case {
+    const char* name;
+    int64_t boundOffset;
+    std::vector<std::string> args;
+    std::string textHas;
+  };
+  const std::vector<Case> cases = {
+      {"no book", 0, {evil + ".book"}, "quire: " + quoted.substr(0, quoted.size() - 1) + ".book' holds no Quire book\n"},
+      {"cannot read", 0, {evil + ".missing"}, "quire: cannot read " + quoted.substr(0, quoted.size() - 1) + ".missing': "},
+      {"bound --help", 900, {"--help"}, "Usage: " + quoted + " [CHAPTER]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Launch launch = PlanLaunch(c.args, c.boundOffset, Self(dir.File(evil)), kFindBookStart);
+    EXPECT_NE(launch.text.find(c.textHas), std::string::npos) << launch.text;
+    EXPECT_EQ(launch.text.find('\033'), std::string::npos) << launch.text;
+    EXPECT_EQ(launch.text.find('\a'), std::string::npos) << launch.text;
   }
 }
 

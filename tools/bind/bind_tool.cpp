@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/book_report.h"
@@ -57,8 +58,8 @@ std::string DefaultReader() {
 std::string Shown(const std::string& path) {
   std::error_code error;
   const fs::path relative = fs::proximate(path, error);
-  if (error || relative.empty() || *relative.begin() == "..") return path;
-  return relative.string();
+  if (error || relative.empty() || *relative.begin() == "..") return PlainOrQuotedName(path);
+  return PlainOrQuotedName(relative.string());
 }
 
 std::string Plural(size_t n, const char* one, const char* many) {
@@ -71,7 +72,8 @@ std::string WebPage(const std::string& given) {
   if (!given.empty()) {
     std::error_code error;
     if (!fs::is_regular_file(given, error))
-      throw BindError(given + ": no such page: give the quire-page.html that the web build makes");
+      throw BindError(PlainOrQuotedName(given) +
+                      ": no such page: give the quire-page.html that the web build makes");
     return given;
   }
   if (const auto page = web::PageOfThisProgram()) return *page;
@@ -86,7 +88,7 @@ class TemporaryFile {
   // A new empty file named after `near` in its folder.
   explicit TemporaryFile(const std::string& near) : path_(near + ".book.XXXXXX") {
     const int fd = ::mkstemp(path_.data());
-    if (fd < 0) throw BindError(near + ": cannot be written: " + std::strerror(errno));
+    if (fd < 0) throw BindError(PlainOrQuotedName(near) + ": cannot be written: " + std::strerror(errno));
     ::close(fd);
   }
   ~TemporaryFile() { ::unlink(path_.c_str()); }
@@ -130,7 +132,7 @@ std::optional<ReaderImage> FindReader(std::string& readerPath, Diagnostics& diag
     if (readerPath.empty()) {
       readerPath = DefaultReader();
       if (!fs::exists(readerPath)) {
-        throw BindError(readerPath +
+        throw BindError(PlainOrQuotedName(readerPath) +
                         ": no reader here, beside quire-bind: build quire, or give --reader PATH");
       }
     }
@@ -192,8 +194,8 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
   }
   WriteBoundFile(options.output, file);
   diagnostics.Print(err);
-  out << "wrote " << options.output << ": " << contents << ", " << Plural(file.size(), "byte", "bytes")
-      << " (reader " << Shown(readerPath) << ")\n";
+  out << "wrote " << PlainOrQuotedName(options.output) << ": " << contents << ", "
+      << Plural(file.size(), "byte", "bytes") << " (reader " << Shown(readerPath) << ")\n";
   return 0;
 }
 
@@ -202,10 +204,11 @@ int Web(const std::string& bookFile, const std::string& output, const std::strin
   const std::string page = WebPage(givenPage);
   if (const auto refusal = OutputRefusal(output, {{bookFile, "the book file"}, {page, "the web page"}},
                                          "making the web edition"))
-    throw BindError(output + ": " + *refusal);
+    throw BindError(PlainOrQuotedName(output) + ": " + *refusal);
   const std::string name = fs::path(bookFile).filename().string();
   const size_t size = WriteWebEditionOf(page, bookFile, name, output);
-  out << "wrote " << output << ": web edition of " << name << ", " << Plural(size, "byte", "bytes") << "\n";
+  out << "wrote " << PlainOrQuotedName(output) << ": web edition of " << PlainOrQuotedName(name) << ", "
+      << Plural(size, "byte", "bytes") << "\n";
   return 0;
 }
 
@@ -219,12 +222,14 @@ int Extract(const std::string& path, const std::string& dir, bool force, std::os
             std::ostream& err) {
   const BoundBook book = ReadBoundBook(path);
   const ExtractResult result = ExtractBook(book, dir, force);
-  for (const std::string& problem : book.problems) err << path << ": warning: " << problem << "\n";
-  out << "wrote " << result.manifestPath << " and "
+  for (const std::string& problem : book.problems)
+    err << PlainOrQuotedName(path) << ": warning: " << problem << "\n";
+  out << "wrote " << PlainOrQuotedName(result.manifestPath) << " and "
       << Plural(result.filesWritten - 1, "more file", "more files") << ", "
       << Plural(result.bytesWritten, "byte", "bytes") << " in all\n";
   if (!result.rebindsIdentically) {
-    err << path << ": warning: binding the extracted source does not give this file back byte for byte ("
+    err << PlainOrQuotedName(path)
+        << ": warning: binding the extracted source does not give this file back byte for byte ("
         << (book.problems.empty() ? "it was not bound by this quire-bind"
                                   : "the book is cut to the reader's capacities or damaged, as said above")
         << ")\n";
@@ -271,7 +276,8 @@ bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err) {
   const bool topOption = first == "-h" || first == "--help" || first == "--version";
   if (command || topOption) return true;
   if (LooksLikeCommand(first)) {
-    err << "quire-bind: unknown command '" << first << "'; the commands are bind, web, inspect and extract\n";
+    err << "quire-bind: unknown command " << QuotedName(first)
+        << "; the commands are bind, web, inspect and extract\n";
     return false;
   }
   args.insert(args.begin(), "bind");

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "book/format.h"
+#include "platform/quoted_name.h"
 #include "platform/text.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/manifest_fields.h"
@@ -153,7 +154,7 @@ void ManifestReader::ParseError(const toml::parse_error& e) {
     const size_t open = description.find('\'');
     const size_t close = description.rfind('\'');
     if (open != std::string::npos && close > open) {
-      ErrorAt(at, "'" + description.substr(open + 1, close - open - 1) + "' is set twice in this table");
+      ErrorAt(at, QuotedName(description.substr(open + 1, close - open - 1)) + " is set twice in this table");
       return;
     }
   }
@@ -197,7 +198,8 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
                                                  FieldKind kind, uint8_t maxValue) {
   if (kind == FieldKind::Flag && node.is_boolean()) return node.as_boolean()->get() ? 1 : 0;
   if (!node.is_integer()) {
-    ErrorAt(node, "'" + key + "' must be " + (kind == FieldKind::Flag ? "true or false" : "a whole number"));
+    ErrorAt(node,
+            QuotedName(key) + " must be " + (kind == FieldKind::Flag ? "true or false" : "a whole number"));
     return std::nullopt;
   }
   const int64_t value = node.as_integer()->get();
@@ -217,7 +219,7 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
     case FieldKind::Byte: break;
   }
   if (value < 0 || value > highest) {
-    ErrorAt(node, "'" + key + "' is " + std::to_string(value) + ": it must be " +
+    ErrorAt(node, QuotedName(key) + " is " + std::to_string(value) + ": it must be " +
                       (kind == FieldKind::Choice ? "0 to " + std::to_string(highest) : std::string(range)));
     return std::nullopt;
   }
@@ -226,7 +228,7 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
 
 std::optional<std::string> ManifestReader::StringValue(const toml::node& node, const std::string& key) {
   if (!node.is_string()) {
-    ErrorAt(node, "'" + key + "' must be a string");
+    ErrorAt(node, QuotedName(key) + " must be a string");
     return std::nullopt;
   }
   return node.as_string()->get();
@@ -256,7 +258,7 @@ std::optional<std::string> ManifestReader::ReadNamedFile(const toml::node& node,
   inputs_.push_back({path, role});
   const ReadResult read = ReadLimitedFile(path, limit, what, why);
   if (!read.error.empty()) {
-    ErrorAt(node, path + ": " + read.error);
+    ErrorAt(node, PlainOrQuotedName(path) + ": " + read.error);
     return std::nullopt;
   }
   return read.bytes;
@@ -319,8 +321,8 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
       const bool menu = field->field == &BookHeader::MenuFrameStyle;
       if ((box && *value >= 2 * kFrameStyles) || (menu && *value >= kFrameStyles)) {
         const int character = box ? *value - kFrameStyles : *value;
-        WarnAt(node, "'" + name + "' " + std::to_string(*value) + " draws the frame with the character " +
-                         std::to_string(character) + " ('" +
+        WarnAt(node, QuotedName(name) + " " + std::to_string(*value) +
+                         " draws the frame with the character " + std::to_string(character) + " ('" +
                          Cp437BytesToUtf8(std::string(1, static_cast<char>(character))) +
                          "'); the frames are 0 blank, 1 single line, 2 double line, 3 and 4 mixed" +
                          (box ? ", and 5 to 9 the same with a shadow" : ""));
