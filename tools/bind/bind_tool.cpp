@@ -179,8 +179,8 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
     const std::string name = fs::path(options.output).stem().string();
     const size_t size = WriteWebEditionOf(page, bound.path(), name, options.output);
     diagnostics.Print(err);
-    out << "wrote " << options.output << ": web edition of " << name << ", " << contents << ", "
-        << Plural(size, "byte", "bytes") << "\n";
+    out << "wrote " << PlainOrQuotedName(options.output) << ": web edition of " << PlainOrQuotedName(name)
+        << ", " << contents << ", " << Plural(size, "byte", "bytes") << "\n";
     return 0;
   }
   WriteBoundFile(options.output, file);

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/diagnostics.h"
-#include "platform/quoted_name.h"
 
 namespace quire::bind {
 namespace fs = std::filesystem;
