@@ -77,6 +77,24 @@ struct ConvertedLine {
   bool failed = false;
 };
 
+// What is wrong with a character, converted to `byte` (none: it has no code
+// page 437 form), where it stands; nothing when it may stand there.
+// `instead` is the hint for a character that word processors paste.
+std::optional<std::string> ByteError(char32_t c, std::optional<uint8_t> byte, bool command, bool allowLineEnd,
+                                     const std::string& instead) {
+  if (!byte) return "character " + CodePointName(c) + " has no code page 437 form" + instead;
+  if (command && (*byte < 0x20 || *byte >= 0x7F)) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return "character " + CodePointName(c) + " is byte " + std::to_string(*byte) +
+           " in a command: a command takes plain printable ASCII only (the consent window shows the byte as "
+           "<" +
+           kHex[*byte >> 4] + kHex[*byte & 0x0F] + ">)" + instead;
+  }
+  if (*byte == kLineEnd && !allowLineEnd)
+    return "character " + CodePointName(c) + " is byte 234, which packed texts use as the line end";
+  return std::nullopt;
+}
+
 // Converts the characters of text[from, to), checking each. In the lines of
 // a text a tab becomes blanks up to the next tab stop, as an editor shows it
 // (the byte 9 itself would show as its PC glyph).
@@ -118,28 +136,8 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
     const Pasted* pasted = FindPasted(*c);
     const std::string instead =
         pasted ? std::string("; write '") + pasted->plain + "' instead, or bind with --ascii-fallback" : "";
-    if (!byte) {
-      diagnostics.Error(file, places.At(at),
-                        "character " + CodePointName(*c) + " has no code page 437 form" + instead);
-      out.failed = true;
-      push('?', at);
-      continue;
-    }
-    if (command && (*byte < 0x20 || *byte >= 0x7F)) {
-      static constexpr char kHex[] = "0123456789ABCDEF";
-      diagnostics.Error(file, places.At(at),
-                        "character " + CodePointName(*c) + " is byte " + std::to_string(*byte) +
-                            " in a command: a command takes plain printable ASCII only (the consent window "
-                            "shows the byte as <" +
-                            kHex[*byte >> 4] + kHex[*byte & 0x0F] + ">)" + instead);
-      out.failed = true;
-      push('?', at);
-      continue;
-    }
-    if (*byte == kLineEnd && !allowLineEnd) {
-      diagnostics.Error(
-          file, places.At(at),
-          "character " + CodePointName(*c) + " is byte 234, which packed texts use as the line end");
+    if (const auto error = ByteError(*c, byte, command, allowLineEnd, instead)) {
+      diagnostics.Error(file, places.At(at), *error);
       out.failed = true;
       push('?', at);
       continue;
