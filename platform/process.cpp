@@ -126,11 +126,14 @@ void GiveTerminalTo(int terminal, pid_t group) {
 // while the program runs (the reader's image may be out of memory): it is
 // passed on, once, to the program's whole group, and the run ends when the
 // caller has its memory back. A program stopped for reading the terminal
-// before it was handed over is given it and goes on; one stopped by the
-// user (Ctrl-Z) stops the reader too, with the terminal given back, and
-// both go on together. Returns whether a termination was passed on.
-bool WaitForProgram(pid_t pid, int terminal) {
+// before it was handed over is given it and goes on, once; one stopped by
+// the user (Ctrl-Z), or again for the terminal, stops the reader too, with
+// the terminal given back, and both go on together (the terminal handed
+// over again if the reader has it then). Returns whether a termination was
+// passed on.
+bool WaitForProgram(pid_t pid, int& terminal) {
   bool passedOn = false;
+  bool handedAgain = false;  // the terminal was given on a stop for it
   for (;;) {
     int status = 0;
     const pid_t got = ::waitpid(pid, &status, WUNTRACED);
@@ -145,10 +148,13 @@ bool WaitForProgram(pid_t pid, int terminal) {
     }
     if (!WIFSTOPPED(status)) return passedOn;
     const int stop = WSTOPSIG(status);
-    if (stop != SIGTTIN && stop != SIGTTOU && !passedOn) {
+    const bool forTheTerminal = (stop == SIGTTIN || stop == SIGTTOU) && terminal >= 0 && !handedAgain;
+    if (!forTheTerminal && !passedOn) {
       GiveTerminalTo(terminal, ::getpgrp());
       ::kill(::getpid(), SIGSTOP);
+      terminal = ForegroundTerminal();
     }
+    handedAgain = forTheTerminal;
     GiveTerminalTo(terminal, pid);
     ::kill(-pid, SIGCONT);
   }
@@ -179,7 +185,7 @@ int RunProgram(const std::string& path, const std::vector<std::string>& argument
     return 8;
 
   ChildWaitSignals signals;
-  const int terminal = ForegroundTerminal();
+  int terminal = ForegroundTerminal();
   pid_t pid = 0;
   const int err = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
