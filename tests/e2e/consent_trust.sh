@@ -52,14 +52,18 @@ ln -s tea.book "$work/linked/quire"
 # Without /proc: a mount namespace of its own, with an empty file system over
 # /proc (as root, or as a user who may map themself to root in a namespace).
 hide_proc=
+# A build with the sanitizers cannot run without /proc: their run time reads
+# its memory map there.
+grep -q '^QUIRE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2> /dev/null && hide_proc=none
 for way in "unshare -m" "unshare -rm"; do
+  [ -z "$hide_proc" ] || break
   if $way sh -c 'mount -t tmpfs none /proc && [ ! -e /proc/self/exe ]' 2> /dev/null; then
     hide_proc=$way
     break
   fi
 done
-if [ -z "$hide_proc" ]; then
-  echo "skip: no mount namespace to hide /proc in"
+if [ -z "$hide_proc" ] || [ "$hide_proc" = none ]; then
+  echo "skip: no mount namespace to hide /proc in, or a build with the sanitizers"
 else
   without_proc() { echo "$hide_proc sh -c \"mount -t tmpfs none /proc && exec $*\""; }
 
