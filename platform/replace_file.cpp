@@ -302,7 +302,14 @@ bool DirectoryTakesNewFile(const std::string& path) {
   return true;
 }
 
-ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size) {
+FileIdentity IdentityOfOpenFile(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+  return {st.st_dev, st.st_ino, true};
+}
+
+ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size,
+                                   const FileIdentity& keep) {
   const PathParts parts = Split(path);
   const std::string& name = parts.name;
   const int dirFd = OpenDirectory(parts.directory);
@@ -314,8 +321,10 @@ ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, si
   // opening it for rewriting would be.
   struct stat old {};
   bool exists = false;
+  if (name.empty()) return ReplaceOutcome::NotRegular;  // a name ending in "/" can only be a directory
   if (::fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(old.st_mode)) return ReplaceOutcome::NotRegular;
+    if (keep.known && old.st_dev == keep.device && old.st_ino == keep.inode) return ReplaceOutcome::KeptFile;
     exists = true;
     if (::faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0) ThrowErrno("create", path);
   } else if (errno != ENOENT) {

@@ -13,6 +13,8 @@
 // the new ones under the name, never a short file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -36,7 +38,18 @@ enum class ReplaceOutcome {
   Written,          // the name now holds the new contents
   NotRegular,       // the name holds something other than a regular file: left alone
   DirectoryClosed,  // no such file, and the directory takes no new file
+  KeptFile,         // the name holds the file that must be kept: left alone
 };
+
+// A file by its device and inode, whatever names it has.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+};
+
+// The identity of the file open as fd; not known when it cannot be asked.
+FileIdentity IdentityOfOpenFile(int fd);
 
 // Gives `path` exactly `size` bytes from `data`. An existing regular file
 // that may not be written keeps its contents and the call fails as
@@ -45,7 +58,9 @@ enum class ReplaceOutcome {
 // as well (2 for a directory that does not exist). The new file keeps an
 // existing file's permission bits. A writable file in a directory where no
 // file may be made is rewritten in place, never made shorter than it was
-// on the way.
-ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size);
+// on the way. A name that holds the file `keep` (under any of its names)
+// is left alone.
+ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size,
+                                   const FileIdentity& keep = {});
 
 }  // namespace quire

@@ -130,7 +130,7 @@ void PrintAll(PagerVisit& v) {
   if (v.printing) PrintChapter(v.c.tk, v.c.chapter, v.c.printer);
 }
 void PrintToDisk(PagerVisit& v) {
-  if (v.printing) SaveChapter(v.c.tk, v.c.chapter);
+  if (v.printing) SaveChapter(v.c.tk, v.c.chapter, v.c.book.file);
 }
 void Help(PagerVisit& v) { ShowHelp(v.c.tk, v.c.book.header.HelpFg, v.c.book.header.HelpBg); }
 

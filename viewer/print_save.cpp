@@ -4,12 +4,14 @@
 #include "viewer/print_save.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "book/format.h"
 #include "platform/console.h"
 #include "platform/file_probe.h"
 #include "platform/os_file.h"
 #include "platform/printer.h"
+#include "platform/replace_file.h"
 #include "platform/toolkit.h"
 #include "viewer/chapter_state.h"
 
@@ -21,6 +23,11 @@ constexpr char kLineEnd[] = "\r\n";
 constexpr char kPageEnd[] = "\f\r\n";
 // Typed file names are cut to this length.
 constexpr size_t kMaxFileName = 16;
+
+// What a save that cannot be made says.
+const std::string kIllegalFileName = "Illegal file name ";
+const std::string kNotAPlainFile = "Not a plain file: ";
+constexpr std::string_view kOverTheBook = "Cannot save over the book being read";
 
 // A stored line as it goes out: bars and back-quotes deleted and closed up,
 // tildes kept, CR LF after it.
@@ -94,7 +101,7 @@ void PrintChapter(Toolkit& tk, const ChapterState& chapter, PrinterState& printe
   FormFeed(printer);
 }
 
-void SaveChapter(Toolkit& tk, const ChapterState& chapter) {
+void SaveChapter(Toolkit& tk, const ChapterState& chapter, const OsFile& book) {
   const ChapterRecord& s = chapter.record;
   if (s.PrintEnabled == 0) return;
   OpenWindow(tk, 1, 20, 25, 20, s.StatusFg, s.StatusBg, 0);
@@ -109,17 +116,23 @@ void SaveChapter(Toolkit& tk, const ChapterState& chapter) {
   CloseWindow(tk);
   if (name.empty()) return;
   if (!ValidFileName(tk, name)) return;
-  OsFile file(name, OsFile::Mode::CreateTruncate);
-  EachOutputLine(chapter, 1, chapter.lineCount,
-                 [&file](const std::string& line) { file.Write(line.data(), line.size()); });
-  file.Close();
+  std::string text;
+  EachOutputLine(chapter, 1, chapter.lineCount, [&text](const std::string& line) { text += line; });
+  // A new file takes the name in one step, so that a save that fails leaves
+  // what was there whole; a link at the name is replaced, never followed.
+  switch (ReplaceFileContents(name, text.data(), text.size(), IdentityOfOpenFile(book.fd()))) {
+    case ReplaceOutcome::Written: break;
+    case ReplaceOutcome::NotRegular: MessageBar(tk, kNotAPlainFile + name); break;
+    case ReplaceOutcome::KeptFile: MessageBar(tk, kOverTheBook); break;
+    case ReplaceOutcome::DirectoryClosed: MessageBar(tk, kIllegalFileName + name); break;
+  }
 }
 
 bool ValidFileName(Toolkit& tk, const std::string& name) {
   if (HasWildcards(tk, name)) return false;
   if (FileExists(name)) return true;
   if (!ProbeCreateFile(name)) {
-    MessageBar(tk, "Illegal file name " + name);
+    MessageBar(tk, kIllegalFileName + name);
     return false;
   }
   return true;

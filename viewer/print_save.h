@@ -8,15 +8,17 @@
 
 namespace quire {
 
+class OsFile;
 struct ChapterState;
 struct PrinterState;
 struct Toolkit;
 
 // Each prints or saves lines of the open chapter, and says on the screen
-// when it cannot.
+// when it cannot. A save never goes over `book`, the file the book is read
+// from, nor through a link, nor to anything but a plain file.
 void PrintPage(Toolkit& tk, const ChapterState& chapter, PrinterState& printer, int firstLine, int lastLine);
 void PrintChapter(Toolkit& tk, const ChapterState& chapter, PrinterState& printer);
-void SaveChapter(Toolkit& tk, const ChapterState& chapter);
+void SaveChapter(Toolkit& tk, const ChapterState& chapter, const OsFile& book);
 bool PrinterReady(const PrinterState& printer);
 int PrinterStatus(const PrinterState& printer);
 // The printer service's status byte as 0 ready, 1 out of paper, 2 not

@@ -1,6 +1,8 @@
 // Printing and saving through the pager's keys, with a file standing for the
 // printer: what goes out, what is shown, and what is refused.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,7 +222,7 @@ TEST_F(PrintSaveTest, WithPrintingDisabledTheKeysDoNothing) {
   // A direct call changes nothing either.
   PrintPage(p_.tk, p_.chapter, p_.printer, 1, 5);
   PrintChapter(p_.tk, p_.chapter, p_.printer);
-  SaveChapter(p_.tk, p_.chapter);
+  SaveChapter(p_.tk, p_.chapter, p_.book.file);
   EXPECT_EQ(fs::file_size(printer_), 0u);
   EXPECT_EQ(term_.pending(), 0u);
 }
@@ -264,26 +266,137 @@ TEST(PrinterDevice, ASpoolerPipeTakesTheOutputAndOneThatHasGoneIsNotReady) {
 namespace quire {
 namespace {
 
-// A saved chapter goes to a regular file only: a name that is a FIFO (no
-// one reading it, or someone who is) or a device ends the run with code 5,
-// access denied, at once, and nothing is written to it.
-TEST_F(PrintSaveTest, SavingToAFifoOrADeviceEndsTheRunAtOnce) {
+// A save that cannot go where the name leads (a planted link, a directory,
+// a FIFO, a device, the book being read) is refused with a message, and the
+// run goes on at the page it was on. Nothing behind the name is opened or
+// changed.
+TEST_F(PrintSaveTest, ANameThatLeadsNowhereSafeIsRefusedAndTheRunGoesOn) {
+  struct Case {
+    std::string name, message;
+  };
+  const Case cases[] = {
+      {"notes.txt", "Not a plain file: notes.txt"},
+      {"sub", "Not a plain file: sub"},
+      {"pipe", "Not a plain file: pipe"},
+      {"/dev/null", "Not a plain file: /dev/null"},
+      {"book.bin", "Cannot save over the book being read"},
+      {"alias.bin", "Cannot save over the book being read"},
+  };
+  test::WriteFileText((dir_ / "victim").string(), "someone else's file\n");
+  fs::create_symlink(dir_ / "victim", dir_ / "notes.txt");
+  fs::create_directory(dir_ / "sub");
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-  SetChapter(Numbered(3));
-  for (const std::string name : {"pipe", "/dev/null"}) {
-    SCOPED_TRACE(name);
-    term_.Code(key::kAltD);
-    term_.Type(name);
-    term_.Key(key::kEnter);
-    int code = 0;
-    try {
-      RunPager(p_.Pager());
-    } catch (const IoError& e) {
-      code = e.code;
-    }
-    EXPECT_EQ(code, 5);
-    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+  test::WriteFileText((dir_ / "book.bin").string(), "the book\n");
+  fs::create_hard_link(dir_ / "book.bin", dir_ / "alias.bin");
+  p_.book.file.Open("book.bin", OsFile::Mode::Read);
+  SetChapter(Numbered(30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    term_.shown.clear();
+    Pager([&c](HeadlessTerminal& t) {
+      t.Code(key::kPgDn);
+      t.Code(key::kAltD);
+      t.Type(c.name);
+      t.Key(key::kEnter);
+      t.Key(' ');
+    });
+    EXPECT_TRUE(term_.Showed(c.message, 0, 19));
+    // The page the save was asked from is still shown.
+    EXPECT_EQ(WatchingTerminal::RowOf(term_.shown.back(), 1).substr(0, 7), "line 7 ");
   }
+  EXPECT_EQ(Slurp(dir_ / "victim"), "someone else's file\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "notes.txt"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+  EXPECT_EQ(Slurp(dir_ / "book.bin"), "the book\n");
+  EXPECT_EQ(fs::hard_link_count(dir_ / "book.bin"), 2u);
+}
+
+// An existing file is replaced without a question and keeps its mode; the
+// new contents come in whole under the name, nothing else is left beside it.
+TEST_F(PrintSaveTest, SavingOverAFileKeepsItsModeAndLeavesNothingBeside) {
+  SetChapter({"new"});
+  test::WriteFileText((dir_ / "kept.txt").string(), "old\n");
+  fs::permissions(dir_ / "kept.txt", fs::perms(0640));
+  Pager([](HeadlessTerminal& t) { t.Code(key::kAltD); t.Type("kept.txt"); t.Key(key::kEnter); });
+  EXPECT_EQ(Slurp(dir_ / "kept.txt"), "new\r\n");
+  EXPECT_EQ(fs::status(dir_ / "kept.txt").permissions(), fs::perms(0640));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // and the printer file
+}
+
+// The code an IoError that ends the save carries, or 0 when it goes through.
+int SaveEndsWith(Program& p, const std::string& name) {
+  HeadlessTerminal term;
+  InitToolkit(p.tk, term);
+  term.Code(key::kAltD);
+  term.Type(name);
+  term.Key(key::kEnter);
+  term.Code(key::kEsc);
+  try {
+    RunPager(p.Pager());
+  } catch (const IoError& e) {
+    return e.code;
+  }
+  return 0;
+}
+
+// On a disk that fills up during the save (a small file system of its own,
+// in a mount namespace of a child process) the run ends through the error,
+// and the file that was there keeps its old contents whole.
+TEST(SaveChapterFailures, AFullDiskLeavesTheOldFileWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system of its own needs root";
+  const test::ScratchDir scratch;
+  const std::string disk = scratch.path() + "/disk";
+  fs::create_directory(disk);
+  EXPECT_EXIT(
+      {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
+          std::exit(9);
+        }
+        if (::chdir(disk.c_str()) != 0) std::exit(10);
+        test::WriteFileText("notes.txt", "old notes\n");
+        Program p;
+        p.chapter.lineBlock = ArenaBlock(p.arena, sizeof(LineRecord) * kMaxChapterLines);
+        for (int i = 0; i < 700; ++i) {
+          LineRecord& r = p.chapter.lines()[i];
+          r.length = 60;
+          std::memset(r.text, 'x', 60);
+        }
+        p.chapter.lineCount = 700;
+        p.chapter.record.PrintEnabled = 1;
+        const int code = SaveEndsWith(p, "notes.txt");
+        if (code == 0) std::exit(11);
+        if (test::ReadFileText("notes.txt") != "old notes\n") std::exit(12);
+        if (std::distance(fs::directory_iterator("."), fs::directory_iterator()) != 1) std::exit(13);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A file the user may not write is not replaced by the rename either: the
+// save ends with code 5, access denied, as truncating it would, and the file
+// keeps its contents (run as an unprivileged user, whom the mode binds).
+TEST(SaveChapterFailures, AReadOnlyFileIsNotReplaced) {
+  const test::ScratchDir scratch;
+  fs::permissions(scratch.path(), fs::perms(0711));
+  const std::string dir = scratch.path() + "/shared";
+  fs::create_directory(dir);
+  fs::permissions(dir, fs::perms(0777));
+  test::WriteFileText(dir + "/ro.txt", "read only\n");
+  fs::permissions(dir + "/ro.txt", fs::perms(0444));
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(10);
+        if (::chdir(dir.c_str()) != 0) std::exit(11);
+        Program p;
+        p.chapter.lineBlock = ArenaBlock(p.arena, sizeof(LineRecord) * kMaxChapterLines);
+        p.chapter.lineCount = 0;
+        p.chapter.record.PrintEnabled = 1;
+        if (SaveEndsWith(p, "ro.txt") != 5) std::exit(12);
+        if (test::ReadFileText("ro.txt") != "read only\n") std::exit(13);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
