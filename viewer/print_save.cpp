@@ -77,6 +77,7 @@ bool PrinterReady(const PrinterState& printer) { return PrinterStatus(printer) =
 
 void PrintPage(Toolkit& tk, const ChapterState& chapter, PrinterState& printer, int firstLine, int lastLine) {
   if (chapter.record.PrintEnabled == 0) return;
+  StartPrinter(printer);
   if (!PrinterReady(printer)) {
     MessageBar(tk, "Printer not ready");
     return;
@@ -87,6 +88,7 @@ void PrintPage(Toolkit& tk, const ChapterState& chapter, PrinterState& printer, 
 
 void PrintChapter(Toolkit& tk, const ChapterState& chapter, PrinterState& printer) {
   if (chapter.record.PrintEnabled == 0) return;
+  StartPrinter(printer);
   if (!PrinterReady(printer)) {
     MessageBar(tk, "Printer not ready");
     return;

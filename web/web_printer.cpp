@@ -32,6 +32,9 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
   printer.spoolerPid = -1;
 }
 
+// The page is there from the start: nothing to start.
+void StartPrinter(PrinterState&) {}
+
 uint8_t PrinterStatusByte(const PrinterState& printer) { return printer.fd < 0 ? 0 : kReadyStatus; }
 
 void WritePrinter(PrinterState& printer, const void* data, size_t count) {

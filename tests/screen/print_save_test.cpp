@@ -252,12 +252,52 @@ TEST(PrinterDevice, ASpoolerPipeTakesTheOutputAndOneThatHasGoneIsNotReady) {
   EXPECT_EQ(Slurp(dir / "spooled"), "abc\r\n");
 
   OpenPrinterDevice(p.printer, "|exit 0");
+  StartPrinter(p.printer);
   int status = 0;
   ASSERT_EQ(::waitpid(p.printer.spoolerPid, &status, 0), p.printer.spoolerPid);
   p.printer.spoolerPid = -1;
   EXPECT_FALSE(PrinterReady(p.printer));
   EXPECT_THROW(WritePrinter(p.printer, "x", 1), IoError);
   ClosePrinter(p.printer);
+}
+
+// A spooler is started by the first page printed, not at start-up: a run
+// that prints nothing starts none, and is ready all the same.
+TEST(PrinterDevice, ASpoolerStartsOnlyWithTheFirstPagePrinted) {
+  const test::ScratchDir scratch;
+  const fs::path started = fs::path(scratch.path()) / "started";
+  Program p;
+  OpenPrinterDevice(p.printer, "|touch " + started.string() + "; cat > /dev/null");
+  EXPECT_TRUE(PrinterReady(p.printer));
+  ClosePrinter(p.printer);
+  EXPECT_FALSE(fs::exists(started));
+
+  OpenPrinterDevice(p.printer, "|touch " + started.string() + "; cat > /dev/null");
+  WritePrinter(p.printer, "abc\r\n", 5);
+  ClosePrinter(p.printer);
+  EXPECT_TRUE(fs::exists(started));
+}
+
+// At the end of the run a spooler has its input closed and a short time to
+// finish; one that takes longer is ended, its whole process group with it,
+// and so is one whose input was cut short. None is left running.
+TEST(PrinterDevice, ASpoolerThatDoesNotFinishIsEnded) {
+  const test::ScratchDir scratch;
+  const fs::path dir = scratch.path();
+  Program p;
+  OpenPrinterDevice(p.printer, "|cat > " + (dir / "spooled").string() + "; sleep 8; touch " + (dir / "late").string());
+  WritePrinter(p.printer, "abc\r\n", 5);
+  ClosePrinter(p.printer);
+  EXPECT_EQ(Slurp(dir / "spooled"), "abc\r\n");
+  EXPECT_FALSE(fs::exists(dir / "late"));
+
+  OpenPrinterDevice(p.printer, "|exec sleep 30");
+  WritePrinter(p.printer, "abc\r\n", 5);
+  const pid_t spooler = p.printer.spoolerPid;
+  ASSERT_GT(spooler, 0);
+  p.printer.cutShort = true;  // as after a write given up for Ctrl-C
+  ClosePrinter(p.printer);
+  EXPECT_NE(::kill(spooler, 0), 0) << "the spooler still runs";
 }
 
 }  // namespace
