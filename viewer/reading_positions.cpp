@@ -66,14 +66,14 @@ void LoadReadingPositions(ReadingPositions& positions, Arena& arena) {
     case FileKind::Absent: {
       // The state directory is asked only when it holds a table; the
       // current directory keeps it wherever it can take the file.
-      const std::string stateDir = StateDirectoryPath();
+      const std::string stateDir = UsableStateDirectory();
       if (stateDir.empty() || KindOfFile(stateDir + "/" + name) != FileKind::Regular) return;
       if (DirectoryTakesNewFile(name)) return;
       break;
     }
   }
   positions.inStateDir = true;
-  const std::string stateDir = StateDirectoryPath();
+  const std::string stateDir = UsableStateDirectory();
   if (!stateDir.empty()) ReadRegularFile(stateDir + "/" + name, table, kPositionTableSize);
 }
 

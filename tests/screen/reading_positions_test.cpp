@@ -328,6 +328,7 @@ TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
   WriteFileBytes("target", std::string(560, 't'));
   ::chmod("target", 0640);
   std::filesystem::create_directories(std::filesystem::path(state.File()).parent_path());
+  ::chmod(std::filesystem::path(state.File()).parent_path().c_str(), 0700);  // as the reader makes it
   WriteFileBytes(state.File(), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
   struct Case {
     const char* name;
@@ -357,6 +358,48 @@ TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
   struct stat st {};
   ASSERT_EQ(::stat("target", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A state directory that is not the user's own and private is not used: a
+// table kept there is not read, and a save that would go there ends with
+// code 5, access denied, its text saying why. (The symlink planted in the
+// current directory sends the positions to the state directory.)
+TEST(ReadingPositionsFile, AStateDirectoryOthersCanWriteIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> loosen;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"open to everyone", [](const std::string& d) { ::chmod(d.c_str(), 0777); }, "is open to other users"},
+      {"another user's", [](const std::string& d) { (void)::chown(d.c_str(), 12345, 12345); },
+       "belongs to another user"},
+  };
+  StateHome state;
+  InScratchDir dir;
+  std::filesystem::create_symlink("elsewhere", kFile);
+  const std::string stateDir = std::filesystem::path(state.File()).parent_path().string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(stateDir);
+    std::filesystem::create_directories(stateDir);
+    ::chmod(stateDir.c_str(), 0700);
+    WriteFileBytes(state.File(), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
+    if (::geteuid() != 0 && std::string(c.name) == "another user's") continue;  // only root can give it away
+    c.loosen(stateDir);
+    ChapterFixture f;
+    LoadReadingPositions(f.p.positions, f.p.arena);
+    EXPECT_EQ(f.p.positions.Bookmark(2), 0);
+    f.p.positions.SetBookmark(3, 57);
+    try {
+      SaveReadingPositions(f.p.positions, f.p.arena);
+      ADD_FAILURE() << "saved in a loose state directory";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.code, 5);
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFileText(state.File()), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
+  }
 }
 
 // Every entry of a table holds the same value; a file mixing two saves, or
