@@ -6,12 +6,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <string>
+#include <ctime>
 #include <string_view>
 
 #include "platform/file_names.h"
@@ -24,6 +26,9 @@ namespace {
 
 // Names tried for a temporary file before giving up on finding a free one.
 constexpr int kTempAttempts = 100;
+// How long a directory lock is waited for, in steps of kLockStepMs.
+constexpr int kLockWaitMs = 2000;
+constexpr int kLockStepMs = 10;
 
 // Repeats a call that a signal interrupted; a termination signal that is
 // pending ends the run instead (the caller's clean-up runs on the way out).
@@ -300,6 +305,24 @@ bool DirectoryTakesNewFile(const std::string& path) {
   ::close(fd);
   ::unlinkat(dirFd, temp.c_str(), 0);
   return true;
+}
+
+DirectoryLock::DirectoryLock(const std::string& directory) {
+  fd_ = OpenDirectory(directory);
+  if (fd_ < 0) return;
+  for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kLockStepMs) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    const timespec step{0, kLockStepMs * 1000000L};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);  // gives the lock up
 }
 
 FileIdentity IdentityOfOpenFile(int fd) {

@@ -34,6 +34,23 @@ bool ReadRegularFile(const std::string& path, void* data, size_t size);
 // Whether a new file can be made in the directory now. Leaves nothing in it.
 bool DirectoryTakesNewFile(const std::string& directory);
 
+// An advisory lock on a directory, held while it lives: the reader reads a
+// file of its own again and replaces it under it, so that two readers'
+// changes to one file come one after the other and neither is lost. It
+// waits up to two seconds for another holder (a reader's save takes far
+// less; a holder that keeps it longer is not one) and then goes on without
+// it, as it does where the directory cannot be locked.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& directory);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 enum class ReplaceOutcome {
   Written,          // the name now holds the new contents
   NotRegular,       // the name holds something other than a regular file: left alone

@@ -4,7 +4,9 @@
 // a save killed half way that must never leave a short file, and kills
 // while saving that must leave no temporary file behind.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -400,6 +402,57 @@ TEST(ReadingPositionsFile, AStateDirectoryOthersCanWriteIsRefused) {
     }
     EXPECT_EQ(ReadFileText(state.File()), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
   }
+}
+
+// Two readers of one book in one directory, both started before either
+// left a chapter, keep both positions: each save changes only the entries
+// its own run changed, over what the file holds by then.
+TEST(ReadingPositionsFile, TwoReadersOfOneBookKeepBothPositions) {
+  InScratchDir dir;
+  WriteFileBytes(kFile, TableBytes([](int n) { return n == 5 ? 70 : 0; }));
+  ChapterFixture a;
+  ChapterFixture b;
+  LoadReadingPositions(a.p.positions, a.p.arena);
+  LoadReadingPositions(b.p.positions, b.p.arena);
+  a.p.positions.SetBookmark(1, 31);
+  SaveReadingPositions(a.p.positions, a.p.arena);
+  b.p.positions.SetBookmark(2, 25);
+  b.p.positions.SetBookmark(5, 70);  // stored again unchanged: still this run's
+  SaveReadingPositions(b.p.positions, b.p.arena);
+  a.p.positions.SetBookmark(5, 1);
+  SaveReadingPositions(a.p.positions, a.p.arena);
+  EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 1 ? 31 : n == 2 ? 25 : n == 5 ? 1 : 0; }));
+  // What a run reads again is what it offers next.
+  EXPECT_EQ(a.p.positions.Bookmark(2), 25);
+}
+
+// A save waits for the lock that another reader's save holds on the
+// directory, and then reads what that save wrote.
+TEST(ReadingPositionsFile, ASaveWaitsForTheOneUnderWay) {
+  InScratchDir dir;
+  ChapterFixture f;
+  LoadReadingPositions(f.p.positions, f.p.arena);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int dirFd = ::open(".", O_RDONLY | O_DIRECTORY);
+    if (dirFd < 0 || ::flock(dirFd, LOCK_EX) != 0) ::_exit(1);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(2);
+    ::usleep(300 * 1000);  // the other save is under way meanwhile
+    WriteFileBytes(kFile, TableBytes([](int n) { return n == 7 ? 44 : 0; }));
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  f.p.positions.SetBookmark(3, 57);
+  SaveReadingPositions(f.p.positions, f.p.arena);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 3 ? 57 : n == 7 ? 44 : 0; }));
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 // Every entry of a table holds the same value; a file mixing two saves, or
