@@ -10,6 +10,8 @@
 // table, so a key added there is in the help window too.
 #include "viewer/pager.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -18,6 +20,9 @@
 
 #include "book/open_book.h"
 #include "platform/console.h"
+#include "platform/exit_chain.h"
+#include "platform/io_error.h"
+#include "platform/signals.h"
 #include "platform/toolkit.h"
 #include "viewer/chapter_state.h"
 #include "viewer/draw_line.h"
@@ -242,6 +247,20 @@ void LeavePager(PagerVisit& v) {
   SaveReadingPositions(v.c.positions, v.c.arena);
 }
 
+// A hang-up (the window closed) or a termination while a page is shown
+// ends the run; the chapter's position is kept first, as leaving would keep
+// it: the top line of the page shown. The run ends with the signal's code
+// whatever the save meets. Ctrl-Break keeps nothing, as it always did.
+void LeaveOnTheWayOut(PagerVisit& v) {
+  const int signalNumber = PendingTermination();
+  if ((signalNumber != SIGHUP && signalNumber != SIGTERM) || v.state.previousTop < 1) return;
+  v.state.topLine = v.state.previousTop;
+  try {
+    LeavePager(v);
+  } catch (const RunError&) {
+  }
+}
+
 }  // namespace
 
 void ShowHelp(Toolkit& tk, int fg, int bg) {
@@ -260,14 +279,19 @@ void RunPager(const PagerContext& pager) {
   PagerVisit visit{pager, state, pager.chapter.lineCount, cs.PrintEnabled != 0};
   const std::string_view statusOne = visit.printing ? kStatusPrinting : kStatusPlain;
   EnterPager(visit, statusOne);
-  while (!state.leaving) {
-    SetColours(pager.tk, cs.TextFg, cs.TextBg);
-    ClampPage(state, visit.lineCount);
-    ShowPage(visit, statusOne);
-    state.foundColumn = 0;
-    state.redrawRequested = false;
-    state.previousTop = state.topLine;
-    if (const PagerKey* k = FindPagerKey(ReadKey(pager.tk))) k->action(visit);
+  try {
+    while (!state.leaving) {
+      SetColours(pager.tk, cs.TextFg, cs.TextBg);
+      ClampPage(state, visit.lineCount);
+      ShowPage(visit, statusOne);
+      state.foundColumn = 0;
+      state.redrawRequested = false;
+      state.previousTop = state.topLine;
+      if (const PagerKey* k = FindPagerKey(ReadKey(pager.tk))) k->action(visit);
+    }
+  } catch (const ProgramHalt&) {
+    LeaveOnTheWayOut(visit);
+    throw;
   }
   LeavePager(visit);
 }
