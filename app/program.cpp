@@ -16,7 +16,7 @@ LookupContext Program::Lookup() {
 PagerContext Program::Pager() {
   PagerHooks pagerHooks{[this](PagerState& state) { LookupHypertext(Lookup(), state); },
                         [this]() { ReleaseEntryTable(dictionary); }};
-  return PagerContext{tk, chapter, book, positions, arena, printer, std::move(pagerHooks)};
+  return PagerContext{tk, chapter, book, positions, arena, printer, text, std::move(pagerHooks)};
 }
 
 MenuContext Program::Menu() {

@@ -22,6 +22,7 @@
 #include "platform/toolkit.h"
 #include "viewer/chapter_state.h"
 #include "viewer/pager.h"
+#include "viewer/print_save.h"
 #include "viewer/reading_positions.h"
 
 namespace quire {
@@ -43,6 +44,7 @@ struct Program {
   ReadingPositions positions;
   PickListSettings pickList;
   PrinterState printer;
+  TextOutput text;
   SwapState swap;
   CommandHooks hooks;
   CommandConsent consent;

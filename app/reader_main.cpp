@@ -50,6 +50,7 @@ void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
   InitToolkit(p.tk, terminal);
   InstallExitReport(p.exits, p.tk);
   OpenPrinter(p.printer);
+  p.text = ReadTextOutput();
   InitPickList(p.pickList, p.tk.ColourDisplay);
   InstallSwapExitHook(p.swap, p.exits);
   ConnectSwapHooks(p.hooks, p.swap, p.arena);

@@ -108,6 +108,7 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
   printer.target = target;
   printer.fd = -1;
   printer.isPipe = false;
+  printer.device = false;
   printer.started = false;
   printer.spoolerPid = -1;
   printer.cutShort = false;
@@ -127,6 +128,8 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
     ::close(fd);
     return;
   }
+  struct stat st {};
+  printer.device = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
   printer.fd = fd;
 }
 

@@ -16,6 +16,7 @@ namespace quire {
 struct PrinterState {
   int fd = -1;  // the open device, file or pipe; -1 when none
   bool isPipe = false;
+  bool device = false;    // a character device (a printer port), which takes the book's own bytes
   bool started = false;   // the spooler has been started (or tried)
   int spoolerPid = -1;    // the command reading the pipe
   bool cutShort = false;  // a write was given up for Ctrl-C or a termination

@@ -129,13 +129,13 @@ void NextStatus(PagerVisit& v) {
   if (!v.printing || v.state.statusMode == 3) v.state.statusMode = 1;
 }
 void PrintScreen(PagerVisit& v) {
-  if (v.printing) PrintPage(v.c.tk, v.c.chapter, v.c.printer, v.state.topLine, v.state.bottomLine);
+  if (v.printing) PrintPage(v.c.tk, v.c.chapter, v.c.printer, v.c.text, v.state.topLine, v.state.bottomLine);
 }
 void PrintAll(PagerVisit& v) {
-  if (v.printing) PrintChapter(v.c.tk, v.c.chapter, v.c.printer);
+  if (v.printing) PrintChapter(v.c.tk, v.c.chapter, v.c.printer, v.c.text);
 }
 void PrintToDisk(PagerVisit& v) {
-  if (v.printing) SaveChapter(v.c.tk, v.c.chapter, v.c.book.file);
+  if (v.printing) SaveChapter(v.c.tk, v.c.chapter, v.c.book.file, v.c.text);
 }
 void Help(PagerVisit& v) { ShowHelp(v.c.tk, v.c.book.header.HelpFg, v.c.book.header.HelpBg); }
 

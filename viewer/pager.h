@@ -11,12 +11,13 @@ struct BookContext;
 struct ChapterState;
 struct PrinterState;
 struct ReadingPositions;
+struct TextOutput;
 struct Toolkit;
 
 // What one visit of the pager uses: the display, the open chapter, the book
 // (the help window's colours, whether it has a dictionary), the reading
-// positions and the arena their table comes from, the printer, and the
-// hooks into the hypertext lookup. Built by the reader's one owner of that
+// positions and the arena their table comes from, the printer, the form
+// of text that leaves the reader, and the hooks into the hypertext lookup. Built by the reader's one owner of that
 // state; every member names state that outlives the visit.
 struct PagerContext {
   Toolkit& tk;
@@ -25,6 +26,7 @@ struct PagerContext {
   ReadingPositions& positions;
   Arena& arena;
   PrinterState& printer;
+  const TextOutput& text;
   PagerHooks hooks;
 };
 

@@ -29,6 +29,7 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
   printer.target = target;
   printer.fd = kOpenMark;
   printer.isPipe = false;
+  printer.device = true;  // the page reads the book's own bytes and CR LF
   printer.spoolerPid = -1;
 }
 

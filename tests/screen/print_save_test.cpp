@@ -1,10 +1,13 @@
 // Printing and saving through the pager's keys, with a file standing for the
 // printer: what goes out, what is shown, and what is refused.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -220,9 +223,9 @@ TEST_F(PrintSaveTest, WithPrintingDisabledTheKeysDoNothing) {
   EXPECT_FALSE(term_.Showed("Filename", 1, 20));
   EXPECT_FALSE(term_.Showed("Printing..", 8, 20));
   // A direct call changes nothing either.
-  PrintPage(p_.tk, p_.chapter, p_.printer, 1, 5);
-  PrintChapter(p_.tk, p_.chapter, p_.printer);
-  SaveChapter(p_.tk, p_.chapter, p_.book.file);
+  PrintPage(p_.tk, p_.chapter, p_.printer, p_.text, 1, 5);
+  PrintChapter(p_.tk, p_.chapter, p_.printer, p_.text);
+  SaveChapter(p_.tk, p_.chapter, p_.book.file, p_.text);
   EXPECT_EQ(fs::file_size(printer_), 0u);
   EXPECT_EQ(term_.pending(), 0u);
 }
@@ -305,6 +308,100 @@ TEST(PrinterDevice, ASpoolerThatDoesNotFinishIsEnded) {
 
 namespace quire {
 namespace {
+
+// Text that goes to a file or a spooler is written in the locale's
+// character set with LF line ends (in a set without a character, its ASCII
+// form); QUIRE_TEXT=cp437 keeps the book's bytes and CR LF. A saved
+// chapter's typed name comes out in the same set.
+TEST_F(PrintSaveTest, TextGoesToFilesAndSpoolersInTheLocalesCharacterSet) {
+  struct Case {
+    const char* name;
+    TextOutput text;
+    std::string savedAs, lines, pageEnd;
+  };
+  const Case cases[] = {
+      {"UTF-8", {false, "UTF-8"}, "\xC3\xBC" "ber.txt", "Caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 \xE2\x86\x92\n~\xE2\x96\x91\n",
+       "\f\n"},
+      {"Latin-1", {false, "ISO-8859-1"}, "\xFC" "ber.txt", "Caf\xE9 -- >\n~#\n", "\f\n"},
+      {"stored", {true, ""}, "\x81" "ber.txt", "Caf\x82 \xC4\xC4 \x1A\r\n~\xB0\r\n", "\f\r\n"},
+  };
+  SetChapter({"Caf\x82 |\xC4\xC4| \x1A", "~\xB0"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p_.text = c.text;
+    for (const fs::path& f : {dir_ / c.savedAs, printer_, dir_ / "spooled"}) fs::remove(f);
+    ClosePrinter(p_.printer);
+    OpenPrinterDevice(p_.printer, printer_.string());
+    Pager([](HeadlessTerminal& t) { t.Code(key::kAltD); t.Type("\x81" "ber.txt"); t.Key(key::kEnter); t.Code(key::kAltP); });
+    EXPECT_EQ(Slurp(dir_ / c.savedAs), c.lines);
+    EXPECT_EQ(Slurp(printer_), c.lines + c.pageEnd);
+    ClosePrinter(p_.printer);
+    OpenPrinterDevice(p_.printer, "|cat > " + (dir_ / "spooled").string());
+    Pager([](HeadlessTerminal& t) { t.Key('P'); });
+    ClosePrinter(p_.printer);
+    EXPECT_EQ(Slurp(dir_ / "spooled"), c.lines + c.pageEnd);
+  }
+}
+
+// A printer device (a character device: a parallel or USB port) gets the
+// book's own bytes and CR LF whatever the locale.
+TEST_F(PrintSaveTest, APrinterDeviceGetsTheBooksOwnBytes) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string port = ::ptsname(master);
+  ClosePrinter(p_.printer);
+  OpenPrinterDevice(p_.printer, port);
+  ASSERT_GE(p_.printer.fd, 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(p_.printer.fd, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(p_.printer.fd, TCSANOW, &raw), 0);
+  p_.text = {false, "UTF-8"};
+  SetChapter({"Caf\x82 \xC4"});
+  Pager([](HeadlessTerminal& t) { t.Key('P'); });
+  std::string got(64, '\0');
+  const ssize_t n = ::read(master, got.data(), got.size());
+  ASSERT_GT(n, 0);
+  got.resize(static_cast<size_t>(n));
+  EXPECT_EQ(got, "Caf\x82 \xC4\r\n\f\r\n");
+  ::close(master);
+}
+
+// The setting and the locale, read once at start-up.
+TEST(TextOutputSetting, QuireTextAndTheLocaleDecideTheForm) {
+  struct Case {
+    const char* quireText;
+    const char* lcAll;
+    bool stored;
+    std::string codeset;
+  };
+  const Case cases[] = {
+      {"", "C.UTF-8", false, "UTF-8"},
+      {"", "C", false, "ANSI_X3.4-1968"},
+      {"", "xx_YY.ISO-8859-15", false, "ISO-8859-15"},  // a locale the system lacks: its name's set
+      {"cp437", "C.UTF-8", true, ""},
+      {"CP437", "C.UTF-8", true, ""},
+      {"latin", "C.UTF-8", false, "UTF-8"},  // another value counts as unset
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string old = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.quireText) + " " + c.lcAll);
+    ::setenv("QUIRE_TEXT", c.quireText, 1);
+    ::setenv("LC_ALL", c.lcAll, 1);
+    const TextOutput text = ReadTextOutput();
+    EXPECT_EQ(text.stored, c.stored);
+    if (!c.stored) EXPECT_EQ(text.codeset, c.codeset);
+  }
+  ::unsetenv("QUIRE_TEXT");
+  if (saved != nullptr) {
+    ::setenv("LC_ALL", old.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
 
 // A save that cannot go where the name leads (a planted link, a directory,
 // a FIFO, a device, the book being read) is refused with a message, and the
