@@ -128,18 +128,19 @@ std::string Cp437ToCharset(std::string_view bytes, const std::string& codeset) {
 }
 
 std::string LocaleCharset() {
+  // A name that says its set is taken at its word: the statically linked
+  // reader cannot load every locale's data (it finds C.UTF-8 to be ASCII).
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string codeset = CodesetOfName(value);
+    if (!codeset.empty()) return codeset;
+    break;
+  }
   if (const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
     std::string codeset = ::nl_langinfo_l(CODESET, locale);
     ::freelocale(locale);
     return codeset;
-  }
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') {
-      const std::string codeset = CodesetOfName(value);
-      if (!codeset.empty()) return codeset;
-      break;
-    }
   }
   return "ANSI_X3.4-1968";
 }

@@ -41,10 +41,10 @@ std::string_view Cp437AsciiForm(uint8_t byte);
 // know gets ASCII forms for everything beyond ASCII.
 std::string Cp437ToCharset(std::string_view bytes, const std::string& codeset);
 
-// The character set of the user's locale (LC_ALL, else LC_CTYPE, else LANG),
-// as nl_langinfo names it ("ANSI_X3.4-1968" for the C locale). For a locale
-// the system does not have, the set its name gives ("xx_YY.ISO-8859-15"), as
-// the user's terminal uses it.
+// The character set of the user's locale (LC_ALL, else LC_CTYPE, else LANG):
+// the one its name gives ("UTF-8" of "en_US.UTF-8", even where the system
+// lacks the locale, as the user's terminal uses it), else the one
+// nl_langinfo names for it ("ANSI_X3.4-1968" for the C locale).
 std::string LocaleCharset();
 
 }  // namespace quire
