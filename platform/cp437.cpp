@@ -43,7 +43,8 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 };
 
 // The ASCII forms of bytes 0..31 (their graphic glyphs), of 127 and of
-// 128..255, in byte order.
+// 128..255, in byte order, sixteen to a row.
+// clang-format off
 constexpr std::array<std::string_view, 32> kLowForms = {
     " ", "o", "o", "*", "*", "*", "*", "*", "#", "o", "#", "*", "*", "*", "*", "*",
     ">", "<", "|", "!", "P", "S", "-", "|", "^", "v", ">", "<", "L", "-", "^", "v",
@@ -67,6 +68,7 @@ constexpr std::array<std::string_view, 128> kHighForms = {
     // 240..255
     "=", "+-", ">=", "<=", "(", ")", "/", "~", "o", ".", ".", "v", "n", "2", "#", " ",
 };
+// clang-format on
 
 bool IsUtf8(const std::string& codeset) {
   std::string name;
@@ -133,7 +135,7 @@ std::string LocaleCharset() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') continue;
-    const std::string codeset = CodesetOfName(value);
+    std::string codeset = CodesetOfName(value);
     if (!codeset.empty()) return codeset;
     break;
   }

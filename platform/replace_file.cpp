@@ -12,8 +12,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <string>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "platform/file_names.h"

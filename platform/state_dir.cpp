@@ -38,9 +38,10 @@ std::string StateDirectoryPath() {
 }
 
 std::string UsableStateDirectory() {
-  const std::string dir = StateDirectoryPath();
+  std::string dir = StateDirectoryPath();
   struct stat st {};
-  if (dir.empty() || ::lstat(dir.c_str(), &st) != 0 || PrivateDirectoryRefusal(st) != nullptr) return std::string();
+  if (dir.empty() || ::lstat(dir.c_str(), &st) != 0 || PrivateDirectoryRefusal(st) != nullptr)
+    return std::string();
   return dir;
 }
 
@@ -56,7 +57,8 @@ std::string MakeStateDirectory() {
   }
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) ThrowErrno("create", dir);
-  if (const char* why = PrivateDirectoryRefusal(st)) throw IoError(5, "the state directory " + dir + " " + why);
+  if (const char* why = PrivateDirectoryRefusal(st))
+    throw IoError(5, "the state directory " + dir + " " + why);
   return dir;
 }
 

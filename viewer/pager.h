@@ -17,8 +17,8 @@ struct Toolkit;
 // What one visit of the pager uses: the display, the open chapter, the book
 // (the help window's colours, whether it has a dictionary), the reading
 // positions and the arena their table comes from, the printer, the form
-// of text that leaves the reader, and the hooks into the hypertext lookup. Built by the reader's one owner of that
-// state; every member names state that outlives the visit.
+// of text that leaves the reader, and the hooks into the hypertext lookup. Built by the reader's one owner of
+// that state; every member names state that outlives the visit.
 struct PagerContext {
   Toolkit& tk;
   ChapterState& chapter;

@@ -69,7 +69,8 @@ void EachOutputLine(const ChapterState& chapter, const LineForm& form, int first
   for (int n = first; n <= last; ++n) sink(OutputLine(chapter.lines()[n - 1], form));
 }
 
-void PrintLines(const ChapterState& chapter, PrinterState& printer, const LineForm& form, int first, int last) {
+void PrintLines(const ChapterState& chapter, PrinterState& printer, const LineForm& form, int first,
+                int last) {
   EachOutputLine(chapter, form, first, last,
                  [&printer](const std::string& line) { WritePrinter(printer, line.data(), line.size()); });
 }
