@@ -393,7 +393,9 @@ TEST(TextOutputSetting, QuireTextAndTheLocaleDecideTheForm) {
     ::setenv("LC_ALL", c.lcAll, 1);
     const TextOutput text = ReadTextOutput();
     EXPECT_EQ(text.stored, c.stored);
-    if (!c.stored) EXPECT_EQ(text.codeset, c.codeset);
+    if (!c.stored) {
+      EXPECT_EQ(text.codeset, c.codeset);
+    }
   }
   ::unsetenv("QUIRE_TEXT");
   if (saved != nullptr) {
