@@ -17,6 +17,7 @@
 #include "platform/printer.h"
 #include "platform/process.h"
 #include "platform/replace_file.h"
+#include "platform/text.h"
 #include "platform/toolkit.h"
 #include "viewer/chapter_state.h"
 
@@ -82,16 +83,10 @@ void FormFeed(PrinterState& printer, const LineForm& form) {
   WritePrinter(printer, end.data(), end.size());
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
-         });
-}
-
 }  // namespace
 
 TextOutput ReadTextOutput() {
-  if (SameLetters(EnvironmentValue("QUIRE_TEXT"), kStoredSetting)) return {true, std::string()};
+  if (UpperCase(EnvironmentValue("QUIRE_TEXT")) == kStoredSetting) return {true, std::string()};
   return {false, LocaleCharset()};
 }
 

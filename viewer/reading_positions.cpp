@@ -1,8 +1,9 @@
 // The reading positions: the BookmarkTable of one top line per chapter, read
 // from its ".BMK" file at start-up, written back whole each time the pager
-// leaves a chapter that keeps positions, and the question whether to resume
-// that the pager asks on entry. Called by start-up (loading) and by the
-// pager (asking and saving).
+// leaves a chapter that keeps positions (over what the file holds by then,
+// so that another reader's positions stay), and the question whether to
+// resume that the pager asks on entry. Called by start-up (loading) and by
+// the pager (asking and saving).
 //
 // Where the file is kept: in the current directory wherever that works,
 // that is when the directory holds a regular NAME.BMK or can take a new
