@@ -48,6 +48,20 @@ struct LineForm {
 
 LineForm FormFor(const TextOutput& text, bool device) { return {text.stored || device, text.codeset}; }
 
+// The typed name in the character set file names are made in. A letter the
+// set lacks takes its ASCII form, but never a "/" (of "1/2") that would
+// send the file into a directory; a typed "/" stays one.
+std::string FileNameIn(const LineForm& form, const std::string& typed) {
+  if (form.stored) return typed;
+  std::string name;
+  for (const char c : typed) {
+    std::string part = form.Text(std::string_view(&c, 1));
+    if (c != '/') std::replace(part.begin(), part.end(), '/', '-');
+    name += part;
+  }
+  return name;
+}
+
 // A stored line as it goes out: bars and back-quotes deleted and closed up,
 // tildes kept, the target's line end after it.
 std::string OutputLine(const LineRecord& line, const LineForm& form) {
@@ -153,7 +167,7 @@ void SaveChapter(Toolkit& tk, const ChapterState& chapter, const OsFile& book, c
   if (name.empty()) return;
   // The name as typed, in the character set file names are made in.
   const LineForm form = FormFor(text, false);
-  const std::string path = form.Text(name);
+  const std::string path = FileNameIn(form, name);
   if (!ValidFileName(tk, name, path)) return;
   std::string out;
   EachOutputLine(chapter, form, 1, chapter.lineCount, [&out](const std::string& line) { out += line; });

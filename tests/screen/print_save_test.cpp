@@ -343,6 +343,15 @@ TEST_F(PrintSaveTest, TextGoesToFilesAndSpoolersInTheLocalesCharacterSet) {
   }
 }
 
+// In a set that lacks a typed letter, the name takes the letter's ASCII
+// form, but never a "/" that would send the file into a directory.
+TEST_F(PrintSaveTest, ATypedNameInASCIIStaysInItsDirectory) {
+  p_.text = {false, "ANSI_X3.4-1968"};
+  SetChapter({"Caf\x82"});
+  Pager([](HeadlessTerminal& t) { t.Code(key::kAltD); t.Type("\xAB" "\x81.txt"); t.Key(key::kEnter); });
+  EXPECT_EQ(Slurp(dir_ / "1-2u.txt"), "Cafe\n");
+}
+
 // A printer device (a character device: a parallel or USB port) gets the
 // book's own bytes and CR LF whatever the locale.
 TEST_F(PrintSaveTest, APrinterDeviceGetsTheBooksOwnBytes) {
