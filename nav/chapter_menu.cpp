@@ -1,10 +1,11 @@
 // Choosing and opening chapters. ChapterMenu shows the title screen with the
 // chapter titles in a pick list and opens the chosen chapter, again and again
 // until the user leaves, or opens the one chapter named on the command line.
-// Opening a chapter is SelectChapter (its settings made current),
-// ReadPackedText and ShowChapterText, which either runs a command chapter's
-// command or hands the lines to the pager. Start-up uses the same operations
-// for a book of one chapter.
+// A chapter is opened by the viewer's OpenChapter (its record made current,
+// its text read and unpacked); then a command chapter's command runs, or the
+// pager shows the lines, and when the pager sends the reader on to a place
+// in another chapter, that chapter is opened in turn. Start-up uses
+// ShowChapterText for a book of one chapter.
 #include "nav/chapter_menu.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "platform/font_loader.h"
 #include "platform/font_state.h"
 #include "platform/toolkit.h"
+#include "viewer/chapter_opener.h"
 #include "viewer/chapter_state.h"
 #include "viewer/pager.h"
 
@@ -28,9 +30,7 @@ namespace {
 constexpr int kMenuSlot = 1;
 constexpr int kTitleWidth = kMaxChapterTitle;  // items of the title list are String[50]
 constexpr size_t kTitleItemSize = kMaxChapterTitle + 1;
-constexpr size_t kTitleListSize = kMaxChapters * kTitleItemSize;          // 12,750 bytes
-constexpr size_t kLineArraySize = kMaxChapterLines * sizeof(LineRecord);  // 64,780 bytes
-constexpr size_t kMaxCommand = kMaxTitleLine;                             // a command line is a String[70]
+constexpr size_t kTitleListSize = kMaxChapters * kTitleItemSize;  // 12,750 bytes
 constexpr int kMenuDefaultTopRow = 8;
 
 // What a book without chapters says instead of a menu of nothing.
@@ -39,12 +39,31 @@ constexpr const char* kNoChapters = "This book has no chapters.";
 // The chapters a menu can offer: the table holds at most 250.
 int MenuChapterCount(const BookContext& book) { return std::min<int>(book.ChapterCount, kMaxChapters); }
 
-// Opens the chapter whose record was just made current: its text read, then
-// paged or run; the record's block is given back afterwards.
-void OpenSelectedChapter(const MenuContext& m, int number) {
-  m.chapter.number = static_cast<uint8_t>(number);
-  ReadPackedText(m.chapter, m.arena, m.book.file);
-  ShowChapterText(m);
+// Runs a command chapter's command, or pages the open chapter.
+PagerExit ShowOpenChapter(const MenuContext& m) {
+  ChapterState& c = m.chapter;
+  if (IsCommandChapter(c.lines(), c.lineCount)) {
+    const std::string command = ChapterCommand(c.lines());
+    c.lineBlock.Reset();
+    c.lineCount = 0;
+    RunCommand(m.commands, command);
+    if (m.font.loaded) ReapplyScreenFont(m.font);
+    return {};
+  }
+  PagerExit exit = RunPager(m.pager);
+  c.lineBlock.Reset();
+  return exit;
+}
+
+// Shows the open chapter, then each chapter its pager sends the reader on
+// to, until one is left; the record's block is given back afterwards.
+void ShowChapters(const MenuContext& m) {
+  PagerExit exit = ShowOpenChapter(m);
+  while (exit.openPlace) {
+    m.chapter.recordBlock.Reset();
+    OpenChapter(m.chapter, m.arena, m.book, exit.place.chapter);
+    exit = ShowOpenChapter(m);
+  }
   m.chapter.recordBlock.Reset();
 }
 
@@ -65,57 +84,9 @@ void SetMenuLook(const MenuContext& m) {
 
 }  // namespace
 
-void SelectChapter(ChapterState& chapter, Arena& arena, const BookContext& book, int number) {
-  // Only slots 1..250 of the table exist; the callers pass a chapter of the book.
-  const int n = std::clamp(number, 1, kMaxChapters);
-  const ChapterRecord& record = book.chapterTable[n];
-  chapter.recordBlock = ArenaBlock(arena, kChapterRecordSize);
-  WriteChapterRecord(record, chapter.recordBlock.data());
-  chapter.record = record;
-}
-
-void ReadPackedText(ChapterState& c, Arena& arena, OsFile& file) {
-  c.packedBlock = ArenaBlock(arena, kMaxPackedText, ArenaBlock::Contents::kUncleared);
-  c.packedRead = 0;
-  file.Seek(c.record.TextOffset);
-  // A damaged record may claim more than the buffer holds: read at most its
-  // 50,000 bytes. An early end of the file is accepted.
-  const size_t wanted = std::min<size_t>(c.record.PackedSize, kMaxPackedText);
-  size_t got = 0;
-  while (got < wanted) {
-    const size_t n = file.ReadSome(c.packedBlock.data() + got, wanted - got);
-    if (n == 0) break;
-    got += n;
-  }
-  c.packedRead = static_cast<uint16_t>(got);
-}
-
 void ShowChapterText(const MenuContext& m) {
-  ChapterState& c = m.chapter;
-  c.lineBlock = ArenaBlock(m.arena, kLineArraySize);
-  c.lineCount = 0;
-  if (c.packedBlock) {
-    UnpackText(c.lines(), kMaxChapterLines, c.lineCount, c.packedBlock.data(), c.packedRead,
-               c.record.CodeTable);
-  }
-  c.packedBlock.Reset();
-
-  const LineRecord& first = c.lines()[0];
-  if (c.lineCount >= 1 && first.length > 0 && first.text[0] == '#') {
-    // The character after the "#" is skipped; the command is the rest.
-    std::string command;
-    if (first.length > 2) {
-      command.assign(reinterpret_cast<const char*>(first.text) + 2, first.length - 2u);
-    }
-    if (command.size() > kMaxCommand) command.resize(kMaxCommand);
-    c.lineBlock.Reset();
-    c.lineCount = 0;
-    RunCommand(m.commands, command);
-    if (m.font.loaded) ReapplyScreenFont(m.font);
-    return;
-  }
-  RunPager(m.pager);
-  c.lineBlock.Reset();
+  UnpackChapterText(m.chapter, m.arena);
+  ShowChapters(m);
 }
 
 void ChapterMenu(const MenuContext& m) {
@@ -124,7 +95,8 @@ void ChapterMenu(const MenuContext& m) {
     SelectChapter(m.chapter, m.arena, m.book, m.startChapter);
     m.book.header.HelpFg = m.chapter.record.StatusFg;
     m.book.header.HelpBg = m.chapter.record.StatusBg;
-    OpenSelectedChapter(m, m.startChapter);
+    ReadPackedText(m.chapter, m.arena, m.book.file);
+    ShowChapterText(m);
     return;
   }
   const int count = MenuChapterCount(m.book);
@@ -155,8 +127,8 @@ void ChapterMenu(const MenuContext& m) {
     if (result.key == key::kEsc || result.key == key::kRightButton) break;
     selected = result.selection;
     SaveScreenSlot(m.tk, kMenuSlot);
-    SelectChapter(m.chapter, m.arena, m.book, selected);
-    OpenSelectedChapter(m, selected);
+    OpenChapter(m.chapter, m.arena, m.book, selected);
+    ShowChapters(m);
   }
 }
 

@@ -1,6 +1,5 @@
-// The chapter menu and chapter opening: the title screen behind a pick list
-// of chapter titles, and a chosen chapter read, unpacked and paged, or run as
-// a command chapter.
+// The chapter menu: the title screen behind a pick list of chapter titles,
+// and a chosen chapter opened and paged, or run as a command chapter.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,6 @@
 namespace quire {
 
 class Arena;
-class OsFile;
 struct BookContext;
 struct ChapterState;
 struct FontState;
@@ -39,13 +37,9 @@ struct MenuContext {
 };
 
 void ChapterMenu(const MenuContext& menu);
-// Makes chapter `number` of the book the open chapter: its record copied
-// into an arena block and into `chapter`.
-void SelectChapter(ChapterState& chapter, Arena& arena, const BookContext& book, int number);
-// Reads the open chapter's packed text from the book's file.
-void ReadPackedText(ChapterState& chapter, Arena& arena, OsFile& file);
-// Unpacks the packed text into the line array and pages it, or runs the
-// command of a command chapter.
+// Unpacks the open chapter's packed text, then runs the command of a command
+// chapter or pages it (and every chapter the pager sends the reader on to);
+// the open chapter's record block is given back afterwards.
 void ShowChapterText(const MenuContext& menu);
 
 }  // namespace quire

@@ -34,6 +34,7 @@ declare -A rank=([platform]=0 [book]=1 [nav]=2 [viewer]=2 [hypertext]=2 [externa
 allowed=(
   "nav viewer/pager.h"
   "nav viewer/chapter_state.h"
+  "nav viewer/chapter_opener.h"
   "nav external/command_runner.h"
   "hypertext nav/pick_list.h"
   "hypertext viewer/pager_state.h"

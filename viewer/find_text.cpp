@@ -65,23 +65,32 @@ void FindText(Toolkit& tk, const ChapterState& chapter, PagerState& state) {
   FindNext(chapter, state);
 }
 
+std::optional<LineHit> FindInLines(const LineRecord* lines, int from, int to, std::string_view wanted) {
+  if (wanted.empty()) return std::nullopt;
+  // There is nothing stored before line 1.
+  for (int i = std::max(from, 1); i <= to; ++i) {
+    const size_t at = FindIgnoringCase(LineView(lines[i - 1]), wanted);
+    if (at != std::string_view::npos) return LineHit{i, at};
+  }
+  return std::nullopt;
+}
+
+int HitColumn(std::string_view line, size_t at) {
+  const auto h = static_cast<std::ptrdiff_t>(at) + 1;
+  return static_cast<int>(h - std::count(line.begin(), line.begin() + h, kHighlightMark));
+}
+
 void FindNext(const ChapterState& chapter, PagerState& state) {
   const int lineCount = chapter.lineCount;
-  if (state.searchLine > lineCount || state.searchText.empty()) return;
+  if (state.searchLine > lineCount) return;
   const std::string_view wanted = state.searchText;
-  // A search asked to start before the first line starts on it: there is
-  // nothing stored before line 1.
-  for (int i = std::max<int>(state.searchLine, 1); i <= lineCount; ++i) {
-    const std::string_view line = LineView(chapter.lines()[i - 1]);
-    const size_t at = FindIgnoringCase(line, wanted);
-    if (at == std::string_view::npos) continue;
-    const int h = static_cast<int>(at) + 1;
-    state.matchedText = std::string(line.substr(at, wanted.size()));
-    state.topLine = static_cast<int16_t>(i);
-    state.searchLine = static_cast<int16_t>(i);
-    state.foundColumn = static_cast<int16_t>(h - std::count(line.begin(), line.begin() + h, kHighlightMark));
-    return;
-  }
+  const std::optional<LineHit> hit = FindInLines(chapter.lines(), state.searchLine, lineCount, wanted);
+  if (!hit) return;
+  const std::string_view line = LineView(chapter.lines()[hit->line - 1]);
+  state.matchedText = std::string(line.substr(hit->at, wanted.size()));
+  state.topLine = static_cast<int16_t>(hit->line);
+  state.searchLine = static_cast<int16_t>(hit->line);
+  state.foundColumn = static_cast<int16_t>(HitColumn(line, hit->at));
 }
 
 void GoToLine(Toolkit& tk, const ChapterState& chapter, PagerState& state) {

@@ -53,6 +53,7 @@ struct PagerVisit {
   PagerState& state;
   int lineCount;
   bool printing;
+  PagerExit exit;
 };
 
 using PagerAction = void (*)(PagerVisit&);
@@ -254,10 +255,10 @@ void ShowHelp(Toolkit& tk, int fg, int bg) {
   CloseWindow(tk);
 }
 
-void RunPager(const PagerContext& pager) {
+PagerExit RunPager(const PagerContext& pager) {
   const ChapterRecord& cs = pager.chapter.record;
   PagerState state;
-  PagerVisit visit{pager, state, pager.chapter.lineCount, cs.PrintEnabled != 0};
+  PagerVisit visit{pager, state, pager.chapter.lineCount, cs.PrintEnabled != 0, {}};
   const std::string_view statusOne = visit.printing ? kStatusPrinting : kStatusPlain;
   EnterPager(visit, statusOne);
   while (!state.leaving) {
@@ -270,6 +271,7 @@ void RunPager(const PagerContext& pager) {
     if (const PagerKey* k = FindPagerKey(ReadKey(pager.tk))) k->action(visit);
   }
   LeavePager(visit);
+  return visit.exit;
 }
 
 }  // namespace quire

@@ -2,6 +2,9 @@
 // the status line, the help window, and leaving.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "viewer/pager_hooks.h"
 
 namespace quire {
@@ -28,7 +31,22 @@ struct PagerContext {
   PagerHooks hooks;
 };
 
-void RunPager(const PagerContext& pager);
+// A place in a chapter to open it at: the line a search found its text on,
+// and the text, which the pager then shows as find shows a hit.
+struct ChapterPlace {
+  int chapter = 0;
+  int16_t line = 0;
+  std::string findText;
+};
+
+// Where the reader goes when the pager returns: back to where the chapter
+// was opened from, or on to another chapter's place.
+struct PagerExit {
+  bool openPlace = false;
+  ChapterPlace place;
+};
+
+PagerExit RunPager(const PagerContext& pager);
 // The help window of the pager's keys, in these colours, until a key.
 void ShowHelp(Toolkit& tk, int fg, int bg);
 
