@@ -9,10 +9,12 @@
 #include "nav/chapter_menu.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "book/open_book.h"
 #include "external/command_runner.h"
+#include "nav/find_in_book.h"
 #include "nav/pick_list.h"
 #include "nav/title_screen.h"
 #include "platform/console.h"
@@ -32,6 +34,8 @@ constexpr int kTitleWidth = kMaxChapterTitle;  // items of the title list are St
 constexpr size_t kTitleItemSize = kMaxChapterTitle + 1;
 constexpr size_t kTitleListSize = kMaxChapters * kTitleItemSize;  // 12,750 bytes
 constexpr int kMenuDefaultTopRow = 8;
+// No title starts with "/", so it is no hot letter of the menu.
+constexpr uint8_t kFindInBookKey = '/';
 
 // What a book without chapters says instead of a menu of nothing.
 constexpr const char* kNoChapters = "This book has no chapters.";
@@ -39,8 +43,9 @@ constexpr const char* kNoChapters = "This book has no chapters.";
 // The chapters a menu can offer: the table holds at most 250.
 int MenuChapterCount(const BookContext& book) { return std::min<int>(book.ChapterCount, kMaxChapters); }
 
-// Runs a command chapter's command, or pages the open chapter.
-PagerExit ShowOpenChapter(const MenuContext& m) {
+// Runs a command chapter's command, or pages the open chapter (at `at`
+// when the reader was sent to a place in it).
+PagerExit ShowOpenChapter(const MenuContext& m, const ChapterPlace* at) {
   ChapterState& c = m.chapter;
   if (IsCommandChapter(c.lines(), c.lineCount)) {
     const std::string command = ChapterCommand(c.lines());
@@ -50,26 +55,44 @@ PagerExit ShowOpenChapter(const MenuContext& m) {
     if (m.font.loaded) ReapplyScreenFont(m.font);
     return {};
   }
-  PagerExit exit = RunPager(m.pager);
+  PagerExit exit = RunPager(m.pager, at);
   c.lineBlock.Reset();
   return exit;
 }
 
 // Shows the open chapter, then each chapter its pager sends the reader on
 // to, until one is left; the record's block is given back afterwards.
-void ShowChapters(const MenuContext& m) {
-  PagerExit exit = ShowOpenChapter(m);
+void ShowChapters(const MenuContext& m, const ChapterPlace* at) {
+  PagerExit exit = ShowOpenChapter(m, at);
   while (exit.openPlace) {
     m.chapter.recordBlock.Reset();
     OpenChapter(m.chapter, m.arena, m.book, exit.place.chapter);
-    exit = ShowOpenChapter(m);
+    exit = ShowOpenChapter(m, &exit.place);
   }
   m.chapter.recordBlock.Reset();
 }
 
-void SetMenuLook(const MenuContext& m) {
+// "/" in the menu: the whole book searched, the prompt in the colours of
+// the title screen's bottom line, which row 25 shows; a hit chosen opens
+// its chapter there.
+void FindFromMenu(const MenuContext& m) {
   const BookHeader& h = m.book.header;
-  PickListSettings& s = m.pickList;
+  const std::optional<ChapterPlace> place =
+      FindInBook(FindInBookContext{m.tk, m.book, m.bookSearch, MenuLook(h)}, h.BottomLineFg, h.BottomLineBg);
+  if (!place) return;
+  OpenChapter(m.chapter, m.arena, m.book, place->chapter);
+  ShowChapters(m, &*place);
+}
+
+}  // namespace
+
+void ShowChapterText(const MenuContext& m) {
+  UnpackChapterText(m.chapter, m.arena);
+  ShowChapters(m, nullptr);
+}
+
+PickListSettings MenuLook(const BookHeader& h) {
+  PickListSettings s;
   s.column = h.MenuColumn;
   s.topRow = h.MenuTopRow == 0 ? kMenuDefaultTopRow : h.MenuTopRow;
   s.frameStyle = h.MenuFrameStyle;
@@ -80,13 +103,7 @@ void SetMenuLook(const MenuContext& m) {
   s.barFg = h.MenuBarFg;
   s.barBg = h.MenuBarBg;
   s.hotFg = h.MenuHotFg;
-}
-
-}  // namespace
-
-void ShowChapterText(const MenuContext& m) {
-  UnpackChapterText(m.chapter, m.arena);
-  ShowChapters(m);
+  return s;
 }
 
 void ChapterMenu(const MenuContext& m) {
@@ -107,7 +124,7 @@ void ChapterMenu(const MenuContext& m) {
 
   DrawTitleScreen(m.tk, m.book.header);
   HideCursor(m.tk);
-  SetMenuLook(m);
+  m.pickList = MenuLook(m.book.header);
 
   ArenaBlock titleList(m.arena, kTitleListSize);
   for (int i = 1; i <= count; ++i) {
@@ -121,14 +138,18 @@ void ChapterMenu(const MenuContext& m) {
   for (;;) {
     RestoreScreenSlot(m.tk, kMenuSlot);
     HideCursor(m.tk);
-    const PickResult result =
-        PickFromList(m.tk, m.pickList, titleList.data(), kTitleWidth, count, selected, top);
+    const PickResult result = PickFromList(m.tk, m.pickList, titleList.data(), kTitleWidth, count, selected,
+                                           top, ListOptions{{}, {kFindInBookKey}});
     top = result.top;
     if (result.key == key::kEsc || result.key == key::kRightButton) break;
     selected = result.selection;
     SaveScreenSlot(m.tk, kMenuSlot);
+    if (result.key == kFindInBookKey) {
+      FindFromMenu(m);
+      continue;
+    }
     OpenChapter(m.chapter, m.arena, m.book, selected);
-    ShowChapters(m);
+    ShowChapters(m, nullptr);
   }
 }
 

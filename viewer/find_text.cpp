@@ -27,20 +27,20 @@ namespace {
 constexpr int kFindWindowRight = 40;
 constexpr int kGoToWindowRight = 12;
 constexpr int kPromptRow = 25;
-constexpr int kTypingColumn = 8;
 constexpr size_t kMaxTyped = 255;
 
 constexpr std::string_view kFindPrompt = "Find : ";
 constexpr std::string_view kGoToPrompt = "Line # ";
 
-// Asks on row 25 in the status colours and returns the typed line.
-std::string Prompt(Toolkit& tk, const ChapterRecord& cs, int windowRight, std::string_view prompt) {
-  OpenWindow(tk, 1, kPromptRow, windowRight, kPromptRow, cs.StatusFg, cs.StatusBg, 0);
-  WriteAt(tk, 1, kPromptRow, cs.StatusFg, cs.StatusBg, prompt);
-  PlaceCursor(tk, kTypingColumn, kPromptRow);
+// Asks on row 25 in the status colours and returns the typed line; typing
+// starts right after the prompt.
+std::string Prompt(Toolkit& tk, int fg, int bg, int windowRight, std::string_view prompt) {
+  OpenWindow(tk, 1, kPromptRow, windowRight, kPromptRow, fg, bg, 0);
+  WriteAt(tk, 1, kPromptRow, fg, bg, prompt);
+  PlaceCursor(tk, static_cast<int>(prompt.size()) + 1, kPromptRow);
   // The cursor shows where typing goes; closing the window hides it again.
   ShowCursor(tk);
-  SetColours(tk, cs.StatusFg, cs.StatusBg);
+  SetColours(tk, fg, bg);
   std::string typed = ReadTypedLine(tk);
   if (typed.size() > kMaxTyped) typed.resize(kMaxTyped);
   CloseWindow(tk);
@@ -60,8 +60,12 @@ size_t FindIgnoringCase(std::string_view line, std::string_view wanted) {
 
 }  // namespace
 
+std::string AskAsFind(Toolkit& tk, int fg, int bg, std::string_view prompt) {
+  return Prompt(tk, fg, bg, kFindWindowRight, prompt);
+}
+
 void FindText(Toolkit& tk, const ChapterState& chapter, PagerState& state) {
-  state.searchText = Prompt(tk, chapter.record, kFindWindowRight, kFindPrompt);
+  state.searchText = AskAsFind(tk, chapter.record.StatusFg, chapter.record.StatusBg, kFindPrompt);
   FindNext(chapter, state);
 }
 
@@ -94,7 +98,8 @@ void FindNext(const ChapterState& chapter, PagerState& state) {
 }
 
 void GoToLine(Toolkit& tk, const ChapterState& chapter, PagerState& state) {
-  const std::string typed = Prompt(tk, chapter.record, kGoToWindowRight, kGoToPrompt);
+  const std::string typed =
+      Prompt(tk, chapter.record.StatusFg, chapter.record.StatusBg, kGoToWindowRight, kGoToPrompt);
   if (const std::optional<int32_t> number = ConvertNumber(typed)) {
     state.topLine = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(*number) & 0xFFFFu));
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quire {
@@ -29,6 +30,10 @@ std::optional<LineHit> FindInLines(const LineRecord* lines, int from, int to, st
 // it take no column.
 int HitColumn(std::string_view line, size_t at);
 
+// Asks on row 25 as the find prompt does, with another prompt text: its
+// window of columns 1..40 in fg on bg, the cursor after the prompt; returns
+// the typed line, at most 255 characters, empty when Esc gave it up.
+std::string AskAsFind(Toolkit& tk, int fg, int bg, std::string_view prompt);
 // Asks for a text on the status row and searches for it from state.searchLine.
 void FindText(Toolkit& tk, const ChapterState& chapter, PagerState& state);
 // Searches for state.searchText from state.searchLine.

@@ -2,9 +2,6 @@
 // the status line, the help window, and leaving.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "viewer/pager_hooks.h"
 
 namespace quire {
@@ -31,14 +28,6 @@ struct PagerContext {
   PagerHooks hooks;
 };
 
-// A place in a chapter to open it at: the line a search found its text on,
-// and the text, which the pager then shows as find shows a hit.
-struct ChapterPlace {
-  int chapter = 0;
-  int16_t line = 0;
-  std::string findText;
-};
-
 // Where the reader goes when the pager returns: back to where the chapter
 // was opened from, or on to another chapter's place.
 struct PagerExit {
@@ -46,7 +35,9 @@ struct PagerExit {
   ChapterPlace place;
 };
 
-PagerExit RunPager(const PagerContext& pager);
+// Pages the open chapter; opened at `at` when the reader was sent to a
+// place in it (no question to resume then), else at its start.
+PagerExit RunPager(const PagerContext& pager, const ChapterPlace* at = nullptr);
 // The help window of the pager's keys, in these colours, until a key.
 void ShowHelp(Toolkit& tk, int fg, int bg);
 
