@@ -60,23 +60,39 @@ std::string UnreadableRow(const std::vector<int>& chapters) {
   return row + " could not be read";
 }
 
-// The line as the pager shows it, near enough for a list: back-quotes and
-// tildes take no column and the bars of a word show as blanks. `at` and
-// `length` (the hit) are moved onto the shown characters.
+// The line as a row of the list shows it: back-quotes and tildes take no
+// column, the bars of a word show as blanks, and a run of blanks (a layout's
+// indent or its columns) shows as one, none at the start. `at` and `length`
+// (the hit) are moved onto the shown characters.
 std::string ShownText(std::string_view line, size_t& at, size_t& length) {
   std::string shown;
   size_t shownAt = 0, shownLength = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if (i == at) shownAt = shown.size();
-    const char c = line[i];
+    char c = line[i];
     if (c == kHighlightMark || c == '~') continue;
+    if (c == '|') c = ' ';
+    if (c == ' ' && (shown.empty() || shown.back() == ' ')) continue;
     if (i >= at && i < at + length) ++shownLength;
-    shown += c == '|' ? ' ' : c;
+    shown += c;
   }
   if (at >= line.size()) shownAt = shown.size();
   at = shownAt;
   length = shownLength;
   return shown;
+}
+
+// Where the text of a row starts: at the line's start when the hit fits the
+// room from there, else with the hit in the middle of the room, from the
+// start of a word where one begins before the hit, and never so far on
+// that the room shows less of the line's end than it could.
+size_t WindowStart(const std::string& shown, size_t at, size_t length, size_t room) {
+  if (at + length <= room) return 0;
+  const size_t lead = room > length ? (room - length) / 2 : 0;
+  size_t start = std::min(at - std::min(at, lead), shown.size() > room ? shown.size() - room : 0);
+  const size_t blank = shown.find(' ', start);
+  if (start > 0 && shown[start - 1] != ' ' && blank != std::string::npos && blank < at) start = blank + 1;
+  return start;
 }
 
 // "title  line N  text round the hit", at most kRowWidth characters; a title
@@ -86,12 +102,7 @@ std::string HitRow(const BookHit& hit, std::string_view title, size_t wantedLeng
   size_t at = hit.at, length = wantedLength;
   const std::string shown = ShownText(hit.text, at, length);
   const size_t room = kRowWidth - std::min<size_t>(row.size(), kRowWidth);
-  // The hit in the middle of the room, unless the line's start or end is
-  // nearer.
-  const size_t lead = room > length ? (room - length) / 2 : 0;
-  size_t start = at > lead ? at - lead : 0;
-  start = std::min(start, shown.size() > room ? shown.size() - room : 0);
-  row += shown.substr(std::min(start, shown.size()), room);
+  row += shown.substr(std::min(WindowStart(shown, at, length, room), shown.size()), room);
   return row;
 }
 

@@ -167,6 +167,31 @@ TEST(BookSearch, RowsAreCutKeepingChapterLineAndHit) {
   }
 }
 
+TEST(BookSearch, RowsShowTheLineWithoutItsMarksAndLayout) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"marks take no column", "the `Kettle` and its |spout|", "the Kettle and its spout"},
+      {"an indent and columns close up", "    F         find a kettle", "F find a kettle"},
+      {"a literal line's tilde", "~a kettle   of tea", "a kettle of tea"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRun run;
+    run.FindInBook("kettle");
+    run.term.Code(key::kEsc);
+    run.term.Code(key::kEsc);
+    EXPECT_EQ(run.Start(Book({"Tea", "Other"}, {{1, 3, c.line}})), 0);
+    const int list = run.FrameIndex("1 line in 1 chapter holds 'kettle'");
+    ASSERT_GE(list, 0);
+    EXPECT_NE(run.Row(list, 10).find("\x10  Tea  line 3  " + c.shown + " "), std::string::npos)
+        << run.Row(list, 10);
+  }
+}
+
 TEST(BookSearch, ListHoldsFiveHundredHitsThenSaysHowManyMore) {
   ReaderRun run;
   run.FindInBook("line");
