@@ -62,7 +62,8 @@ PagerExit ShowOpenChapter(const MenuContext& m, const ChapterPlace* at) {
 
 // Shows the open chapter, then each chapter its pager sends the reader on
 // to, until one is left; the record's block is given back afterwards.
-void ShowChapters(const MenuContext& m, const ChapterPlace* at) {
+// Returns the number of the chapter left.
+int ShowChapters(const MenuContext& m, const ChapterPlace* at) {
   PagerExit exit = ShowOpenChapter(m, at);
   while (exit.openPlace) {
     m.chapter.recordBlock.Reset();
@@ -70,18 +71,20 @@ void ShowChapters(const MenuContext& m, const ChapterPlace* at) {
     exit = ShowOpenChapter(m, &exit.place);
   }
   m.chapter.recordBlock.Reset();
+  return m.chapter.number;
 }
 
 // "/" in the menu: the whole book searched, the prompt in the colours of
 // the title screen's bottom line, which row 25 shows; a hit chosen opens
-// its chapter there.
-void FindFromMenu(const MenuContext& m) {
+// its chapter there. Returns the chapter left, or `selected` when none was
+// opened.
+int FindFromMenu(const MenuContext& m, int selected) {
   const BookHeader& h = m.book.header;
   const std::optional<ChapterPlace> place =
       FindInBook(FindInBookContext{m.tk, m.book, m.bookSearch, MenuLook(h)}, h.BottomLineFg, h.BottomLineBg);
-  if (!place) return;
+  if (!place) return selected;
   OpenChapter(m.chapter, m.arena, m.book, place->chapter);
-  ShowChapters(m, &*place);
+  return ShowChapters(m, &*place);
 }
 
 }  // namespace
@@ -144,12 +147,13 @@ void ChapterMenu(const MenuContext& m) {
     if (result.key == key::kEsc || result.key == key::kRightButton) break;
     selected = result.selection;
     SaveScreenSlot(m.tk, kMenuSlot);
+    // The bar comes back on the chapter just read.
     if (result.key == kFindInBookKey) {
-      FindFromMenu(m);
+      selected = FindFromMenu(m, selected);
       continue;
     }
     OpenChapter(m.chapter, m.arena, m.book, selected);
-    ShowChapters(m, nullptr);
+    selected = ShowChapters(m, nullptr);
   }
 }
 

@@ -241,8 +241,9 @@ TEST(BookSearch, EnterOpensTheChapterAtTheHitAsFindShowsIt) {
   const int scrolled = next + 1;
   EXPECT_EQ(run.Row(scrolled, 15).rfind("Line 90 kettle too", 0), 0u);
   EXPECT_EQ(run.Attr(scrolled, 9, 15), 0x17);
-  // Leaving the chapter goes back to the menu.
+  // Leaving the chapter goes back to the menu, the bar on the chapter just read.
   EXPECT_GT(run.FrameIndex("Enter to Choose", scrolled), scrolled);
+  EXPECT_GT(run.FrameIndex("\x10  Two", scrolled), scrolled);
 }
 
 TEST(BookSearch, EscInTheListGoesBackToTheSameScreen) {
