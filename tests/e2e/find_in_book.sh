@@ -83,11 +83,13 @@ keys Down Enter
 wait_for find "Top= 7/30"
 expect_row find 1 "Line 7 with the KETTLE"
 keys Escape
-wait_for find "Enter to Choose."
-echo "ok: Enter opens the chapter at the hit"
+wait_for find "►  Garden"
+echo "ok: Enter opens the chapter at the hit, and the menu comes back on it"
 
 # 3. From the pager of Kitchen, a page down: the hit in Garden opens, and
 # Kitchen keeps line 25 as leaving it by Esc would.
+keys Home
+wait_for find "►  Kitchen"
 keys Enter
 wait_for find "Top= 1/60"
 keys PgDn

@@ -72,7 +72,9 @@ t.run(async (browser) => {
   t.ok('Enter opens the chapter at the hit in the find colours');
 
   await p.keyboard.press('Escape');
-  await t.waitFor(p, 'Enter to Choose.');
+  await t.waitFor(p, '►  Garden');
+  await p.keyboard.press('Home');
+  await t.waitFor(p, '►  Kitchen');
   await p.keyboard.press('Enter');
   await t.waitFor(p, 'Top= 1/60');
   await findInBook(p, 'kettle');
