@@ -4,7 +4,8 @@
 # the word): from the menu the list names both chapters that hold it and
 # leaves the command chapter out (and unrun), Enter opens a chapter at the
 # hit, and Esc in the list gives back the menu exactly; from the pager the
-# same, and the chapter left keeps its position in the book's .BMK.
+# same, and the chapter left keeps its position in the book's .BMK. The
+# unbound reader given the book finds in it as well.
 # Usage: find_in_book.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -110,3 +111,22 @@ stored() { od -An -tu2 -j$((2 * ($1 - 1))) -N2 "$work/run/book.BMK" | tr -d ' ';
 [ "$(stored 1)" = 25 ] || fail "Kitchen kept line $(stored 1), expected 25"
 [ "$(stored 3)" = 7 ] || fail "Garden kept line $(stored 3), expected 7"
 echo "ok: / from the pager, the left chapter's position kept in book.BMK"
+
+# 4. The unbound reader reading the same book from its file.
+mkdir "$work/unbound"
+tm new-session -d -s unbound -x 80 -y 25 \
+  "cd $work/unbound; LANG=C.UTF-8 $quire $work/book 2> $work/unbound.err; echo \$? > $work/unbound.rc; sleep 300"
+wait_for unbound "Enter to Choose."
+tm send-keys -t unbound /
+wait_for unbound "Find in book : "
+tm send-keys -t unbound -l KETTLE
+tm send-keys -t unbound Enter
+wait_for unbound "2 lines in 2 chapters hold 'KETTLE'"
+tm send-keys -t unbound Enter
+wait_for unbound "Top= 37/60"
+tm send-keys -t unbound Escape
+wait_for unbound "Enter to Choose."
+tm send-keys -t unbound Escape
+wait_file "$work/unbound.rc" "the unbound reader did not end"
+[ "$(cat "$work/unbound.rc")" = 0 ] || fail "the unbound reader's exit code $(cat "$work/unbound.rc")"
+echo "ok: the unbound reader finds in the book it reads"

@@ -1,12 +1,14 @@
 // Finding in the whole book with "/" in a web edition, by keyboard: the
 // prompt on row 25, the list of hits under its heading, Esc back to the same
 // menu, Enter opening a chapter at the hit in the find colours, and "/" from
-// the pager of another chapter.
+// the pager of another chapter; then the same search in a DOS book's web
+// edition.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const t = require('./common');
+const books = require('./books');
 
 const page = path.join(t.buildDir, 'web-reader', 'quire-page.html');
 
@@ -84,4 +86,18 @@ t.run(async (browser) => {
   t.expectRow(screen, 4, 'Line 40 with the kettle');
   t.ok('"/" from the pager opens the hit of the same search');
   t.expectNoRequests(opened);
+
+  // A DOS program's book, turned into a web edition: the same search.
+  const dir = t.scratchDir();
+  const dos = await t.open(browser, books.toWebEdition(books.dosBook(dir), path.join(dir, 'dosbook.html')));
+  await t.waitFor(dos.page, '►  One');
+  await findInBook(dos.page, 'CHAPTER');
+  screen = await t.waitFor(dos.page, "2 lines in 2 chapters hold 'CHAPTER'");
+  if (!screen.some((r) => r.includes('Two  line 1  The second chapter.'))) t.fail('no hit in the DOS book');
+  await dos.page.keyboard.press('End');
+  await dos.page.keyboard.press('Enter');
+  screen = await t.waitFor(dos.page, 'Top= 1/1');
+  t.expectRow(screen, 1, 'The second chapter.');
+  t.ok('a DOS book\'s web edition finds in the whole book too');
+  t.expectNoRequests(dos);
 });
