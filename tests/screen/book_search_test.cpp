@@ -272,18 +272,23 @@ TEST(BookSearch, EscInTheListGoesBackToTheSameScreen) {
 }
 
 TEST(BookSearch, NoHitSaysSoUntilAKeyThenBack) {
-  ReaderRun run;
-  run.FindInBook("zebra");
-  run.term.Key('x');
-  run.term.Code(key::kEsc);
-  EXPECT_EQ(run.Start(Book({"Kitchen", "Garden"}, kKettles)), 0);
-  EXPECT_EQ(run.term.pending(), 0u);
-  const int message = run.FrameIndex("No chapter holds 'zebra'");
-  ASSERT_GE(message, 0);
-  EXPECT_NE(run.Row(message, 19).find("No chapter holds 'zebra'"), std::string::npos);
-  const int before = run.FrameIndex("Find in book") - 1;
-  EXPECT_TRUE(run.term.frames[static_cast<size_t>(message + 1)] ==
-              run.term.frames[static_cast<size_t>(before)]);
+  for (const bool fromPager : {false, true}) {
+    SCOPED_TRACE(fromPager ? "from the pager" : "from the menu");
+    ReaderRun run;
+    if (fromPager) run.term.Code(key::kEnter);
+    run.FindInBook("zebra");
+    run.term.Key('x');
+    if (fromPager) run.term.Code(key::kEsc);
+    run.term.Code(key::kEsc);
+    EXPECT_EQ(run.Start(Book({"Kitchen", "Garden"}, kKettles)), 0);
+    EXPECT_EQ(run.term.pending(), 0u);
+    const int message = run.FrameIndex("No chapter holds 'zebra'");
+    ASSERT_GE(message, 1);
+    EXPECT_NE(run.Row(message, 19).find("No chapter holds 'zebra'"), std::string::npos);
+    const int before = run.FrameIndex("Find in book") - 1;
+    EXPECT_TRUE(run.term.frames[static_cast<size_t>(message + 1)] ==
+                run.term.frames[static_cast<size_t>(before)]);
+  }
 }
 
 TEST(BookSearch, CommandChaptersAreLeftOut) {
@@ -329,6 +334,18 @@ TEST(BookSearch, ChaptersThatCannotBeReadAreNamedLast) {
     EXPECT_NE(run.FrameIndex("C  line 7  kettle"), -1);
     EXPECT_EQ(run.FrameIndex("B  line 1"), -1);
   }
+}
+
+TEST(BookSearch, NoHitNamesTheChaptersThatCannotBeRead) {
+  ReaderRun run;
+  run.FindInBook("kettle");
+  run.term.Key('x');
+  run.term.Code(key::kEsc);
+  test::TestBook book = Book({"A", "B", "C"}, {{2, 1, "kettle"}});
+  book.chapters[1].textOffsetOverride = 5000000;
+  EXPECT_EQ(run.Start(book), 0);
+  EXPECT_EQ(run.term.pending(), 0u);
+  EXPECT_NE(run.FrameIndex("No chapter holds 'kettle' (chapter 2 could not be read)"), -1);
 }
 
 TEST(BookSearch, TheLeftChapterKeepsItsPosition) {
