@@ -20,6 +20,7 @@
 #include "platform/font_state.h"
 #include "platform/printer.h"
 #include "platform/toolkit.h"
+#include "viewer/book_search.h"
 #include "viewer/chapter_state.h"
 #include "viewer/pager.h"
 #include "viewer/print_save.h"
@@ -50,6 +51,7 @@ struct Program {
   CommandConsent consent;
   FontState font;
   DictionaryState dictionary;
+  BookSearchScratch bookSearch;
 
   CommandRunner Commands();
   LookupContext Lookup();

@@ -1,9 +1,11 @@
 // The pager: shows the open chapter's lines a page of up to 24 rows at a
 // time above the status line on row 25, and carries out the viewer's keys
 // (scrolling, find, find next, go to line, hypertext, printing and saving,
-// the second status text, help and leaving). On entry it may offer to
-// resume at the stored reading position; on leaving it stores the position.
-// Called by chapter opening for every chapter whose text is not a command.
+// the second status text, help, the search of the whole book and leaving).
+// On entry it may offer to resume at the stored reading position, or opens
+// at the place a search found; on leaving it stores the position and says
+// where the reader goes next. Called by chapter opening for every chapter
+// whose text is not a command.
 //
 // The keys are one table, kPagerKeys: each row holds the key codes, the
 // action and the row of the help window. ShowHelp draws the window from that
@@ -15,8 +17,10 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "book/open_book.h"
 #include "platform/console.h"
@@ -58,6 +62,7 @@ struct PagerVisit {
   PagerState& state;
   int lineCount;
   bool printing;
+  PagerExit exit;
 };
 
 using PagerAction = void (*)(PagerVisit&);
@@ -139,6 +144,17 @@ void PrintToDisk(PagerVisit& v) {
 }
 void Help(PagerVisit& v) { ShowHelp(v.c.tk, v.c.book.header.HelpFg, v.c.book.header.HelpBg); }
 
+// "/": the whole book searched; a hit chosen leaves the chapter, its
+// position stored as leaving stores it, for the hit's place.
+void FindInBook(PagerVisit& v) {
+  if (!v.c.hooks.findInBook) return;
+  const ChapterRecord& cs = v.c.chapter.record;
+  std::optional<ChapterPlace> place = v.c.hooks.findInBook(cs.StatusFg, cs.StatusBg);
+  if (!place) return;
+  v.exit = PagerExit{true, std::move(*place)};
+  v.state.leaving = true;
+}
+
 // The pager's keys in the order of the help window's rows. Any other code,
 // the left mouse button and the sideways mouse moves among them, does
 // nothing.
@@ -159,6 +175,9 @@ constexpr std::array kPagerKeys = {
     PagerKey{{key::kAltD}, PrintToDisk, "Print to Disk     -   Alt-D  [if enabled]", "<Alt-D>isk"},
     PagerKey{{'M', 'm'}, NextStatus, "More Information  -   M", "<M>ore"},
     PagerKey{{key::kF1}, Help, "", "F1-Help"},
+    // The help window and the status texts keep their rows as they are: "/"
+    // is told of in the handbook.
+    PagerKey{{'/'}, FindInBook, "", ""},
 };
 
 // A key's hint that no status text shows is a key the reader is not told
@@ -197,12 +216,21 @@ const PagerKey* FindPagerKey(uint8_t code) {
 // Entry: the page size is fixed for the visit, the reader may resume at
 // the stored position, and the screen is cleared in the text colours under
 // the first status text. Every other field starts at its PagerState default.
-void EnterPager(PagerVisit& v, std::string_view statusOne) {
+void EnterPager(PagerVisit& v, std::string_view statusOne, const ChapterPlace* at) {
   Toolkit& tk = v.c.tk;
   const ChapterRecord& cs = v.c.chapter.record;
   const int chapter = v.c.chapter.number;
   v.state.pageSize = static_cast<int16_t>(std::min(kMaxPageSize, v.lineCount));
-  if (v.c.positions.Bookmark(chapter) > 1) AskResume(tk, v.c.positions, chapter, v.state);
+  if (at != nullptr) {
+    // As F would have found the text there: the hit's line on top, the
+    // found text shown once, and N going on from it.
+    v.state.searchText = at->findText;
+    v.state.topLine = at->line;
+    v.state.searchLine = at->line;
+    FindNext(v.c.chapter, v.state);
+  } else if (v.c.positions.Bookmark(chapter) > 1) {
+    AskResume(tk, v.c.positions, chapter, v.state);
+  }
   HideCursor(tk);
   ClearScreen(tk);
   SetColours(tk, cs.TextFg, cs.TextBg);
@@ -273,12 +301,12 @@ void ShowHelp(Toolkit& tk, int fg, int bg) {
   CloseWindow(tk);
 }
 
-void RunPager(const PagerContext& pager) {
+PagerExit RunPager(const PagerContext& pager, const ChapterPlace* at) {
   const ChapterRecord& cs = pager.chapter.record;
   PagerState state;
-  PagerVisit visit{pager, state, pager.chapter.lineCount, cs.PrintEnabled != 0};
+  PagerVisit visit{pager, state, pager.chapter.lineCount, cs.PrintEnabled != 0, {}};
   const std::string_view statusOne = visit.printing ? kStatusPrinting : kStatusPlain;
-  EnterPager(visit, statusOne);
+  EnterPager(visit, statusOne, at);
   try {
     while (!state.leaving) {
       SetColours(pager.tk, cs.TextFg, cs.TextBg);
@@ -294,6 +322,7 @@ void RunPager(const PagerContext& pager) {
     throw;
   }
   LeavePager(visit);
+  return visit.exit;
 }
 
 }  // namespace quire

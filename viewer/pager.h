@@ -30,7 +30,16 @@ struct PagerContext {
   PagerHooks hooks;
 };
 
-void RunPager(const PagerContext& pager);
+// Where the reader goes when the pager returns: back to where the chapter
+// was opened from, or on to another chapter's place.
+struct PagerExit {
+  bool openPlace = false;
+  ChapterPlace place;
+};
+
+// Pages the open chapter; opened at `at` when the reader was sent to a
+// place in it (no question to resume then), else at its start.
+PagerExit RunPager(const PagerContext& pager, const ChapterPlace* at = nullptr);
 // The help window of the pager's keys, in these colours, until a key.
 void ShowHelp(Toolkit& tk, int fg, int bg);
 
