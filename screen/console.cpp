@@ -73,7 +73,9 @@ void TimedWait(Toolkit& tk, int32_t milliseconds) {
     tk.input.Poll(kPollMs);
   }
   if (buttonDown) WaitMouseRelease(tk);
-  tk.input.DiscardTypeAhead();
+  FlushKeyboard(tk);
 }
+
+void FlushKeyboard(Toolkit& tk) { tk.input.DiscardTypeAhead(); }
 
 }  // namespace quire

@@ -1,6 +1,6 @@
 // The console routines the features use: the key wait that lets no mouse
-// movement through, the red message bar, the console colours and the timed
-// wait over the tick clock.
+// movement through, the red message bar, the console colours, the timed
+// wait over the tick clock and the flush of keys typed ahead.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,7 @@ void RestoreStartColours(Toolkit& tk);
 // a button is waited on until it is let go, and the key or the button's
 // presses are taken.
 void TimedWait(Toolkit& tk, int32_t milliseconds);
+// Drops the keys typed ahead: the keyboard buffer's and the terminal's.
+void FlushKeyboard(Toolkit& tk);
 
 }  // namespace quire

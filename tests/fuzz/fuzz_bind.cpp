@@ -36,6 +36,7 @@
 #include "nav/chapter_menu.h"
 #include "support/scratch_dir.h"
 #include "system/arena.h"
+#include "system/arena.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/book_report.h"
@@ -43,6 +44,7 @@
 #include "tools/bind/bound_book.h"
 #include "tools/bind/extract.h"
 #include "tools/bind/manifest.h"
+#include "viewer/chapter_opener.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "nav/chapter_menu.h"
 #include "system/arena.h"
 #include "system/io_error.h"
+#include "viewer/chapter_opener.h"
 
 namespace {
 
