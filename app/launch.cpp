@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
 
 #include "platform/file_names.h"
 #include "platform/io_error.h"
@@ -39,18 +41,47 @@ std::string BoundUsageText(const std::string& bookName) {
          "Shows the book bound into this file. CHAPTER, a chapter number, opens that\n"
          "chapter at once, without the title screen and the menu.\n"
          "\n"
-         "  --help     show this text\n"
-         "  --version  show the version\n";
+         "  -h, --help  show this text\n"
+         "  --version   show the version\n";
 }
 
 namespace {
 
-// A bound book reads the book at its own end: only --help and --version are
-// its own options, every other argument goes to the reader.
+// An argument that looks like an option: "--" and anything, or "-" and a
+// letter. A negative number or a plain word is not one.
+bool LooksLikeOption(const std::string& arg) {
+  if (arg.rfind("--", 0) == 0) return true;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return arg.size() >= 2 && arg[0] == '-' && letter(arg[1]);
+}
+
+// The first argument that looks like an option and is none of the known
+// ones, if any.
+std::optional<std::string> UnknownOption(const std::vector<std::string>& args,
+                                         std::initializer_list<const char*> known) {
+  for (const std::string& arg : args) {
+    if (!LooksLikeOption(arg)) continue;
+    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return arg == k; })) return arg;
+  }
+  return std::nullopt;
+}
+
+// An unknown option is refused with the usage, as a mistyped command line.
+Launch RefuseOption(const std::string& program, const std::string& option, const std::string& usage) {
+  Launch launch;
+  launch.action = Launch::Action::Refuse;
+  launch.text = program + ": unknown option '" + option + "'\n" + usage;
+  launch.exitCode = kUsageError;
+  return launch;
+}
+
+// A bound book reads the book at its own end: only -h or --help and
+// --version are its own options, every other argument goes to the reader,
+// but one that looks like an option is refused.
 Launch PlanBoundLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset,
                        const std::string& selfPath) {
   Launch launch;
-  if (!givenArgs.empty() && givenArgs[0] == "--help") {
+  if (!givenArgs.empty() && (givenArgs[0] == "--help" || givenArgs[0] == "-h")) {
     launch.action = Launch::Action::Usage;
     launch.text = BoundUsageText(BaseName(selfPath));
     return launch;
@@ -60,6 +91,11 @@ Launch PlanBoundLaunch(const std::vector<std::string>& givenArgs, int64_t boundO
     launch.text = VersionText();
     return launch;
   }
+  // The consent option means nothing to a book that reads itself, but is
+  // no mistake: it goes to the reader as it always did.
+  if (const std::optional<std::string> unknown =
+          UnknownOption(givenArgs, {"--help", "-h", "--version", kRunCommandsOption}))
+    return RefuseOption(BaseName(selfPath), *unknown, BoundUsageText(BaseName(selfPath)));
   launch.programPath = selfPath;
   launch.bookStart = boundOffset;
   launch.readerArgs = givenArgs;
@@ -93,6 +129,8 @@ Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset
     launch.text = VersionText();
     return launch;
   }
+  if (const std::optional<std::string> unknown = UnknownOption(args, {"--help", "-h", "--version"}))
+    return RefuseOption("quire", *unknown, UsageText());
 
   const std::string& bookFile = args[0];
   const std::string path = AbsolutePath(bookFile);

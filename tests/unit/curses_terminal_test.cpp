@@ -25,7 +25,27 @@
 namespace quire {
 namespace {
 
+// The locale the back-end reads its character set from, for one test.
+class LocaleOfTest {
+ public:
+  explicit LocaleOfTest(const char* name) {
+    if (const char* found = std::getenv("LC_ALL")) before_ = found;
+    setenv("LC_ALL", name, 1);
+  }
+  ~LocaleOfTest() {
+    if (before_.empty()) unsetenv("LC_ALL");
+    else setenv("LC_ALL", before_.c_str(), 1);
+  }
+  LocaleOfTest(const LocaleOfTest&) = delete;
+  LocaleOfTest& operator=(const LocaleOfTest&) = delete;
+
+ private:
+  std::string before_;
+};
+
 struct Session {
+  explicit Session(const char* locale = "C.UTF-8") : locale(locale) {}
+  LocaleOfTest locale;
   PseudoTerminal pty{100, 30};  // the 80x25 screen sits at column 11, row 3
   CursesTerminal term{pty.stream(), pty.stream(), "xterm-256color"};
   InputQueue input{term, 25};
@@ -67,7 +87,8 @@ TEST(CursesTerminal, KeysBecomeKeyStrokes) {
       {"Esc alone", "\x1b", {{27, 0}}},
       {"UTF-8 into code page 437", "\xc3\xa9\xe2\x95\x94\xc3\x9f", {{130, 0}, {201, 0}, {225, 0}}},
       {"letters typed with accents", "\xc3\xa4\xc3\xbc\xc3\xa0", {{132, 0}, {129, 0}, {133, 0}}},
-      {"characters without a form are dropped", "\xe2\x82\xacz", {{'z', 0}}},
+      {"a character without a form is the unknown one", "\xe2\x82\xacz", {{0, 0}, {'z', 0}}},
+      {"the application keypad's digits", "\x1bOx\x1bOr\x1bOM", {{'8', 0}, {'2', 0}, {13, 0}}},
   };
   for (const Case& c : cases) {
     Session s;
@@ -113,7 +134,9 @@ TEST(CursesTerminal, CommonKeySequencesWhateverTheTerminalType) {
 // (xterm's "meta sends escape" mode) where its description is xterm-like,
 // and never switched into 8-bit meta mode, which would turn Alt-D into a
 // typed letter; the mode is asked off again at the end.
-TEST(CursesTerminal, AltIsAskedForAsAnEscPrefixNeverAsAnEighthBit) {
+// Alt as an Esc prefix: the terminal's own setting is saved first and put
+// back at the end (never forced off), and no 8-bit meta mode is asked.
+TEST(CursesTerminal, AltIsAskedForAsAnEscPrefixAndGivenBackAsFound) {
   struct Case {
     const char* type;
     bool asked;
@@ -126,12 +149,56 @@ TEST(CursesTerminal, AltIsAskedForAsAnEscPrefixNeverAsAnEighthBit) {
       CursesTerminal term(pty.stream(), pty.stream(), c.type);
       output = pty.TakeOutput();
       EXPECT_EQ(output.find("\x1b[?1034h"), std::string::npos);
-      EXPECT_EQ(output.find("\x1b[?1036h") != std::string::npos, c.asked);
+      EXPECT_EQ(output.find("\x1b[?1036s\x1b[?1036h") != std::string::npos, c.asked);
+      term.Suspend();
+      term.Resume();
+      output = pty.TakeOutput();
+      EXPECT_EQ(output.find("\x1b[?1036r") < output.find("\x1b[?1036s\x1b[?1036h"), c.asked);
       term.Shutdown();
     }
     const std::string after = pty.TakeOutput();
     EXPECT_EQ(after.find("\x1b[?1034"), std::string::npos);
-    EXPECT_EQ(after.find("\x1b[?1036l") != std::string::npos, c.asked);
+    EXPECT_EQ(after.find("\x1b[?1036r") != std::string::npos, c.asked);
+    EXPECT_EQ(output.find("\x1b[?1036l"), std::string::npos);
+    EXPECT_EQ(after.find("\x1b[?1036l"), std::string::npos);
+  }
+}
+
+// Every capability goes out as the terminal takes it: the padding of the
+// descriptions that have it (vt100's "$<5>") applied, never written as text.
+// Without an alternate screen the end clears the screen and leaves the
+// cursor at the start of the last row.
+TEST(CursesTerminal, PaddingIsAppliedAndTheEndLeavesTheLastRow) {
+  struct Case {
+    const char* type;
+    bool alternate;
+  } cases[] = {{"vt100", false}, {"vt102", false}, {"linux", false}, {"vt220", false}, {"xterm", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    PseudoTerminal pty(80, 25);
+    std::string output;
+    {
+      CursesTerminal term(pty.stream(), pty.stream(), c.type);
+      Screen screen;
+      WriteMark(screen, "Padded");
+      screen.at(10, 6) = Cell{'x', 0x1F};
+      screen.at(11, 6) = Cell{'y', 0x70};
+      term.Present(screen);
+      term.Suspend();
+      term.Resume();
+      term.Shutdown();
+      output = pty.TakeOutput();
+    }
+    EXPECT_NE(output.find("Padded"), std::string::npos);
+    EXPECT_EQ(output.find("$<"), std::string::npos);
+    // The end: after the last frame the screen cleared, then the cursor on
+    // row 25, column 1.
+    const size_t end = output.rfind("\x1b[25;1H");
+    ASSERT_NE(end, std::string::npos);
+    const std::string tail = output.substr(output.rfind("Padded"), end - output.rfind("Padded"));
+    EXPECT_TRUE(tail.find("\x1b[H\x1b[J") != std::string::npos || tail.find("\x1b[H\x1b[2J") != std::string::npos)
+        << tail;
+    EXPECT_EQ(output.find("\x1b[?1049l", end) != std::string::npos, c.alternate);
   }
 }
 
@@ -299,6 +366,23 @@ TEST(CursesTerminal, DrawsGlyphsColoursAndOnlyWhatChanged) {
   EXPECT_LT(second.size(), 64u);  // the cursor move, the colours and one cell
   s.term.Present(screen);
   EXPECT_EQ(s.pty.TakeOutput().size(), 0u);
+}
+
+// In a locale of ASCII the screen goes out in ASCII forms, one byte a cell,
+// and a typed byte above 127 is a character the code page lacks.
+TEST(CursesTerminal, AnAsciiLocaleDrawsAndReadsAscii) {
+  Session s("C");
+  s.pty.TakeOutput();
+  Screen screen;
+  const char cells[] = "\xC9\xCD\xBB\xBA\xB0\x18\x82z";
+  for (int i = 0; cells[i] != 0; ++i) screen.at(1 + i, 1) = Cell{static_cast<uint8_t>(cells[i]), 0x1E};
+  s.term.Present(screen);
+  EXPECT_NE(s.pty.TakeOutput().find("+-+|#^?z"), std::string::npos);
+  s.Feed("a\xe9");
+  const std::vector<KeyStroke> keys = TakeKeys(s.input);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_TRUE(keys[0] == (KeyStroke{'a', 0}));
+  EXPECT_TRUE(IsUnknownCharacter(keys[1]));
 }
 
 // A window closed while the reader waits (its hang-up signal gone to some

@@ -40,8 +40,22 @@ struct LaunchCase {
 
 TEST(PlanLaunch, BoundAndUnboundCommandLines) {
   const std::vector<LaunchCase> cases = {
-      {"bound: the whole line is the reader's", 5000, {"-h", "x"}, {}, false, Action::Read, 0,
-       5000, {"-h", "x"}, ""},
+      {"bound: the whole line is the reader's", 5000, {"-1", "x"}, {}, false, Action::Read, 0,
+       5000, {"-1", "x"}, ""},
+      {"bound: 0 and words are the reader's too", 5000, {"0", "abc"}, {}, false, Action::Read, 0, 5000,
+       {"0", "abc"}, ""},
+      {"bound -h is --help", 5000, {"-h", "x"}, {}, false, Action::Usage, 0, 0, {}, "Usage: reader [CHAPTER]"},
+      {"bound: an unknown long option", 5000, {"--bogus"}, {}, false, Action::Refuse, 2, 0, {},
+       "reader: unknown option '--bogus'\nUsage: reader [CHAPTER]"},
+      {"bound: an unknown letter option after a chapter", 5000, {"2", "-x"}, {}, false, Action::Refuse, 2, 0,
+       {}, "reader: unknown option '-x'"},
+      {"unbound: an unknown option first", 0, {"--bogus"}, {}, false, Action::Refuse, 2, 0, {},
+       "quire: unknown option '--bogus'\nUsage: quire BOOKFILE"},
+      {"unbound: an unknown option after the book", 0, {"book", "-q"}, 77, false, Action::Refuse, 2, 0, {},
+       "quire: unknown option '-q'"},
+      {"unbound: a negative chapter is the reader's", 0, {"book", "-1"}, 77, false, Action::Read, 0, 77,
+       {"-1"}, ""},
+      {"unbound: a book file named like a number", 0, {"-1"}, 77, false, Action::Read, 0, 77, {}, ""},
       {"bound --help names the book's own file", 5000, {"--help"}, {}, false, Action::Usage, 0, 0, {},
        "Usage: reader [CHAPTER]"},
       {"bound --version", 5000, {"--version", "2"}, {}, false, Action::Version, 0, 0, {},
@@ -82,7 +96,7 @@ TEST(PlanLaunch, BoundAndUnboundCommandLines) {
         EXPECT_TRUE(asked.empty());
       } else {
         // The book file stands for the program's own file, by its full path.
-        const std::string expected = (std::filesystem::current_path() / "book").string();
+        const std::string expected = (std::filesystem::current_path() / c.args[0]).string();
         EXPECT_EQ(launch.programPath, expected);
         EXPECT_EQ(asked, expected);
       }
