@@ -89,6 +89,23 @@ const MouseModes& MouseModeOfSetting(const char* setting) {
   return kMouseModes[0];
 }
 
+// Whether the reader runs inside GNU screen: a terminal type named after
+// it, without the variables tmux sets (tmux may give its panes that type
+// too). While any mouse tracking is on, screen holds a lone Esc until the
+// next key comes, so that Esc would need pressing twice; there the mouse
+// stays off unless QUIRE_MOUSE asks for it.
+bool InsideGnuScreen(const std::string& type) {
+  return type.rfind("screen", 0) == 0 && EnvironmentValue("TMUX").empty() && EnvironmentValue("TMUX_PANE").empty();
+}
+
+// The mouse mode of the QUIRE_MOUSE setting, or, without one, of the
+// terminal.
+const MouseModes& MouseModeOfTerminal(const std::string& type) {
+  const std::string setting = EnvironmentValue("QUIRE_MOUSE");
+  if (setting.empty() && InsideGnuScreen(type)) return MouseModeOfSetting("off");
+  return MouseModeOfSetting(setting.c_str());
+}
+
 // Alt+key as Esc and the key: xterm's "meta sends escape" mode. It is
 // asked of terminals that take xterm's private modes: those whose
 // description has xterm's mouse reports, or whose type is named after
@@ -292,7 +309,7 @@ struct CursesTerminal::Impl {
     showCursor = Capability("cnorm");
     const char* reports = tigetstr("kmous");
     const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
-    mouseModes = &MouseModeOfSetting(EnvironmentValue("QUIRE_MOUSE").c_str());
+    mouseModes = &MouseModeOfTerminal(termName);
     mouseAttached = hasReports && mouseModes->mode != MouseMode::Off;
     altAsEscape = XtermLike(reports, termName);
     decoder = std::make_unique<KeyDecoder>(KeyBindingsOfDescription());

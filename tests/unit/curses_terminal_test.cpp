@@ -283,6 +283,46 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
   }
 }
 
+// Inside GNU screen (a type named after it, without tmux's variables) the
+// mouse stays off unless QUIRE_MOUSE asks for it: there a lone Esc waits
+// for the next key while any tracking is on.
+TEST(CursesTerminal, InsideGnuScreenTheMouseStaysOffUnlessAsked) {
+  struct Case {
+    const char* type;
+    const char* setting;  // nullptr: unset
+    const char* tmux;     // TMUX, nullptr: unset
+    bool present;
+  } cases[] = {
+      {"screen", nullptr, nullptr, false},
+      {"screen-256color", nullptr, nullptr, false},
+      {"screen-256color", "buttons", nullptr, true},
+      {"screen", "all", nullptr, true},
+      {"screen-256color", nullptr, "/tmp/tmux-0/default,1,0", true},
+      {"xterm-256color", nullptr, nullptr, true},
+  };
+  const char* tmuxFound = std::getenv("TMUX");
+  const std::string tmuxBefore = tmuxFound != nullptr ? tmuxFound : "";
+  const char* paneFound = std::getenv("TMUX_PANE");
+  const std::string paneBefore = paneFound != nullptr ? paneFound : "";
+  unsetenv("TMUX_PANE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + (c.setting != nullptr ? c.setting : "-") + " " +
+                 (c.tmux != nullptr ? "tmux" : "-"));
+    if (c.setting != nullptr) setenv("QUIRE_MOUSE", c.setting, 1);
+    if (c.tmux != nullptr) setenv("TMUX", c.tmux, 1);
+    else unsetenv("TMUX");
+    PseudoTerminal pty(100, 30);
+    CursesTerminal term(pty.stream(), pty.stream(), c.type);
+    unsetenv("QUIRE_MOUSE");
+    EXPECT_EQ(term.MouseAttached(), c.present);
+    EXPECT_EQ(pty.TakeOutput().find("\x1b[?1000h") != std::string::npos, c.present);
+    term.Shutdown();
+  }
+  if (tmuxFound != nullptr) setenv("TMUX", tmuxBefore.c_str(), 1);
+  else unsetenv("TMUX");
+  if (paneFound != nullptr) setenv("TMUX_PANE", paneBefore.c_str(), 1);
+}
+
 TEST(CursesTerminal, AJumpOverSeveralCellsIsOneStepPerCell) {
   Session s;
   MouseDriver& mouse = s.input.mouse();
