@@ -95,7 +95,8 @@ const MouseModes& MouseModeOfSetting(const char* setting) {
 // next key comes, so that Esc would need pressing twice; there the mouse
 // stays off unless QUIRE_MOUSE asks for it.
 bool InsideGnuScreen(const std::string& type) {
-  return type.rfind("screen", 0) == 0 && EnvironmentValue("TMUX").empty() && EnvironmentValue("TMUX_PANE").empty();
+  return type.rfind("screen", 0) == 0 && EnvironmentValue("TMUX").empty() &&
+         EnvironmentValue("TMUX_PANE").empty();
 }
 
 // The mouse mode of the QUIRE_MOUSE setting, or, without one, of the

@@ -206,7 +206,13 @@ size_t KeyDecoder::ControlSequence(std::optional<MouseReport>& report, bool fina
   return 0;
 }
 
-bool KeyDecoder::TakeUtf8(uint8_t lead, bool final, std::optional<TerminalInput>& stroke) {
+bool KeyDecoder::TakeCharacter(uint8_t lead, bool final, std::optional<TerminalInput>& stroke) {
+  if (eightBit_) {
+    // One byte, one character: 0, the unknown one, where the code page lacks it.
+    pending_.erase(0, 1);
+    stroke = Stroke((*eightBit_)[lead - 0x80], 0);
+    return true;
+  }
   const size_t length = Utf8Length(lead);
   size_t have = 1;
   while (have < length && have < pending_.size() && (static_cast<uint8_t>(pending_[have]) & 0xC0) == 0x80)
@@ -267,13 +273,9 @@ std::optional<TerminalInput> KeyDecoder::Next(bool final) {
       pending_.erase(0, 1);
       return Stroke(kEsc, 0);
     }
-    if (b >= 0x80 && eightBit_) {
-      pending_.erase(0, 1);
-      return Stroke((*eightBit_)[b - 0x80], 0);  // 0, the unknown character, where the code page lacks it
-    }
     if (b >= 0x80) {
       std::optional<TerminalInput> stroke;
-      if (!TakeUtf8(b, final, stroke)) return std::nullopt;
+      if (!TakeCharacter(b, final, stroke)) return std::nullopt;
       if (stroke) return stroke;
       continue;  // a broken sequence
     }

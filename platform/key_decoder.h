@@ -80,11 +80,12 @@ class KeyDecoder {
   // A control sequence after "ESC [" at the start of the bytes: its length
   // (0 when not yet whole), and the mouse report it is, if it is one.
   size_t ControlSequence(std::optional<MouseReport>& report, bool final) const;
-  // Takes the UTF-8 sequence that pending_ starts with (lead is its first
-  // byte) and sets stroke to the key of its character (the unknown
-  // character where the code page has none). False, with nothing taken, when the sequence is cut short and
+  // Takes the character that pending_ starts with (lead is its first byte,
+  // above 127): one byte of an 8-bit set, else a UTF-8 sequence. Sets
+  // stroke to the key of its character (the unknown character where the
+  // code page has none). False, with nothing taken, when the sequence is cut short and
   // more bytes may follow.
-  bool TakeUtf8(uint8_t lead, bool final, std::optional<TerminalInput>& stroke);
+  bool TakeCharacter(uint8_t lead, bool final, std::optional<TerminalInput>& stroke);
 
   std::vector<KeyBinding> bindings_;
   std::string pending_;
