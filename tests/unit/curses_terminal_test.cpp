@@ -3,8 +3,9 @@
 // mouse driver (polled through an input queue), the screen is drawn
 // with its glyphs and colours and a notice when the terminal is too small,
 // and the terminal settings come back at the end.
-#include <gtest/gtest.h>
+#include "platform/curses_terminal.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/curses_terminal.h"
 #include "platform/input_queue.h"
 #include "platform/signals.h"
 #include "platform/size_notice.h"
@@ -64,7 +64,8 @@ std::vector<KeyStroke> TakeKeys(InputQueue& input) {
 }
 
 void WriteMark(Screen& screen, const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) screen.at(10 + static_cast<int>(i), 5) = Cell{static_cast<uint8_t>(text[i]), 0x07};
+  for (size_t i = 0; i < text.size(); ++i)
+    screen.at(10 + static_cast<int>(i), 5) = Cell{static_cast<uint8_t>(text[i]), 0x07};
 }
 
 bool operator==(const KeyStroke& a, const KeyStroke& b) { return a.ch == b.ch && a.scan == b.scan; }
@@ -78,11 +79,16 @@ TEST(CursesTerminal, KeysBecomeKeyStrokes) {
       {"letter", "a", {{'a', 0}}},
       {"Enter and Backspace", "\r\x7f", {{13, 0}, {8, 0}}},
       {"cursor keys", "\x1bOA\x1bOB\x1bOD\x1bOC", {{0, 72}, {0, 80}, {0, 75}, {0, 77}}},
-      {"paging and editing keys", "\x1b[5~\x1b[6~\x1bOH\x1bOF\x1b[2~\x1b[3~",
+      {"paging and editing keys",
+       "\x1b[5~\x1b[6~\x1bOH\x1bOF\x1b[2~\x1b[3~",
        {{0, 73}, {0, 81}, {0, 71}, {0, 79}, {0, 82}, {0, 83}}},
       {"function keys", "\x1bOP\x1b[21~\x1b[23~\x1b[24~", {{0, 59}, {0, 68}, {0, 133}, {0, 134}}},
       {"Shift-Tab", "\x1b[Z", {{0, 15}}},
-      {"Alt with letters and digits", "\x1bp\x1b" "d\x1bQ\x1b" "1", {{0, 25}, {0, 32}, {0, 16}, {0, 120}}},
+      {"Alt with letters and digits",
+       "\x1bp\x1b"
+       "d\x1bQ\x1b"
+       "1",
+       {{0, 25}, {0, 32}, {0, 16}, {0, 120}}},
       {"Alt-Enter", "\x1b\r", {{0, 28}}},
       {"Esc alone", "\x1b", {{27, 0}}},
       {"UTF-8 into code page 437", "\xc3\xa9\xe2\x95\x94\xc3\x9f", {{130, 0}, {201, 0}, {225, 0}}},
@@ -96,7 +102,8 @@ TEST(CursesTerminal, KeysBecomeKeyStrokes) {
     const std::vector<KeyStroke> got = TakeKeys(s.input);
     EXPECT_EQ(got.size(), c.strokes.size()) << c.what;
     for (size_t i = 0; i < got.size() && i < c.strokes.size(); ++i)
-      EXPECT_TRUE(got[i] == c.strokes[i]) << c.what << " #" << i << ": " << int(got[i].ch) << "/" << int(got[i].scan);
+      EXPECT_TRUE(got[i] == c.strokes[i])
+          << c.what << " #" << i << ": " << int(got[i].ch) << "/" << int(got[i].scan);
   }
 }
 
@@ -107,11 +114,10 @@ TEST(CursesTerminal, CommonKeySequencesWhateverTheTerminalType) {
   constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
                     kPgDn = 81, kF1 = 59;
   const std::vector<std::pair<std::string, uint8_t>> sequences = {
-      {"\x1b[1~", kHome}, {"\x1b[7~", kHome}, {"\x1b[H", kHome},  {"\x1bOH", kHome},
-      {"\x1b[4~", kEnd},  {"\x1b[8~", kEnd},  {"\x1b[F", kEnd},   {"\x1bOF", kEnd},
-      {"\x1b[5~", kPgUp}, {"\x1b[6~", kPgDn}, {"\x1b[A", kUp},    {"\x1b[B", kDown},
-      {"\x1b[C", kRight}, {"\x1b[D", kLeft},  {"\x1bOA", kUp},    {"\x1bOB", kDown},
-      {"\x1bOC", kRight}, {"\x1bOD", kLeft},  {"\x1bOP", kF1},    {"\x1b[11~", kF1},
+      {"\x1b[1~", kHome}, {"\x1b[7~", kHome}, {"\x1b[H", kHome},  {"\x1bOH", kHome},  {"\x1b[4~", kEnd},
+      {"\x1b[8~", kEnd},  {"\x1b[F", kEnd},   {"\x1bOF", kEnd},   {"\x1b[5~", kPgUp}, {"\x1b[6~", kPgDn},
+      {"\x1b[A", kUp},    {"\x1b[B", kDown},  {"\x1b[C", kRight}, {"\x1b[D", kLeft},  {"\x1bOA", kUp},
+      {"\x1bOB", kDown},  {"\x1bOC", kRight}, {"\x1bOD", kLeft},  {"\x1bOP", kF1},    {"\x1b[11~", kF1},
       {"\x1b[[A", kF1},
   };
   for (const char* type : {"xterm", "xterm-256color", "vt220", "linux", "screen-256color", "vt100"}) {
@@ -171,8 +177,13 @@ TEST(CursesTerminal, AltIsAskedForAsAnEscPrefixAndGivenBackAsFound) {
 TEST(CursesTerminal, PaddingIsAppliedAndTheEndLeavesTheLastRow) {
   struct Case {
     const char* type;
-    bool alternate;
-  } cases[] = {{"vt100", false}, {"vt102", false}, {"linux", false}, {"vt220", false}, {"xterm", true}};
+    bool alternate;  // the description has an alternate screen
+    bool shapes;     // and cursor shapes
+  } cases[] = {{"vt100", false, false},
+               {"vt102", false, false},
+               {"linux", false, false},
+               {"vt220", false, false},
+               {"xterm", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     PseudoTerminal pty(80, 25);
@@ -196,9 +207,13 @@ TEST(CursesTerminal, PaddingIsAppliedAndTheEndLeavesTheLastRow) {
     const size_t end = output.rfind("\x1b[25;1H");
     ASSERT_NE(end, std::string::npos);
     const std::string tail = output.substr(output.rfind("Padded"), end - output.rfind("Padded"));
-    EXPECT_TRUE(tail.find("\x1b[H\x1b[J") != std::string::npos || tail.find("\x1b[H\x1b[2J") != std::string::npos)
+    EXPECT_TRUE(tail.find("\x1b[H\x1b[J") != std::string::npos ||
+                tail.find("\x1b[H\x1b[2J") != std::string::npos)
         << tail;
     EXPECT_EQ(output.find("\x1b[?1049l", end) != std::string::npos, c.alternate);
+    // The cursor's shape goes back through the description's Se, where it
+    // has shapes (xterm's: the terminal's own default).
+    EXPECT_EQ(tail.find("\x1b[2 q") != std::string::npos, c.shapes);
   }
 }
 
@@ -245,8 +260,11 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
     const char* setting;  // nullptr: unset
     bool present;
     bool motion;
-  } cases[] = {{nullptr, true, true}, {"all", true, true}, {"sideways", true, true},
-               {"buttons", true, false}, {"off", false, false}};
+  } cases[] = {{nullptr, true, true},
+               {"all", true, true},
+               {"sideways", true, true},
+               {"buttons", true, false},
+               {"off", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting == nullptr ? "unset" : c.setting);
     if (c.setting != nullptr) setenv("QUIRE_MOUSE", c.setting, 1);
@@ -269,7 +287,8 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
     };
     const std::vector<Step> steps =
         c.motion ? std::vector<Step>{{"\x1b[<35;51;16M", 0, 40, 13}, {"\x1b[<35;52;17M", 0, 41, 14}}
-                 : std::vector<Step>{{"\x1b[<0;61;20M", 1, 40, 13}, {"\x1b[<0;61;20m", 0, 40, 13},
+                 : std::vector<Step>{{"\x1b[<0;61;20M", 1, 40, 13},
+                                     {"\x1b[<0;61;20m", 0, 40, 13},
                                      {"\x1b[<65;70;2M", 0, 40, 14}};
     for (const Step& step : steps) {
       pty.Type(step.report);
@@ -397,8 +416,8 @@ TEST(CursesTerminal, DrawsGlyphsColoursAndOnlyWhatChanged) {
   const std::string first = s.pty.TakeOutput();
   EXPECT_NE(first.find("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"), std::string::npos);  // the frame as Unicode
   EXPECT_NE(first.find("\xe2\x98\xba"), std::string::npos);                          // byte 1 as its face
-  EXPECT_NE(first.find("93"), std::string::npos);  // bright yellow
-  EXPECT_NE(first.find("44"), std::string::npos);  // on blue
+  EXPECT_NE(first.find("93"), std::string::npos);                                    // bright yellow
+  EXPECT_NE(first.find("44"), std::string::npos);                                    // on blue
   screen.at(40, 12) = Cell{'Q', 0x07};
   s.term.Present(screen);
   const std::string second = s.pty.TakeOutput();
@@ -522,7 +541,8 @@ bool HoldsResizeRequest(const std::string& output) {
     const size_t rowsEnd = digitsFrom(at + 4);
     if (rowsEnd == std::string::npos || rowsEnd >= output.size() || output[rowsEnd] != ';') continue;
     const size_t columnsEnd = digitsFrom(rowsEnd + 1);
-    if (columnsEnd != std::string::npos && columnsEnd < output.size() && output[columnsEnd] == 't') return true;
+    if (columnsEnd != std::string::npos && columnsEnd < output.size() && output[columnsEnd] == 't')
+      return true;
   }
   return false;
 }
@@ -561,7 +581,8 @@ TEST(CursesTerminal, ANoticeHoldsTheKeysUntilTheWindowGrowsLater) {
     term.Present(MarkedScreen());
     output = pty.TakeOutput();
     EXPECT_NE(output.find(ResizeRequest({80, 24})), std::string::npos);
-    EXPECT_NE(output.find("Quire needs a terminal of at least 80 x 25; this one is 80 x 24."), std::string::npos);
+    EXPECT_NE(output.find("Quire needs a terminal of at least 80 x 25; this one is 80 x 24."),
+              std::string::npos);
     EXPECT_NE(output.find("Make the window larger to go on."), std::string::npos);
     EXPECT_EQ(output.find("HIDDEN PAGE"), std::string::npos);
     pty.Type("\x1b");
