@@ -1,17 +1,21 @@
 // The terminal's character set from the locale; see terminal_charset.h. The
 // conversions are the C library's own (the wide-character functions under
 // the locale asked for), used on a locale object of this unit's, so that
-// the rest of the process keeps the C locale.
+// the rest of the process keeps the C locale. A locale the system lacks
+// counts by its name, as less takes it: UTF-8 when the name says so, else
+// ASCII.
 #include "platform/terminal_charset.h"
 
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cctype>
 #include <climits>
 #include <cwchar>
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/process.h"
 
 namespace quire {
 namespace {
@@ -36,13 +40,19 @@ constexpr AsciiRange kAsciiForms[] = {
     {0x263A, 0x263B, 'o'}, {0x2302, 0x2302, '^'}, {0x00AB, 0x00AB, '<'}, {0x00BB, 0x00BB, '>'},
 };
 
-// The locale asked for, as an object of its own; the C locale when the
-// system has no such locale.
-locale_t OpenLocale(const char* name) {
-  locale_t locale = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
-  return locale != static_cast<locale_t>(nullptr)
-             ? locale
-             : ::newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+// The name the locale variables give the character type: LC_ALL, else
+// LC_CTYPE, else LANG.
+std::string LocaleName(const char* asked) {
+  if (*asked != 0) return asked;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+    if (std::string value = EnvironmentValue(variable); !value.empty()) return value;
+  return {};
+}
+
+// Whether a locale's name says UTF-8 ("en_US.UTF-8", "C.utf8").
+bool NamesUtf8(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
 }
 
 // The character in the set, if it has it in one column.
@@ -89,7 +99,18 @@ char AsciiForm(char32_t codePoint) {
 
 TerminalCharset CharsetOfLocale(const char* name) {
   TerminalCharset set;
-  const locale_t locale = OpenLocale(name);
+  locale_t locale = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) {
+    // A locale the system lacks: UTF-8 where its name says so (as the user
+    // meant it, and as the terminal most likely is), else the C locale's
+    // ASCII.
+    if (NamesUtf8(LocaleName(name))) {
+      set.name = "UTF-8";
+      FillTables(set);
+      return set;
+    }
+    locale = ::newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+  }
   if (locale == static_cast<locale_t>(nullptr)) {
     set.name = "UTF-8";
     FillTables(set);

@@ -4,7 +4,9 @@
 // set, as that set's character where it has one that takes one column, and
 // otherwise in an ASCII form (frame lines as + - |, shading as #, arrows as
 // ^ v < >), so that every row keeps its 80 columns. Typed bytes of a set of
-// one byte a character are taken through the same set. The curses back-end
+// one byte a character are taken through the same set. A locale the
+// system lacks counts as UTF-8 when its name says so, else as ASCII. The
+// curses back-end
 // reads it once at start; the locale is looked at here only, never made the
 // process's own.
 #pragma once

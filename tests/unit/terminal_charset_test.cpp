@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace quire {
@@ -39,6 +40,43 @@ TEST(TerminalCharset, GlyphsInUtf8AndInAscii) {
   }
   // Nothing typed above 127 is a character of ASCII.
   for (const uint8_t byte : ascii.typed) EXPECT_EQ(byte, 0);
+}
+
+// A locale the system lacks whose name says UTF-8 (LANG=en_US.UTF-8 where
+// it was never made) is taken as UTF-8, as the user meant it; the name is
+// the one the locale variables give, LC_ALL first.
+TEST(TerminalCharset, AMissingLocaleNamedUtf8IsUtf8) {
+  struct Case {
+    const char* lcAll;
+    const char* lang;
+    bool utf8;
+  } cases[] = {
+      {nullptr, "xx_NOWHERE.UTF-8", true},
+      {nullptr, "xx_NOWHERE.utf8", true},
+      {"xx_NOWHERE.ISO-8859-1", "xx_NOWHERE.UTF-8", false},
+      {nullptr, "xx_NOWHERE", false},
+  };
+  const char* lcAllFound = std::getenv("LC_ALL");
+  const std::string lcAllBefore = lcAllFound != nullptr ? lcAllFound : "";
+  const char* langFound = std::getenv("LANG");
+  const std::string langBefore = langFound != nullptr ? langFound : "";
+  const char* ctypeFound = std::getenv("LC_CTYPE");
+  const std::string ctypeBefore = ctypeFound != nullptr ? ctypeFound : "";
+  unsetenv("LC_CTYPE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    if (c.lcAll != nullptr) setenv("LC_ALL", c.lcAll, 1);
+    else unsetenv("LC_ALL");
+    setenv("LANG", c.lang, 1);
+    const TerminalCharset set = CharsetOfLocale("");
+    EXPECT_EQ(set.utf8, c.utf8);
+    EXPECT_EQ(set.glyphs[0xC9], c.utf8 ? "\u2554" : "+");
+  }
+  if (lcAllFound != nullptr) setenv("LC_ALL", lcAllBefore.c_str(), 1);
+  else unsetenv("LC_ALL");
+  if (langFound != nullptr) setenv("LANG", langBefore.c_str(), 1);
+  else unsetenv("LANG");
+  if (ctypeFound != nullptr) setenv("LC_CTYPE", ctypeBefore.c_str(), 1);
 }
 
 }  // namespace
