@@ -1,7 +1,8 @@
 // The terminal back-end; see curses_terminal.h. Of the curses library it
 // takes only the terminfo part: the terminal's description, whose
-// sequences it writes and whose key sequences it reads; the terminal's
-// modes, the screen and the input are its own. The screen: the frame writer
+// sequences it writes (with their padding) and whose key sequences it
+// reads; the terminal's modes, the screen and the input are its own, in
+// the character set of the user's locale. The screen: the frame writer
 // compares it with the one the terminal shows and builds the bytes of the
 // change in one buffer, written at once, so a frame is one write and no
 // buffer follows the window's size (which is read here). The input: what
@@ -323,10 +324,10 @@ struct CursesTerminal::Impl {
   // the description's smm makes xterm send Alt+letter as one 8-bit
   // character (Alt-D as the letter U+00E4), and 8-bit input is taken as it
   // is anyway when the line is 8 bits wide. No keypad transmit mode either:
-  // in it the keypad sends its application sequences, which terminals give
-  // to the digits or to the arrows as they please (urxvt sends ESC O x for
-  // the 8 without NumLock, xterm for the 8 with it); left as the user has
-  // it, the keypad sends digits and the cursor keys' own sequences.
+  // in it terminals differ in what the keypad's keys send (rxvt-unicode
+  // gives its arrows without NumLock the digits' sequences, so that they
+  // move nothing); left as the user has it, the keypad sends its digits as
+  // digits and its arrows as the cursor keys' own sequences.
   void AskModes() {
     if (mouseAttached) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
