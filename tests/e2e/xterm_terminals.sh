@@ -48,6 +48,9 @@ mkdir -p "$work/latin"
 "$build/quire-bind" "$work/latin/book.toml" -o "$work/latin/book" > "$work/latin.bind.out" 2> "$work/latin.bind.err" ||
   fail "quire-bind could not bind the Latin-1 test book"
 export LOCPATH=$locales
+# Under the sanitizers: the C library keeps what LOCPATH makes it build.
+lsan_found=${LSAN_OPTIONS-}
+export LSAN_OPTIONS="suppressions=$source_dir/tests/e2e/locale_path.supp${lsan_found:+:$lsan_found}"
 xterm_locale=en_US.ISO-8859-1 start_xterm latin 80x25 -- "$work/latin/book"
 wait_screen latin "Enter to Choose."
 # XTerm prints its screen in UTF-8 whatever its locale: what shows as
@@ -71,6 +74,7 @@ sleep 0.3
 keys latin Escape
 finish latin 0
 unset LOCPATH
+if [ -n "$lsan_found" ]; then LSAN_OPTIONS=$lsan_found; else unset LSAN_OPTIONS; fi
 echo "ok: a Latin-1 locale gets Latin-1, and a typed e acute is found"
 
 # Alt as Esc where the user has it so: still so after the run. The keys
