@@ -1,12 +1,13 @@
 // The character set the terminal is written and typed in: the one of the
 // user's locale (its LC_CTYPE, from LC_ALL, LC_CTYPE or LANG). In UTF-8
 // every code page 437 glyph goes out as its Unicode character; in another
-// set, as that set's character where it has one that takes one column, and
-// otherwise in an ASCII form (frame lines as + - |, shading as #, arrows as
-// ^ v < >), so that every row keeps its 80 columns. Typed bytes of a set of
-// one byte a character are taken through the same set. A locale the
-// system lacks counts as UTF-8 when its name says so, else as ASCII. The
-// curses back-end
+// set, as that set's character where it has one of one byte, and otherwise
+// in an ASCII form of one character (letters without their accents, frame
+// lines as + - |, shading as #, arrows as ^ v < >, '?' for the rest), so
+// that every row keeps its 80 columns. Typed bytes of a set of
+// one byte a character are taken through the same set. A locale whose name
+// says UTF-8 is UTF-8, whether the system has it or not; another that the
+// system lacks counts as ASCII. The curses back-end
 // reads it once at start; the locale is looked at here only, never made the
 // process's own.
 #pragma once
@@ -29,9 +30,5 @@ struct TerminalCharset {
 
 // The set of the locale of that name; "" for the user's.
 TerminalCharset CharsetOfLocale(const char* locale);
-
-// The ASCII form that stands for a character no set at hand can show: the
-// frame lines, shading, arrows and a few marks; '?' for any other.
-char AsciiForm(char32_t codePoint);
 
 }  // namespace quire

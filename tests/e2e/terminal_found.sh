@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bound handbook under tmux on the terminals people have, and the
 # terminal left as it was found: TERM=vt100 and vt102 draw without their
-# padding markers; a locale whose character set is ASCII gets every row in
-# ASCII forms, 80 columns wide; Alt as Esc is saved and put back, never
+# padding markers; in UTF-8 typed letters are taken; a locale whose
+# character set is ASCII gets every row in ASCII forms, 80 columns wide; Alt as Esc is saved and put back, never
 # forced off; without an alternate screen the end clears the screen and the
 # shell's prompt comes on the last row; Ctrl-Z and fg leave the shell's
 # "Stopped" line where it was; and the command line: -h is the help, an
@@ -69,6 +69,20 @@ for type in vt100 vt102; do
   finish "$type" 0
   echo "ok: TERM=$type draws without padding markers"
 done
+
+# A UTF-8 locale: letters typed beyond ASCII are taken, one the book's
+# code page lacks is refused.
+start typed "LANG=C.UTF-8" 2
+wait_for typed "Top= 1/"
+tm send-keys -t typed f
+wait_for typed "Find : "
+tm send-keys -t typed -l "über€é"
+wait_for typed "Find : überé"
+tm send-keys -t typed Escape
+sleep 0.3
+tm send-keys -t typed Escape
+finish typed 0
+echo "ok: letters typed in UTF-8 are taken"
 
 # A locale of ASCII: frames, shading and arrows in their ASCII forms, no
 # byte that is not ASCII, every row within its 80 columns.

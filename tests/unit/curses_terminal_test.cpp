@@ -436,7 +436,7 @@ TEST(CursesTerminal, AnAsciiLocaleDrawsAndReadsAscii) {
   const char cells[] = "\xC9\xCD\xBB\xBA\xB0\x18\x82z";
   for (int i = 0; cells[i] != 0; ++i) screen.at(1 + i, 1) = Cell{static_cast<uint8_t>(cells[i]), 0x1E};
   s.term.Present(screen);
-  EXPECT_NE(s.pty.TakeOutput().find("+-+|#^?z"), std::string::npos);
+  EXPECT_NE(s.pty.TakeOutput().find("+-+|#^ez"), std::string::npos);
   s.Feed("a\xe9");
   const std::vector<KeyStroke> keys = TakeKeys(s.input);
   ASSERT_EQ(keys.size(), 2u);

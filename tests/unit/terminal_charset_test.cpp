@@ -1,7 +1,8 @@
 // The terminal's character set from a locale: UTF-8 writes every glyph as
-// Unicode; a set of ASCII writes the frame lines, shading and arrows in
-// their ASCII forms and '?' for what has none, one byte a cell; a locale the
-// system lacks counts as ASCII, as the C library takes it.
+// Unicode; a set of ASCII writes letters without their accents, the frame
+// lines, shading and arrows in their ASCII forms and '?' for what has no
+// form of one letter, one byte a cell; a locale the system lacks counts as
+// ASCII, unless its name says UTF-8.
 #include "platform/terminal_charset.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,8 @@ TEST(TerminalCharset, GlyphsInUtf8AndInAscii) {
       {'A', "A", "A"},       {0xC9, "\u2554", "+"}, {0xCD, "\u2550", "-"}, {0xBA, "\u2551", "|"},
       {0xC4, "\u2500", "-"}, {0xB3, "\u2502", "|"}, {0xC5, "\u253C", "+"}, {0xB0, "\u2591", "#"},
       {0xB2, "\u2593", "#"}, {0xDB, "\u2588", "#"}, {0x18, "\u2191", "^"}, {0x19, "\u2193", "v"},
-      {0x10, "\u25BA", ">"}, {0x11, "\u25C4", "<"}, {0x82, "\u00E9", "?"}, {0xFF, "\u00A0", " "},
-      {0x00, " ", " "},
+      {0x10, "\u25BA", ">"}, {0x11, "\u25C4", "<"}, {0x82, "\u00E9", "e"}, {0xFF, "\u00A0", " "},
+      {0x00, " ", " "},      {0xE1, "\u00DF", "?"}, {0xAB, "\u00BD", "?"},  // no one-letter form
   };
   const TerminalCharset utf8 = CharsetOfLocale("C.UTF-8");
   const TerminalCharset ascii = CharsetOfLocale("C");
