@@ -14,19 +14,9 @@
 #include <optional>
 
 #include "platform/cp437.h"
-#include "platform/process.h"
 
 namespace quire {
 namespace {
-
-// The name the locale variables give the character type: LC_ALL, else
-// LC_CTYPE, else LANG.
-std::string LocaleName(const char* asked) {
-  if (*asked != 0) return asked;
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
-    if (std::string value = EnvironmentValue(variable); !value.empty()) return value;
-  return {};
-}
 
 // Whether a locale's name says UTF-8 ("en_US.UTF-8", "C.utf8").
 bool NamesUtf8(std::string name) {
@@ -83,7 +73,7 @@ TerminalCharset CharsetOfLocale(const char* name) {
   // system has the locale (and the statically linked reader may find the
   // codeset of a UTF-8 locale it loads to be ASCII): as less takes it, and
   // as the user's terminal most likely is.
-  if (NamesUtf8(LocaleName(name))) {
+  if (NamesUtf8(*name != 0 ? std::string(name) : UserLocaleName())) {
     set.name = "UTF-8";
     FillTables(set);
     return set;

@@ -44,7 +44,7 @@ class LocaleOfTest {
 };
 
 struct Session {
-  explicit Session(const char* locale = "C.UTF-8") : locale(locale) {}
+  explicit Session(const char* name = "C.UTF-8") : locale(name) {}
   LocaleOfTest locale;
   PseudoTerminal pty{100, 30};  // the 80x25 screen sits at column 11, row 3
   CursesTerminal term{pty.stream(), pty.stream(), "xterm-256color"};
