@@ -17,6 +17,10 @@ struct ReadingPositions {
   ArenaBlock table;         // the 500-byte BookmarkTable
   std::string fileName;     // the name of the ".BMK" file, no directory
   bool inStateDir = false;  // kept in the per-user state directory
+  // The chapter open in the pager (0 for none) and its top line now, which
+  // becomes its position when the chapter is left.
+  int openChapter = 0;
+  int16_t openTopLine = 0;
   // Entry 1..250: the top line stored for that chapter; 0 for another
   // chapter or while there is no table.
   int16_t Bookmark(int chapter) const;
@@ -31,5 +35,10 @@ void LoadReadingPositions(ReadingPositions& positions, Arena& arena);
 // state.topLine to it.
 void AskResume(Toolkit& tk, const ReadingPositions& positions, int chapter, PagerState& state);
 void SaveReadingPositions(ReadingPositions& positions, Arena& arena);
+// Stores the open chapter's top line as its position and saves the table,
+// as leaving the chapter would; nothing when no chapter that keeps
+// positions is open. For a host that may end the run without a key (the
+// web page being closed).
+void KeepOpenPosition(ReadingPositions& positions, Arena& arena);
 
 }  // namespace quire

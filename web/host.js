@@ -18,6 +18,7 @@
   const WIDTH = COLUMNS * CELL_W;
   const HEIGHT = ROWS * CELL_H;
   const BLINK_MS = 267;
+  const POSITIONS_SIZE = 500;  // the reader's table of reading positions
   // The sixteen colours of the PC's text screen.
   const PALETTE = [
     [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170],
@@ -293,6 +294,10 @@
     // AltGr, which some systems report as Ctrl and Alt, types a character.
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
     if (altGraph || (e.ctrlKey && e.altKey && Array.from(e.key).length === 1)) return typeCharacter(e.key);
+    if (e.ctrlKey && !e.shiftKey && e.code === 'KeyP') {
+      printScreen();
+      return true;
+    }
     if (e.ctrlKey) return false;
     if (SCAN_OF_KEY[e.key] !== undefined) {
       pushKey(0, SCAN_OF_KEY[e.key]);
@@ -458,9 +463,22 @@
 
   // ----- files, printing and the end -----
 
+  function bookPath() { return '/book/' + bookName; }
   function positionsPath() { return '/book/' + positionsName; }
 
-  function storageKey() { return positionsName; }
+  // The book's identity: its name and its trailing sum (the file's last
+  // four bytes), so that two books of one name, which share the storage of
+  // file:// pages or of one web site, keep positions of their own.
+  let bookSum = null;
+  function storageKey() {
+    if (bookSum === null) {
+      const file = FS.readFile(bookPath());
+      const at = file.length - 4;
+      const sum = at < 0 ? 0 : (file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) | (file[at + 3] << 24)) >>> 0;
+      bookSum = sum.toString(16).padStart(8, '0');
+    }
+    return 'quire:' + positionsName + ':' + bookSum;
+  }
 
   function download(path) {
     const bytes = FS.readFile(path);
@@ -492,6 +510,36 @@
     }
   }
 
+  function showPrintout(pages) {
+    printout.textContent = '';
+    for (const p of pages) {
+      const pre = document.createElement('pre');
+      pre.className = 'page';
+      pre.textContent = p;
+      printout.appendChild(pre);
+    }
+    test.prints.push(pages.join('\f'));
+    setTimeout(() => window.print(), 0);
+  }
+
+  function screenText() {
+    const texts = rowTexts.map((r) => r.replace(/\s+$/, ''));
+    while (texts.length && !texts[texts.length - 1]) texts.pop();
+    return texts.join('\n');
+  }
+
+  // Ctrl-P, the browser's own way to print, prints the screen's text; so
+  // does the browser's menu when the reader has printed nothing for it.
+  function printScreen() { showPrintout([screenText()]); }
+  window.addEventListener('beforeprint', () => {
+    if (printout.childElementCount) return;
+    const pre = document.createElement('pre');
+    pre.className = 'page';
+    pre.textContent = screenText();
+    printout.appendChild(pre);
+  });
+  window.addEventListener('afterprint', () => { printout.textContent = ''; });
+
   function openPrintDialog() {
     const bytes = printBytes;
     printBytes = [];
@@ -508,15 +556,7 @@
     if (line.length) page.push(toText(line));
     if (page.length) pages.push(page.join('\n'));
     pages = pages.filter((p, i) => p.length || i < pages.length - 1);
-    printout.textContent = '';
-    for (const p of pages) {
-      const pre = document.createElement('pre');
-      pre.className = 'page';
-      pre.textContent = p;
-      printout.appendChild(pre);
-    }
-    test.prints.push(pages.join('\f'));
-    setTimeout(() => window.print(), 0);
+    showPrintout(pages);
   }
 
   function endScreen(code, message) {
@@ -538,6 +578,18 @@
     show(blank);
   }
 
+  // Closing the tab or reloading is how a page is left: the open chapter's
+  // position is kept then, and whenever the page is hidden (a phone may
+  // end a hidden page without another event).
+  function keepPosition() {
+    if (ended || !Module._quire_keep_position) return;
+    if (Module._quire_keep_position()) takeWrittenFiles();
+  }
+  window.addEventListener('pagehide', keepPosition);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepPosition();
+  });
+
   const host = {
     present(newCells, column, row, visible, start, end) {
       if (ended) return;
@@ -558,13 +610,23 @@
     print(bytes) { for (const b of bytes) printBytes.push(b); },
     getFont() { return font; },
     setFont(patterns) { font = new Uint8Array(patterns); render(); },
-    bookPath() { return '/book/' + bookName; },
+    bookPath: bookPath,
     argument() { return /^#[0-9]{1,3}$/.test(location.hash) ? location.hash.slice(1) : ''; },
     positionsFile(name) {
       positionsName = name;
       let kept = null;
       try { kept = localStorage.getItem(storageKey()); } catch (e) { kept = null; }
-      if (kept !== null) FS.writeFile(positionsPath(), decode64(kept));
+      if (kept === null) return;
+      // Only a whole table as the reader wrote it is put back; anything
+      // else (not base64, cut short, empty) is thrown away, and the book
+      // starts without positions rather than failing to open.
+      let table = null;
+      try { table = decode64(kept); } catch (e) { table = null; }
+      if (table && table.length === POSITIONS_SIZE) {
+        FS.writeFile(positionsPath(), table);
+      } else {
+        try { localStorage.removeItem(storageKey()); } catch (e) { /* no storage */ }
+      }
     },
     ended(code, message) {
       takeWrittenFiles();
