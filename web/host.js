@@ -18,6 +18,7 @@
   const WIDTH = COLUMNS * CELL_W;
   const HEIGHT = ROWS * CELL_H;
   const BLINK_MS = 267;
+  const LIVE_REST_MS = 250;  // the screen rests this long before it is announced
   const POSITIONS_SIZE = 500;  // the reader's table of reading positions
   // The sixteen colours of the PC's text screen.
   const PALETTE = [
@@ -26,7 +27,7 @@
     [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
     [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
   ];
-  const END_TEXT = 'the book has ended; reload to read again';
+  const END_TEXT = 'the book has ended; press a key to read it again';
 
   // Input events as the back-end takes them: [kind, ...fields].
   const EV_KEY = 1;
@@ -38,17 +39,12 @@
   const M_WHEEL_UP = 3;
   const M_WHEEL_DOWN = 4;
 
-  // Scan codes of the extended keys, and of the keys that go with Alt.
-  const SCAN_OF_KEY = {
-    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
-    End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
+  // The keys the reader acts on, as [character, scan code].
+  const READER_KEYS = {
+    Escape: [27, 0], Enter: [13, 0], Backspace: [8, 0], F1: [0, 59],
+    Home: [0, 71], ArrowUp: [0, 72], PageUp: [0, 73], End: [0, 79], ArrowDown: [0, 80], PageDown: [0, 81],
   };
-  const FUNCTION_SCANS = [
-    [59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134],
-    [84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136],
-    [94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138],
-    [104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 139, 140],
-  ];
+  // The scan codes of the keys that go with Alt, and those the reader uses.
   const ALT_SCAN = (function () {
     const table = { Enter: 28, Backspace: 14, Minus: 130, Equal: 131 };
     'QWERTYUIOP'.split('').forEach((c, i) => { table['Key' + c] = 16 + i; });
@@ -57,6 +53,7 @@
     '1234567890'.split('').forEach((c, i) => { table['Digit' + c] = 120 + i; });
     return table;
   })();
+  const READER_ALT_KEYS = ['KeyP', 'KeyD'];
 
   function decode64(text) {
     const binary = atob(text.replace(/\s+/g, ''));
@@ -83,6 +80,9 @@
   const liveRegion = document.getElementById('quire-live');
   const printout = document.getElementById('quire-printout');
   const touchBar = document.getElementById('quire-touch');
+  // The focus: a text box over the screen, so that an input method's text
+  // arrives as well as the keys.
+  const keysBox = document.getElementById('quire-keys');
 
   let font = builtinFont.slice();
   let cells = new Uint8Array(COLUMNS * ROWS * 2);
@@ -99,7 +99,6 @@
   // Code page 437 as Unicode text, filled in once the reader is running.
   let glyphText = null;
   let rowTexts = new Array(ROWS).fill('');
-  let pendingLive = new Set();
   let liveTimer = 0;
 
   // What the tests read.
@@ -179,8 +178,20 @@
     return false;
   }
 
+  // Nothing blinks for a reader who asks for less motion: the cursor and
+  // blinking text stay lit.
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  reducedMotion.addEventListener('change', () => {
+    blinkVisible = true;
+    render();
+  });
   setInterval(() => {
-    blinkVisible = !blinkVisible;
+    if (reducedMotion.matches) {
+      if (blinkVisible) return;
+      blinkVisible = true;
+    } else {
+      blinkVisible = !blinkVisible;
+    }
     if (cursor.visible || anyBlinking()) render();
   }, BLINK_MS);
 
@@ -226,6 +237,7 @@
   }
 
   function updateText() {
+    let changed = false;
     for (let r = 0; r < ROWS; ++r) {
       let text = '';
       for (let c = 0; c < COLUMNS; ++c) {
@@ -235,18 +247,124 @@
       if (text !== rowTexts[r]) {
         rowTexts[r] = text;
         rowElements[r].textContent = text;
-        pendingLive.add(r);
+        changed = true;
       }
     }
-    if (pendingLive.size && !liveTimer) {
-      // The rows that changed are announced together once the screen rests.
-      liveTimer = setTimeout(() => {
-        liveTimer = 0;
-        const rows = Array.from(pendingLive).sort((a, b) => a - b);
-        pendingLive = new Set();
-        liveRegion.textContent = rows.map((r) => rowTexts[r].trim()).filter((t) => t).join('\n');
-      }, 300);
+    if (!changed) return;
+    updateMenu();
+    // What changed is announced once the screen rests.
+    clearTimeout(liveTimer);
+    liveTimer = setTimeout(() => {
+      const text = announcement();
+      announcedRows = rowTexts.slice();
+      if (text) liveRegion.textContent = text;
+    }, LIVE_REST_MS);
+  }
+
+  // ----- what a screen reader is told -----
+
+  const FRAME_OR_FILL = /[\u2500-\u259f\u25ba\u25c4]/g;
+  // Frames, shadows and fill characters out, and a run of one character
+  // (a fill of the author's own) with them.
+  function spoken(text) {
+    return text.replace(FRAME_OR_FILL, ' ').replace(/(\S)\1{3,}/gu, ' ').replace(/\s+/g, ' ').trim();
+  }
+
+  // The pick list on the screen: the row whose item is between the two
+  // pointers, and the items inside its frame.
+  function pickList() {
+    const at = rowTexts.findIndex((r) => { const a = r.indexOf('\u25ba'); return a >= 0 && r.indexOf('\u25c4', a) > a; });
+    if (at < 0) return null;
+    const left = rowTexts[at].indexOf('\u25ba');
+    const right = rowTexts[at].indexOf('\u25c4', left);
+    const inFrame = (r) => r >= 0 && r < ROWS && /[\u2502\u2551\u2191\u2193]/.test(rowTexts[r][left - 1] || '');
+    let first = at;
+    let last = at;
+    while (inFrame(first - 1)) --first;
+    while (inFrame(last + 1)) ++last;
+    const items = [];
+    for (let r = first; r <= last; ++r) items.push(rowTexts[r].slice(left + 1, right).trim());
+    const scrolls = /[\u2191\u2193]/.test(rowTexts.slice(first, last + 1).map((r) => r[right + 1] || '').join(''));
+    // The chapter menu lists every chapter: its place is the chapter's.
+    const item = items[at - first];
+    const chapters = chapterTitles();
+    if (chapters.includes(item) && chapters.includes(items[0])) return { items: chapters, selected: chapters.indexOf(item) };
+    return { items: items, selected: at - first, partial: scrolls };
+  }
+
+  let chapterList = null;
+  function chapterTitles() {
+    if (chapterList === null && Module._quire_chapter_titles) {
+      const text = UTF8ToString(Module._quire_chapter_titles());
+      if (text) chapterList = text.split('\n');
     }
+    return chapterList || [];
+  }
+
+  let menuNow = null;
+  const menuBox = document.getElementById('quire-menu');
+  // The pick list as a list box whose selected option is the focus's
+  // active descendant; hidden when no list is on the screen.
+  function updateMenu() {
+    const list = pickList();
+    const key = list ? list.items.join('\n') : '';
+    if (!list) {
+      menuNow = null;
+      menuBox.hidden = true;
+      keysBox.removeAttribute('aria-activedescendant');
+      return;
+    }
+    if (!menuNow || menuNow.key !== key) {
+      menuBox.textContent = '';
+      list.items.forEach((item, i) => {
+        const option = document.createElement('div');
+        option.id = 'quire-option-' + (i + 1);
+        option.setAttribute('role', 'option');
+        option.textContent = item;
+        menuBox.appendChild(option);
+      });
+    }
+    Array.from(menuBox.children).forEach((o, i) => o.setAttribute('aria-selected', i === list.selected ? 'true' : 'false'));
+    menuBox.hidden = false;
+    keysBox.setAttribute('aria-activedescendant', 'quire-option-' + (list.selected + 1));
+    menuNow = { key: key, list: list };
+  }
+
+  let announcedRows = new Array(ROWS).fill('');
+  let announcedItem = null;
+  let announcedTop = null;
+  // What changed for the reader since the last announcement: the item
+  // selected in a list, the lines shown after a scroll, else the text that
+  // changed (a prompt, a message, a window's text).
+  function announcement() {
+    const list = menuNow && menuNow.list;
+    const item = list ? list.items[list.selected] + (list.partial ? '' : ', ' + (list.selected + 1) + ' of ' + list.items.length) : null;
+    const status = /Top=\s*([0-9]+)\/([0-9]+)/.exec(rowTexts[ROWS - 1]);
+    const top = status && !list ? +status[1] : null;
+    const itemChanged = item !== announcedItem;
+    // A prompt over the status line leaves the lines as they were.
+    const topChanged = top !== null && top !== announcedTop;
+    announcedItem = item;
+    if (list) announcedTop = null;
+    if (top !== null) announcedTop = top;
+    if (item && itemChanged) return item;
+    if (top !== null && topChanged) {
+      const count = +status[2];
+      return 'Lines ' + top + ' to ' + Math.min(top + 23, count) + ' of ' + count;
+    }
+    const said = [];
+    for (let r = 0; r < ROWS; ++r) {
+      const now = rowTexts[r];
+      const before = announcedRows[r];
+      if (now === before) continue;
+      let from = 0;
+      let to = COLUMNS;
+      while (from < COLUMNS && now[from] === before[from]) ++from;
+      while (to > from && now[to - 1] === before[to - 1]) --to;
+      const text = spoken(now.slice(from, to));
+      if (text) said.push(text);
+    }
+    return said.join(' ');
   }
 
   function show(newCells) {
@@ -278,58 +396,113 @@
   }
 
   // A key of the keyboard as the key stroke the reader expects; false when
-  // the browser keeps it (its own shortcuts the reader has no use for).
+  // the browser keeps it. The reader acts on the keys of this table, F1,
+  // Alt-P and Alt-D (Alt-letters after the touch bar's Alt), Ctrl-Break and
+  // the characters it is typed; every other key (F2 to F12, Tab, Alt with
+  // the arrows, Home or a menu's letter, Ctrl with a letter) is the
+  // browser's. Ctrl-P prints the screen.
   function keyStroke(e) {
     if (e.metaKey) return false;
     if (e.key === 'Cancel' || (e.ctrlKey && e.key === 'Pause')) {
       events.push([EV_BREAK]);
       return true;
     }
-    const fn = /^F([0-9]+)$/.exec(e.key);
-    if (fn && +fn[1] >= 1 && +fn[1] <= 12) {
-      const set = e.altKey ? 3 : e.ctrlKey ? 2 : e.shiftKey ? 1 : 0;
-      pushKey(0, FUNCTION_SCANS[set][+fn[1] - 1]);
-      return true;
-    }
     // AltGr, which some systems report as Ctrl and Alt, types a character.
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
     if (altGraph || (e.ctrlKey && e.altKey && Array.from(e.key).length === 1)) return typeCharacter(e.key);
-    if (e.ctrlKey && !e.shiftKey && e.code === 'KeyP') {
+    if (e.ctrlKey) {
+      if (e.shiftKey || e.altKey || e.code !== 'KeyP') return false;
       printScreen();
       return true;
     }
-    if (e.ctrlKey) return false;
-    if (SCAN_OF_KEY[e.key] !== undefined) {
-      pushKey(0, SCAN_OF_KEY[e.key]);
-      return true;
-    }
-    if ((e.altKey || altLatched) && ALT_SCAN[e.code] !== undefined) {
+    if ((e.altKey || altLatched) && READER_ALT_KEYS.includes(e.code)) {
       setAltLatch(false);
       pushKey(0, ALT_SCAN[e.code]);
       return true;
     }
     if (e.altKey) return false;
-    switch (e.key) {
-      case 'Escape': pushKey(27, 0); return true;
-      case 'Enter': pushKey(13, 0); return true;
-      case 'Backspace': pushKey(8, 0); return true;
-      case 'Tab': if (e.shiftKey) pushKey(0, 15); else pushKey(9, 0); return true;
-      default: break;
+    // Shift with F1 is a key of its own, which the reader has no use for.
+    const taken = e.shiftKey && e.key === 'F1' ? null : READER_KEYS[e.key];
+    if (taken) {
+      pushKey(taken[0], taken[1]);
+      return true;
     }
     return typeCharacter(e.key);
   }
 
+  // A single character typed, as its code page 437 byte; false for a key
+  // that types none (F5, Tab, a dead key).
   function typeCharacter(text) {
     const chars = Array.from(text);
-    if (chars.length !== 1) return false;
+    if (chars.length !== 1 || chars[0] === '\t') return false;
     const byte = Module._quire_unicode_to_cp437 ? Module._quire_unicode_to_cp437(chars[0].codePointAt(0)) : -1;
     if (byte > 0) pushKey(byte, 0);
     return true;
   }
 
+  // Text that arrived as text (from an input method or a phone's keyboard),
+  // a character at a time; after the touch bar's Alt a letter goes with Alt.
+  function typeText(text) {
+    for (const c of Array.from(text)) {
+      const code = /^[a-z]$/i.test(c) ? 'Key' + c.toUpperCase() : /^[0-9]$/.test(c) ? 'Digit' + c : '';
+      if (altLatched && ALT_SCAN[code] !== undefined) {
+        setAltLatch(false);
+        pushKey(0, ALT_SCAN[code]);
+      } else {
+        typeCharacter(c);
+      }
+    }
+  }
+
+  // A text box that takes keys for the reader: key strokes as keys, and the
+  // text an input method composes once it is committed (compositionend),
+  // never the words being composed; a phone keyboard's text through input
+  // and its Backspace through beforeinput, as it sends no key for either.
+  function takeKeysFrom(box) {
+    let composing = false;
+    box.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (ended) return restartOnKey(e);
+      if (composing || e.isComposing || e.keyCode === 229) return;
+      if (keyStroke(e)) e.preventDefault();
+    });
+    box.addEventListener('compositionstart', () => { composing = true; });
+    box.addEventListener('compositionend', (e) => {
+      composing = false;
+      box.value = '';
+      typeText(e.data || '');
+    });
+    box.addEventListener('beforeinput', (e) => {
+      if (composing || e.isComposing) return;
+      if (e.inputType === 'deleteContentBackward' || e.inputType === 'deleteWordBackward') {
+        e.preventDefault();
+        pushKey(8, 0);
+      }
+    });
+    box.addEventListener('input', (e) => {
+      if (composing || e.isComposing) return;
+      const text = box.value;
+      box.value = '';
+      typeText(text);
+    });
+  }
+
+  // Once the book has ended, a key (not a modifier alone) starts it again,
+  // as starting the program again would.
+  function restartOnKey(e) {
+    if (['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock'].includes(e.key) || e.ctrlKey || e.metaKey) return;
+    e.preventDefault();
+    location.reload();
+  }
+
+  takeKeysFrom(keysBox);
+  function focusReader() {
+    if (document.activeElement !== keysBox && !(touchBar.contains(document.activeElement) &&
+        document.activeElement.id === 'quire-typing')) keysBox.focus({ preventScroll: true });
+  }
+
   window.addEventListener('keydown', (e) => {
-    if (ended) return;
-    if (e.target && e.target.id === 'quire-typing') return;
+    if (ended) return restartOnKey(e);
     if (keyStroke(e)) e.preventDefault();
   });
 
@@ -444,21 +617,7 @@
     typing.autocapitalize = 'off';
     typing.setAttribute('aria-label', 'Keys for the book');
     touchBar.appendChild(typing);
-    typing.addEventListener('keydown', (e) => {
-      if (e.key.length !== 1 && keyStroke(e)) e.preventDefault();
-    });
-    typing.addEventListener('input', () => {
-      for (const c of Array.from(typing.value)) {
-        const code = /[a-z0-9]/i.test(c) ? (/[0-9]/.test(c) ? 'Digit' + c : 'Key' + c.toUpperCase()) : '';
-        if (altLatched && ALT_SCAN[code] !== undefined) {
-          setAltLatch(false);
-          pushKey(0, ALT_SCAN[code]);
-        } else {
-          typeCharacter(c);
-        }
-      }
-      typing.value = '';
-    });
+    takeKeysFrom(typing);
   }
 
   // ----- files, printing and the end -----
@@ -697,4 +856,8 @@
   setUpTouchBar();
   layout();
   render();
+  focusReader();
+  // A click on the screen gives the reader the focus back, but for a
+  // selection of its text.
+  screenBox.addEventListener('click', () => { if (!String(window.getSelection())) focusReader(); });
 })();

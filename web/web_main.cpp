@@ -7,6 +7,7 @@
 // when the run has ended.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -108,6 +109,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quire_keep_position() {
     return 0;  // the page says when its storage takes nothing
   }
   return 1;
+}
+
+// The chapters' titles in the menu's order, one a line in UTF-8, for the
+// page to tell a screen reader which of them is chosen; empty before the
+// book is open.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quire_chapter_titles() {
+  static std::string titles;
+  titles.clear();
+  const quire::Program* program = RunningProgram();
+  if (program == nullptr) return titles.c_str();
+  const quire::BookContext& book = program->book;
+  for (int i = 1; i <= std::min<int>(book.ChapterCount, quire::kMaxChapters); ++i) {
+    if (i > 1) titles += '\n';
+    titles += quire::Cp437ToUtf8(book.chapterTable[i].Title);
+  }
+  return titles.c_str();
 }
 
 // The code page for the page's keyboard and text layer.
