@@ -111,6 +111,7 @@
     firstFullFrameMs: null,   // the first with its bottom row drawn as well
     downloads: [],
     prints: [],
+    keys: [],                 // the key strokes handed to the reader
     ended: null,
     builtinFont: () => Array.from(builtinFont),
     font: () => Array.from(font),
@@ -385,7 +386,11 @@
 
   // ----- input -----
 
-  function pushKey(ch, scan) { if (!ended) events.push([EV_KEY, ch, scan]); }
+  function pushKey(ch, code) {
+    if (ended) return;
+    events.push([EV_KEY, ch, code]);
+    test.keys.push([ch, code]);
+  }
   function pushMouse(kind, button, x, y) { if (!ended) events.push([EV_MOUSE, kind, button, x, y]); }
 
   let altLatched = false;
@@ -552,15 +557,16 @@
   // Touch: a tap is the left button, a swipe up or down scrolls a row per
   // row of movement, a tap of two fingers is Esc.
   let touch = null;
+  // Two fingers that move are the browser's: they zoom.
   screenBox.addEventListener('touchstart', (e) => {
-    e.preventDefault();
     const t = e.touches[0];
     if (!touch) touch = { x: t.clientX, y: t.clientY, lastY: t.clientY, time: performance.now(), fingers: 0, moved: false };
     touch.fingers = Math.max(touch.fingers, e.touches.length);
-  }, { passive: false });
+  }, { passive: true });
   screenBox.addEventListener('touchmove', (e) => {
-    e.preventDefault();
+    if (touch && e.touches.length > 1) touch.moved = true;
     if (!touch || e.touches.length !== 1) return;
+    e.preventDefault();
     const t = e.touches[0];
     if (Math.abs(t.clientY - touch.y) > 10 || Math.abs(t.clientX - touch.x) > 10) touch.moved = true;
     const rowHeight = CELL_H * scale;
@@ -590,34 +596,68 @@
     touch = null;
   }, { passive: false });
 
-  // The buttons of touch devices: Esc, F1, Alt for the next letter, the
-  // Alt keys the reader uses most, and the on-screen keyboard.
+  // The touch bar of touch devices: a button for every action of the
+  // reader, Alt for the next letter, and a box for the phone's keyboard.
+  const letter = (c) => () => pushKey(c.charCodeAt(0), 0);
+  const scan = (code) => () => pushKey(0, code);
+  const TOUCH_BUTTONS = [
+    ['Esc', 'Escape: back, or leave', () => pushKey(27, 0)],
+    ['Enter', 'Enter: choose', () => pushKey(13, 0)],
+    ['F1', 'F1: the keys', scan(59)],
+    ['\u2191', 'A line up', scan(72)],
+    ['\u2193', 'A line down', scan(80)],
+    ['PgUp', 'A page up', scan(73)],
+    ['PgDn', 'A page down', scan(81)],
+    ['Home', 'The first page', scan(71)],
+    ['End', 'The last page', scan(79)],
+    ['Find', 'Find in the chapter (F)', letter('f')],
+    ['Next', 'Find the next (N)', letter('n')],
+    ['Go to line', 'Go to a line (G)', letter('g')],
+    ['Find in book', 'Find in the whole book (/)', letter('/')],
+    ['Words', 'The hypertext words (H)', letter('h')],
+    ['More', 'More keys on the status line (M)', letter('m')],
+    ['Print screen', 'Print the screen (P)', letter('p')],
+    ['Alt-P', 'Print the chapter (Alt-P)', scan(25)],
+    ['Alt-D', 'Save the chapter to a file (Alt-D)', scan(32)],
+    ['Alt', 'Alt with the next letter typed', () => setAltLatch(!altLatched), 'quire-alt'],
+    ['Yes', 'Yes (Y)', letter('y')],
+    ['No', 'No (N)', letter('n')],
+  ];
+
   function setUpTouchBar() {
     const touchDevice = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
     touchBar.hidden = !touchDevice;
     if (!touchDevice) return;
-    const buttons = [
-      ['Esc', () => pushKey(27, 0)],
-      ['F1', () => pushKey(0, 59)],
-      ['Alt', () => setAltLatch(!altLatched), 'quire-alt'],
-      ['Alt-P', () => pushKey(0, ALT_SCAN.KeyP)],
-      ['Alt-D', () => pushKey(0, ALT_SCAN.KeyD)],
-      ['Keys', () => typing.focus()],
-    ];
-    for (const [label, action, id] of buttons) {
+    for (const [text, label, action, id] of TOUCH_BUTTONS) {
       const b = document.createElement('button');
       b.type = 'button';
-      b.textContent = label;
+      b.textContent = text;
+      if (label !== text) b.setAttribute('aria-label', label);
+      b.title = label;
       if (id) b.id = id;
+      // A tap leaves the focus where it was (the phone's keyboard stays).
+      b.addEventListener('mousedown', (e) => e.preventDefault());
       b.addEventListener('click', (e) => { e.preventDefault(); action(); });
       touchBar.appendChild(b);
     }
+    const label = document.createElement('label');
+    label.textContent = 'Type:';
     const typing = document.createElement('input');
     typing.id = 'quire-typing';
     typing.autocapitalize = 'off';
-    typing.setAttribute('aria-label', 'Keys for the book');
-    touchBar.appendChild(typing);
+    typing.autocomplete = 'off';
+    typing.spellcheck = false;
+    label.appendChild(typing);
+    touchBar.appendChild(label);
     takeKeysFrom(typing);
+    const turn = document.createElement('p');
+    turn.id = 'quire-turn';
+    turn.textContent = 'Turn the phone on its side for larger text.';
+    touchBar.appendChild(turn);
+    const portrait = window.matchMedia('(orientation: portrait)');
+    const showTurn = () => { turn.hidden = !(portrait.matches && window.innerWidth < WIDTH); };
+    portrait.addEventListener('change', () => { showTurn(); layout(); });
+    showTurn();
   }
 
   // ----- files, printing and the end -----
