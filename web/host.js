@@ -174,6 +174,23 @@
     context.putImageData(image, 0, 0);
   }
 
+  // A turn of the blink redraws only the cells that blink and the cursor's.
+  function renderBlinking() {
+    let top = ROWS;
+    let bottom = -1;
+    const redraw = (i) => {
+      drawCell(i);
+      const row = Math.floor(i / COLUMNS);
+      top = Math.min(top, row);
+      bottom = Math.max(bottom, row);
+    };
+    for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) redraw(i);
+    if (cursor.visible && cursor.column >= 1 && cursor.column <= COLUMNS && cursor.row >= 1 && cursor.row <= ROWS)
+      redraw((cursor.row - 1) * COLUMNS + cursor.column - 1);
+    drawCursor();
+    if (bottom >= 0) context.putImageData(image, 0, 0, 0, top * CELL_H, WIDTH, (bottom - top + 1) * CELL_H);
+  }
+
   function anyBlinking() {
     for (let i = 1; i < cells.length; i += 2) if (cells[i] & 0x80) return true;
     return false;
@@ -181,20 +198,26 @@
 
   // Nothing blinks for a reader who asks for less motion: the cursor and
   // blinking text stay lit.
+  // The blink's timer runs only while something on the screen blinks.
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
-  reducedMotion.addEventListener('change', () => {
-    blinkVisible = true;
-    render();
-  });
-  setInterval(() => {
-    if (reducedMotion.matches) {
-      if (blinkVisible) return;
-      blinkVisible = true;
-    } else {
-      blinkVisible = !blinkVisible;
+  let blinkTimer = 0;
+  function updateBlink() {
+    const needed = !ended && !reducedMotion.matches && (cursor.visible || anyBlinking());
+    if (needed && !blinkTimer) {
+      blinkTimer = setInterval(() => {
+        blinkVisible = !blinkVisible;
+        renderBlinking();
+      }, BLINK_MS);
+    } else if (!needed && blinkTimer) {
+      clearInterval(blinkTimer);
+      blinkTimer = 0;
+      if (!blinkVisible) {
+        blinkVisible = true;
+        render();
+      }
     }
-    if (cursor.visible || anyBlinking()) render();
-  }, BLINK_MS);
+  }
+  reducedMotion.addEventListener('change', updateBlink);
 
   // The colour most of the screen's background has fills the window.
   function fillColour() {
@@ -372,6 +395,7 @@
     cells = newCells;
     document.body.style.background = fillColour();
     render();
+    updateBlink();
     updateText();
     ++test.frames;
     const drawn = (from, to) => {
@@ -386,12 +410,31 @@
 
   // ----- input -----
 
+  // The reader waits for input on a promise that the next event resolves.
+  let wakeReader = null;
+  function pushEvent(e) {
+    events.push(e);
+    if (wakeReader) wakeReader(1);
+  }
+  function waitForInput(ms) {
+    if (events.length) return Promise.resolve(1);
+    return new Promise((resolve) => {
+      let timer = 0;
+      wakeReader = (why) => {
+        wakeReader = null;
+        clearTimeout(timer);
+        resolve(why);
+      };
+      if (ms >= 0) timer = setTimeout(() => wakeReader(0), ms);
+    });
+  }
+
   function pushKey(ch, code) {
     if (ended) return;
-    events.push([EV_KEY, ch, code]);
+    pushEvent([EV_KEY, ch, code]);
     test.keys.push([ch, code]);
   }
-  function pushMouse(kind, button, x, y) { if (!ended) events.push([EV_MOUSE, kind, button, x, y]); }
+  function pushMouse(kind, button, x, y) { if (!ended) pushEvent([EV_MOUSE, kind, button, x, y]); }
 
   let altLatched = false;
   function setAltLatch(on) {
@@ -409,7 +452,7 @@
   function keyStroke(e) {
     if (e.metaKey) return false;
     if (e.key === 'Cancel' || (e.ctrlKey && e.key === 'Pause')) {
-      events.push([EV_BREAK]);
+      pushEvent([EV_BREAK]);
       return true;
     }
     // AltGr, which some systems report as Ctrl and Alt, types a character.
@@ -806,6 +849,7 @@
       if (waiting && printBytes.length) openPrintDialog();
     },
     discardKeys() { events = events.filter((e) => e[0] !== EV_KEY); },
+    waitForInput: waitForInput,
     print(bytes) { for (const b of bytes) printBytes.push(b); },
     getFont() { return font; },
     setFont(patterns) { font = new Uint8Array(patterns); render(); },
