@@ -47,6 +47,12 @@ MouseReport PageReport(const int32_t* e) {
                      std::clamp(e[3], 0, kColumns - 1), std::clamp(e[4], 0, kRows - 1)};
 }
 
+// The page's last field: whether the report tells of the button alone, as
+// a terminal's reports of buttons only do, and not where the pointer is.
+InputEvent::Kind ReportKind(const int32_t* e) {
+  return e[5] != 0 ? InputEvent::Kind::ButtonOnly : InputEvent::Kind::Report;
+}
+
 }  // namespace
 
 BrowserTerminal::BrowserTerminal() {
@@ -72,7 +78,7 @@ bool BrowserTerminal::Drain() {
         ready_.push_back(
             InputEvent::OfKey(KeyStroke{static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])}));
         break;
-      case kMouse: ready_.push_back(InputEvent::OfReport(InputEvent::Kind::Report, PageReport(e))); break;
+      case kMouse: ready_.push_back(InputEvent::OfReport(ReportKind(e), PageReport(e))); break;
       case kBreak: RequestBreak(); break;
       default: break;
     }

@@ -67,10 +67,13 @@
     return btoa(binary);
   }
 
+  const DAMAGED_TEXT = 'The book inside this page is damaged';
+  const loadingText = document.getElementById('quire-loading');
   const bookElement = document.getElementById('quire-book');
   const bookName = bookElement.dataset.name;
   const bookEncoding = bookElement.dataset.encoding;
-  const bookBytes = decode64(bookElement.textContent);
+  let bookBytes = null;
+  try { bookBytes = decode64(bookElement.textContent); } catch (e) { bookBytes = null; }
   bookElement.textContent = '';
   const builtinFont = decode64(document.getElementById('quire-font').textContent);
   const canvas = document.getElementById('quire-canvas');
@@ -402,7 +405,10 @@
       for (let i = from; i < to; i += 2) if (cells[i] !== 32 && cells[i] !== 0) return true;
       return false;
     };
-    if (test.firstFrameMs === null && drawn(0, cells.length)) test.firstFrameMs = performance.now();
+    if (test.firstFrameMs === null && drawn(0, cells.length)) {
+      test.firstFrameMs = performance.now();
+      loadingText.hidden = true;
+    }
     if (test.firstFullFrameMs === null && drawn(2 * COLUMNS * (ROWS - 1), cells.length)) {
       test.firstFullFrameMs = performance.now();
     }
@@ -434,7 +440,25 @@
     pushEvent([EV_KEY, ch, code]);
     test.keys.push([ch, code]);
   }
-  function pushMouse(kind, button, x, y) { if (!ended) pushEvent([EV_MOUSE, kind, button, x, y]); }
+  // A mouse report; `onlyButton` when it tells of a button alone and not
+  // where the pointer is, as a terminal's do that report buttons only.
+  function pushMouse(kind, button, x, y, onlyButton) {
+    if (!ended) pushEvent([EV_MOUSE, kind, button, x, y, onlyButton ? 1 : 0]);
+  }
+
+  // How the mouse works: 'buttons' (the default), where only its buttons
+  // and wheel count, or 'all', where moving it moves the bar and scrolls as
+  // in a terminal. The reader's choice is kept in the browser's storage.
+  const MOUSE_KEY = 'quire:mouse';
+  let mouseMode = 'buttons';
+  try { mouseMode = localStorage.getItem(MOUSE_KEY) === 'all' ? 'all' : 'buttons'; } catch (e) { mouseMode = 'buttons'; }
+  const mouseMoves = document.getElementById('quire-mouse-moves');
+  mouseMoves.checked = mouseMode === 'all';
+  mouseMoves.addEventListener('change', () => {
+    mouseMode = mouseMoves.checked ? 'all' : 'buttons';
+    keepSetting(MOUSE_KEY, mouseMode);
+    focusReader();
+  });
 
   let altLatched = false;
   function setAltLatch(on) {
@@ -565,7 +589,7 @@
   const screenBox = document.getElementById('quire-screen');
   // With Shift held the mouse selects text and the reader does not see it.
   screenBox.addEventListener('mousemove', (e) => {
-    if (e.shiftKey) return;
+    if (e.shiftKey || mouseMode !== 'all') return;
     const [x, y] = cellAt(e.clientX, e.clientY);
     pushMouse(M_MOVE, 0, x, y);
   });
@@ -575,13 +599,13 @@
     if (e.shiftKey || e.button > 2) return;
     const [x, y] = cellAt(e.clientX, e.clientY);
     pressed.add(e.button);
-    pushMouse(M_PRESS, BUTTON_OF[e.button], x, y);
+    pushMouse(M_PRESS, BUTTON_OF[e.button], x, y, mouseMode !== 'all');
     if (e.button !== 0) e.preventDefault();
   });
   window.addEventListener('mouseup', (e) => {
     if (!pressed.delete(e.button)) return;
     const [x, y] = cellAt(e.clientX, e.clientY);
-    pushMouse(M_RELEASE, BUTTON_OF[e.button], x, y);
+    pushMouse(M_RELEASE, BUTTON_OF[e.button], x, y, mouseMode !== 'all');
   });
   screenBox.addEventListener('contextmenu', (e) => { if (!e.shiftKey) e.preventDefault(); });
   let wheelRest = 0;
@@ -592,7 +616,7 @@
     const step = e.deltaMode === 0 ? 100 : 1;
     wheelRest += e.deltaY;
     while (Math.abs(wheelRest) >= step) {
-      pushMouse(wheelRest > 0 ? M_WHEEL_DOWN : M_WHEEL_UP, 0, x, y);
+      pushMouse(wheelRest > 0 ? M_WHEEL_DOWN : M_WHEEL_UP, 0, x, y, mouseMode !== 'all');
       wheelRest -= Math.sign(wheelRest) * step;
     }
   }, { passive: false });
@@ -703,6 +727,29 @@
     showTurn();
   }
 
+  // ----- storage -----
+
+  // A value kept in the browser's storage. Storage that is full or blocked
+  // is said once, on the page; the book reads on without it.
+  let storageTold = false;
+  function keepSetting(key, value) {
+    try {
+      localStorage.setItem(key, value);
+      return true;
+    } catch (e) {
+      tellStorageFailed();
+      return false;
+    }
+  }
+  function tellStorageFailed() {
+    if (storageTold) return;
+    storageTold = true;
+    const notice = document.getElementById('quire-notice');
+    notice.textContent = 'This browser keeps nothing for this page (its storage is full or blocked): ' +
+      'reading positions and settings last only until the page is closed.';
+    notice.hidden = false;
+  }
+
   // ----- files, printing and the end -----
 
   function bookPath() { return '/book/' + bookName; }
@@ -745,7 +792,7 @@
       try { exists = FS.analyzePath(path).exists; } catch (e) { exists = false; }
       if (!exists || path.startsWith('/swap/') || path === '/book/' + bookName) continue;
       if (positionsName && path === positionsPath()) {
-        try { localStorage.setItem(storageKey(), encode64(FS.readFile(path))); } catch (e) { /* no storage */ }
+        keepSetting(storageKey(), encode64(FS.readFile(path)));
       } else {
         download(path);
       }
@@ -801,14 +848,22 @@
     showPrintout(pages);
   }
 
+  // Said on the page itself, for when the screen cannot be drawn.
+  function sayOnPage(text) {
+    loadingText.textContent = text;
+    loadingText.hidden = false;
+  }
+
   function endScreen(code, message) {
     ended = true;
+    loadingText.hidden = true;
     test.ended = { code: code, message: message };
     const blank = new Uint8Array(COLUMNS * ROWS * 2);
     for (let i = 0; i < COLUMNS * ROWS; ++i) { blank[2 * i] = 32; blank[2 * i + 1] = 7; }
     const put = (row, text) => {
       const bytes = Array.from(text.slice(0, COLUMNS)).map((c) => {
-        const b = Module._quire_unicode_to_cp437 ? Module._quire_unicode_to_cp437(c.codePointAt(0)) : 63;
+        const u = c.codePointAt(0);
+        const b = Module._quire_unicode_to_cp437 ? Module._quire_unicode_to_cp437(u) : u < 127 ? u : 63;
         return b > 0 ? b : 63;
       });
       const start = (row - 1) * COLUMNS + Math.floor((COLUMNS - bytes.length) / 2);
@@ -883,14 +938,18 @@
     preRun: [function () {
       FS.mkdir('/book');
       FS.mkdir('/swap');
-      if (bookEncoding === 'deflate') {
+      if (bookBytes === null) {
+        // Text that is not base64 never becomes the book.
+        addRunDependency('quire-book');
+        setTimeout(() => endScreen(1, DAMAGED_TEXT), 0);
+      } else if (bookEncoding === 'deflate') {
         // The reader starts once the book's bytes are decompressed.
         addRunDependency('quire-book');
         const stream = new Blob([bookBytes]).stream().pipeThrough(new DecompressionStream('deflate'));
         new Response(stream).arrayBuffer().then((buffer) => {
           FS.writeFile('/book/' + bookName, new Uint8Array(buffer));
           removeRunDependency('quire-book');
-        }, (e) => endScreen(1, 'quire: the book could not be unpacked: ' + e));
+        }, () => endScreen(1, DAMAGED_TEXT));
       } else {
         FS.writeFile('/book/' + bookName, bookBytes);
       }
@@ -936,6 +995,12 @@
     printErr: (text) => console.warn(text),
     onAbort: (what) => endScreen(1, 'quire: ' + what),
   };
+
+  // A page cut short has no reader, or half of one: once the page has
+  // loaded without the reader's runtime, the page says so.
+  window.addEventListener('load', () => {
+    if (typeof FS === 'undefined' && !ended) sayOnPage('This page is incomplete: the reader inside it did not start. Copy or download the page again.');
+  });
 
   setUpTouchBar();
   layout();

@@ -86,8 +86,11 @@ async function open(browser, htmlPath, options = {}) {
   // Chromium holds every request until it is counted; Firefox reports them.
   const held = browser.protocol !== 'webDriverBiDi';
   if (held) await page.setRequestInterception(true);
+  // (Firefox reports data: fonts of its own as well; the page's policy,
+  // default-src 'none', allows it none.)
   page.on('request', (r) => {
-    if (r.url().split('#')[0] !== url) requests.push(r.url());
+    const own = r.url().split('#')[0] === url || (!held && r.url().startsWith('data:font/'));
+    if (!own) requests.push(r.url());
     if (held) r.continue();
   });
   const errors = [];
