@@ -230,12 +230,15 @@
     return 'rgb(' + c.join(',') + ')';
   }
 
-  // The largest whole scale that fits, or a fraction below 1 on a small
-  // screen; the pixels stay crisp.
+  // The largest scale that fits and gives each pixel of the screen a whole
+  // number of device pixels, so that strokes stay even at any device pixel
+  // ratio; a fraction of that on a screen too small for one.
   function layout() {
     const barHeight = touchBar.hidden ? 0 : touchBar.offsetHeight;
     const room = Math.min(window.innerWidth / WIDTH, (window.innerHeight - barHeight) / HEIGHT);
-    scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.1);
+    const ratio = window.devicePixelRatio || 1;
+    const devicePixels = Math.floor(room * ratio + 1e-9);
+    scale = devicePixels >= 1 ? devicePixels / ratio : Math.max(room, 0.1);
     const w = WIDTH * scale;
     const h = HEIGHT * scale;
     for (const el of [canvas, textLayer]) {
@@ -252,6 +255,13 @@
     textLayer.style.letterSpacing = (CELL_W * scale - advance) + 'px';
   }
   window.addEventListener('resize', layout);
+  // A change of the device pixel ratio (a zoom, another monitor) lays out
+  // again.
+  function watchRatio() {
+    window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)')
+      .addEventListener('change', () => { layout(); watchRatio(); }, { once: true });
+  }
+  watchRatio();
 
   // ----- the text layer -----
 
@@ -909,7 +919,13 @@
     getFont() { return font; },
     setFont(patterns) { font = new Uint8Array(patterns); render(); },
     bookPath: bookPath,
-    argument() { return /^#[0-9]{1,3}$/.test(location.hash) ? location.hash.slice(1) : ''; },
+    // The address's chapter (BOOK.html#2, #0002, #$2, #+3) goes to the
+    // reader as its argument, which reads it as a number its own way.
+    argument() {
+      let text = '';
+      try { text = decodeURIComponent(location.hash.slice(1)); } catch (e) { text = ''; }
+      return /^[0-9A-Za-z$+-]{1,16}$/.test(text) ? text : '';
+    },
     positionsFile(name) {
       positionsName = name;
       let kept = null;
