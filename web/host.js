@@ -67,14 +67,24 @@
     return btoa(binary);
   }
 
+  // Bytes of the page kept as base64, inflated when they are compressed.
+  function unpacked(element) {
+    const bytes = decode64(element.textContent);
+    element.textContent = '';
+    if (element.dataset.encoding !== 'deflate') return Promise.resolve(bytes);
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Response(stream).arrayBuffer().then((buffer) => new Uint8Array(buffer));
+  }
+
   const DAMAGED_TEXT = 'The book inside this page is damaged';
   const loadingText = document.getElementById('quire-loading');
   const bookElement = document.getElementById('quire-book');
   const bookName = bookElement.dataset.name;
-  const bookEncoding = bookElement.dataset.encoding;
-  let bookBytes = null;
-  try { bookBytes = decode64(bookElement.textContent); } catch (e) { bookBytes = null; }
-  bookElement.textContent = '';
+  // The reader's code and the book are unpacked at once, side by side; a
+  // book that is not base64 or does not inflate is damaged.
+  const readerCode = new Promise((resolve) => resolve(unpacked(document.getElementById('quire-wasm'))));
+  const bookFile = new Promise((resolve) => resolve(unpacked(bookElement)));
+  bookFile.catch(() => {});
   const builtinFont = decode64(document.getElementById('quire-font').textContent);
   const canvas = document.getElementById('quire-canvas');
   const context = canvas.getContext('2d', { alpha: false });
@@ -954,21 +964,12 @@
     preRun: [function () {
       FS.mkdir('/book');
       FS.mkdir('/swap');
-      if (bookBytes === null) {
-        // Text that is not base64 never becomes the book.
-        addRunDependency('quire-book');
-        setTimeout(() => endScreen(1, DAMAGED_TEXT), 0);
-      } else if (bookEncoding === 'deflate') {
-        // The reader starts once the book's bytes are decompressed.
-        addRunDependency('quire-book');
-        const stream = new Blob([bookBytes]).stream().pipeThrough(new DecompressionStream('deflate'));
-        new Response(stream).arrayBuffer().then((buffer) => {
-          FS.writeFile('/book/' + bookName, new Uint8Array(buffer));
-          removeRunDependency('quire-book');
-        }, () => endScreen(1, DAMAGED_TEXT));
-      } else {
-        FS.writeFile('/book/' + bookName, bookBytes);
-      }
+      // The reader starts once the book's bytes are there.
+      addRunDependency('quire-book');
+      bookFile.then((bytes) => {
+        FS.writeFile('/book/' + bookName, bytes);
+        removeRunDependency('quire-book');
+      }, () => endScreen(1, DAMAGED_TEXT));
       // The file system's own calls are watched for files written.
       const write = FS.write;
       FS.write = function (stream) {
@@ -992,11 +993,11 @@
         return result;
       };
     }],
-    // The WebAssembly is inside the reader's script as base64: it is
-    // decoded here rather than fetched, so that the page asks for nothing.
+    // The WebAssembly is in the page, compressed, as base64: it is decoded
+    // here rather than fetched, so that the page asks for nothing.
     instantiateWasm(imports, receive) {
-      // eslint-disable-next-line no-undef
-      WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports)
+      readerCode
+        .then((bytes) => WebAssembly.instantiate(bytes, imports))
         .then((result) => receive(result.instance, result.module))
         .catch((e) => endScreen(1, 'quire: ' + e));
       return {};
