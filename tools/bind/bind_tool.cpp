@@ -1,7 +1,8 @@
 // The quire-bind commands; see bind_tool.h.
 //   quire-bind [bind] BOOK.toml -o OUT [--reader PATH] [--ascii-fallback]
-//                     [--web [--page PAGE.html]]
+//                     [--web [--page PAGE.html] | --epub [--lines]]
 //   quire-bind web FILE -o BOOK.html [--page PAGE.html]
+//   quire-bind epub BOOK -o BOOK.epub [--lines] [--ascii-fallback]
 //   quire-bind inspect FILE
 //   quire-bind extract FILE -d DIR [--force]
 #include "tools/bind/bind_tool.h"
@@ -21,6 +22,7 @@
 #include "tools/bind/book_report.h"
 #include "tools/bind/bound_book.h"
 #include "tools/bind/diagnostics.h"
+#include "tools/bind/epub_command.h"
 #include "tools/bind/extract.h"
 #include "tools/bind/manifest.h"
 #include "tools/bind/source_file.h"
@@ -35,11 +37,13 @@ namespace fs = std::filesystem;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
-constexpr const char* kCommands[] = {"bind", "web", "inspect", "extract"};
+constexpr const char* kCommands[] = {"bind", "web", "epub", "inspect", "extract"};
 
 constexpr const char* kUsageLines =
     "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--web [--page PAGE.html]]\n"
+    "       quire-bind BOOK.toml -o BOOK.epub --epub [--lines] [--ascii-fallback]\n"
     "       quire-bind web FILE -o BOOK.html [--page PAGE.html]\n"
+    "       quire-bind epub BOOK -o BOOK.epub [--lines] [--ascii-fallback]\n"
     "       quire-bind inspect FILE\n"
     "       quire-bind extract FILE -d DIR [--force]\n"
     "See quire-bind --help.\n";
@@ -80,24 +84,6 @@ std::string WebPage(const std::string& given) {
       "Emscripten installed, which makes it, or give --page PAGE.html");
 }
 
-// A file removed when it goes out of scope, whatever happened.
-class TemporaryFile {
- public:
-  // A new empty file named after `near` in its folder.
-  explicit TemporaryFile(const std::string& near) : path_(near + ".book.XXXXXX") {
-    const int fd = ::mkstemp(path_.data());
-    if (fd < 0) throw BindError(near + ": cannot be written: " + std::strerror(errno));
-    ::close(fd);
-  }
-  ~TemporaryFile() { ::unlink(path_.c_str()); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The web edition of the book file under `bookName`, written to `output`
 // through a temporary file; returns its size. The packager's refusals are
 // the tool's.
@@ -120,6 +106,8 @@ struct BindOptions {
   bool asciiFallback = false;
   bool web = false;
   std::string page;
+  bool epub = false;
+  bool keepLines = false;
 };
 
 // The reader to bind to: the one at readerPath, or when that is empty the
@@ -150,6 +138,9 @@ std::string ContentsSummary(const BookSource& book) {
 }
 
 int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.epub)
+    return WriteEpubEdition({options.manifest, options.output, options.keepLines, options.asciiFallback}, out,
+                            err);
   Diagnostics diagnostics;
   Conversion conversion(diagnostics, options.asciiFallback);
   LoadedManifest loaded = LoadManifest(options.manifest, conversion);
@@ -248,8 +239,9 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
   CLI::App* bind = app.add_subcommand("bind", "bind a book's manifest to the reader (the default command)");
   bind->add_option("BOOK", options.manifest, "the book's manifest (TOML)")->required()->type_name("");
   bind->add_option("-o,--output", options.output, "the bound book to write")->required()->type_name("OUT");
-  bind->add_option("--reader", options.reader, "the reader to bind to (default: quire beside quire-bind)")
-      ->type_name("PATH");
+  CLI::Option* readerOption =
+      bind->add_option("--reader", options.reader, "the reader to bind to (default: quire beside quire-bind)")
+          ->type_name("PATH");
   bind->add_flag("--ascii-fallback", options.asciiFallback,
                  "replace pasted dashes, curly quotes, ellipses, euro signs and non-breaking spaces by plain "
                  "characters, with a warning for each kind");
@@ -259,6 +251,27 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
                    "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html")
       ->needs(webFlag);
+  CLI::Option* epubFlag =
+      bind->add_flag("--epub", options.epub, "write the book's EPUB edition instead of a bound book")
+          ->excludes(webFlag)
+          ->excludes(readerOption);  // the EPUB edition holds no reader
+  bind->add_flag("--lines", options.keepLines, "in the EPUB edition, keep the lines as on the screen")
+      ->needs(epubFlag);
+}
+
+// The epub command and its options, read into run.
+CLI::App* AddEpubCommand(CLI::App& app, EpubRun& run) {
+  CLI::App* epub = app.add_subcommand(
+      "epub", "write the EPUB edition of a manifest, a bound book or a DOS program with a book appended");
+  epub->add_option("BOOK", run.book, "the manifest (*.toml) or the book file")->required()->type_name("");
+  epub->add_option("-o,--output", run.output, "the EPUB edition to write")
+      ->required()
+      ->type_name("BOOK.epub");
+  epub->add_flag("--lines", run.keepLines,
+                 "keep the lines as on the screen instead of joining each paragraph's lines");
+  epub->add_flag("--ascii-fallback", run.asciiFallback,
+                 "for a manifest: replace pasted typographic characters as a bind does");
+  return epub;
 }
 
 // quire-bind BOOK.toml -o OUT: the bind command is the default, put in front
@@ -271,11 +284,34 @@ bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err) {
   const bool topOption = first == "-h" || first == "--help" || first == "--version";
   if (command || topOption) return true;
   if (LooksLikeCommand(first)) {
-    err << "quire-bind: unknown command '" << first << "'; the commands are bind, web, inspect and extract\n";
+    err << "quire-bind: unknown command '" << first
+        << "'; the commands are bind, web, epub, inspect and extract\n";
     return false;
   }
   args.insert(args.begin(), "bind");
   return true;
+}
+
+// Parses the arguments into app; gives the exit code when the run ends
+// here: the usage, help, the version or a command-line mistake.
+std::optional<int> Parse(CLI::App& app, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << kUsageLines;
+    return kUsage;
+  }
+  if (!PutDefaultCommand(args, err)) return kUsage;
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    err << "quire-bind: " << e.what() << "\n" << kUsageLines;
+    return kUsage;
+  }
+  return std::nullopt;
 }
 
 int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
@@ -302,6 +338,9 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
                    "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html");
 
+  EpubRun epub;
+  CLI::App* epubCommand = AddEpubCommand(app, epub);
+
   CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
   std::string inspectFile;
   inspect->add_option("FILE", inspectFile, "the bound book")->required()->type_name("");
@@ -316,24 +355,10 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   extract->add_flag("--force", force,
                     "write into a directory that is not empty, replacing the files written");
 
-  if (args.empty()) {
-    err << kUsageLines;
-    return kUsage;
-  }
-  if (!PutDefaultCommand(args, err)) return kUsage;
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e, out, err);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e, out, err);
-  } catch (const CLI::ParseError& e) {
-    err << "quire-bind: " << e.what() << "\n" << kUsageLines;
-    return kUsage;
-  }
+  if (const std::optional<int> code = Parse(app, std::move(args), out, err)) return *code;
 
   if (webCommand->parsed()) return Web(webFile, webOutput, webPage, out);
+  if (epubCommand->parsed()) return WriteEpubEdition(epub, out, err);
   if (inspect->parsed()) return Inspect(inspectFile, out);
   if (extract->parsed()) return Extract(extractFile, extractDir, force, out, err);
   return Bind(options, out, err);
