@@ -27,7 +27,7 @@ t.run(async (browser) => {
   t.expectRow(await t.rows(page), 10, '►  Welcome');
   await page.mouse.down();
   await page.mouse.up();
-  await t.waitFor(page, 'Top= 1/54 ');
+  await t.waitFor(page, 'Top= 1/' + t.lineCount('01-welcome.txt') + ' ');
   await page.keyboard.press('Escape');
   await t.waitFor(page, 'Enter to Choose.');
   t.ok('by default moving the mouse leaves the bar, and a click chooses the item it is on');

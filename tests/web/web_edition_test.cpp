@@ -76,8 +76,7 @@ TEST(WebEdition, PutsTheEscapedNameAndTheBytesBeforeTheScripts) {
   EXPECT_EQ(Between(html, "<title>", "</title>"), "Tom &amp; &quot;Jerry&quot; &lt;1&gt;");
   EXPECT_NE(html.find("aria-label=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;\""), std::string::npos);
   EXPECT_NE(html.find("data-name=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;\""), std::string::npos);
-  EXPECT_EQ(Unpacked(Between(html, "data-name=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;\">", "</script>"),
-                     bytes.size()),
+  EXPECT_EQ(Unpacked(Between(html, "data-name=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;\">", "</script>"), bytes.size()),
             bytes);
   // The page's own scripts keep their text.
   EXPECT_NE(html.find("var s = '@QUIRE_BOOK_NAME@ @QUIRE_BOOK_BYTES@';"), std::string::npos);
@@ -85,8 +84,7 @@ TEST(WebEdition, PutsTheEscapedNameAndTheBytesBeforeTheScripts) {
 
 TEST(WebEdition, RefusesAPageWithoutAPlaceForTheBook) {
   ScratchDir dir;
-  EXPECT_THROW(web::MakeWebEdition("<script>@QUIRE_BOOK_BYTES@</script>", SmallBook(dir), "b"),
-               web::WebEditionError);
+  EXPECT_THROW(web::MakeWebEdition("<script>@QUIRE_BOOK_BYTES@</script>", SmallBook(dir), "b"), web::WebEditionError);
 }
 
 TEST(WebEdition, ChecksTheTrailingSumAsTheReaderDoes) {
