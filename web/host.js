@@ -335,7 +335,9 @@
     // The chapter menu lists every chapter: its place is the chapter's.
     const item = items[at - first];
     const chapters = chapterTitles();
-    if (chapters.includes(item) && chapters.includes(items[0])) return { items: chapters, selected: chapters.indexOf(item) };
+    if (chapters.includes(item) && chapters.includes(items[0])) {
+      return { items: chapters, selected: chapters.indexOf(item), chapters: true };
+    }
     return { items: items, selected: at - first, partial: scrolls };
   }
 
@@ -387,13 +389,18 @@
     const list = menuNow && menuNow.list;
     const item = list ? list.items[list.selected] + (list.partial ? '' : ', ' + (list.selected + 1) + ' of ' + list.items.length) : null;
     const status = /Top=\s*([0-9]+)\/([0-9]+)/.exec(rowTexts[ROWS - 1]);
-    const top = status && !list ? +status[1] : null;
-    const itemChanged = item !== announcedItem;
-    // A prompt over the status line leaves the lines as they were.
-    const topChanged = top !== null && top !== announcedTop;
-    announcedItem = item;
-    if (list) announcedTop = null;
-    if (top !== null) announcedTop = top;
+    const top = status ? +status[1] : null;
+    // The same item of a list that a window now partly covers is not said
+    // again; a list that went away and came back is.
+    const itemKey = list ? list.selected + ':' + list.items[list.selected] : null;
+    const itemChanged = itemKey !== announcedItem;
+    // A prompt over the status line leaves the lines as they were, and so
+    // does a list over the chapter (its words); back from the menu, a
+    // chapter's lines are said again.
+    const topChanged = !list && top !== null && top !== announcedTop;
+    announcedItem = itemKey;
+    if (list && list.chapters) announcedTop = null;
+    else if (top !== null) announcedTop = top;
     if (item && itemChanged) return item;
     if (top !== null && topChanged) {
       const count = +status[2];
@@ -667,6 +674,10 @@
   }, { passive: false });
   screenBox.addEventListener('touchend', (e) => {
     e.preventDefault();
+    if (ended && e.touches.length === 0) {
+      location.reload();  // a tap starts the ended book again, as a key does
+      return;
+    }
     if (!touch || e.touches.length > 0) return;
     const t = e.changedTouches[0];
     const quick = performance.now() - touch.time < 600;

@@ -122,6 +122,25 @@ t.run(async (browser) => {
   if (!help.includes('Find Next') || FRAMES.test(help)) t.fail('the help is announced as ' + JSON.stringify(help));
   t.ok('the help window is announced by its text');
   await page.keyboard.press('Escape');
+  await page.keyboard.press('Escape');
+  await t.waitFor(page, 'Enter to Choose.');
+
+  // The hypertext chapter's word list and a definition.
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await t.waitFor(page, 'Top= 1/');
+  await page.keyboard.type('h');
+  const words = (await t.rows(page)).filter((r) => /│[ ►] {2}\S/.test(r)).length;
+  await announced(page, 'hypertext, 1 of ' + words);
+  await page.keyboard.press('ArrowDown');
+  await announced(page, 'dictionary, 2 of ' + words);
+  await page.keyboard.press('Enter');
+  const definition = await settledLive(page);
+  if (!definition.startsWith('The dictionary is the part of a book') || FRAMES.test(definition))
+    t.fail('the definition is announced as ' + JSON.stringify(definition));
+  t.ok('the word list and the definition are announced: "' + definition.slice(0, 60) + '..."');
+  await page.keyboard.press('Escape');
 
   const session = await page.createCDPSession();
   await session.send('Emulation.setEmulatedMedia', { features: [{ name: 'forced-colors', value: 'active' }] });
