@@ -141,24 +141,24 @@
 
   // ----- drawing -----
 
+  // The image's pixels as 32-bit words, and the palette as such words
+  // (the bytes red, green, blue, alpha in memory order).
+  const pixelWords = new Uint32Array(image.data.buffer);
+  const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+  const PALETTE_WORDS = PALETTE.map(([r, g, b]) => (littleEndian
+    ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0 : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0));
+
   function drawCell(index) {
     const ch = cells[2 * index];
     const attr = cells[2 * index + 1];
-    const fg = PALETTE[(attr & 0x80) && !blinkVisible ? (attr >> 4) & 7 : attr & 15];
-    const bg = PALETTE[(attr >> 4) & 7];
+    const fg = PALETTE_WORDS[(attr & 0x80) && !blinkVisible ? (attr >> 4) & 7 : attr & 15];
+    const bg = PALETTE_WORDS[(attr >> 4) & 7];
     const column = index % COLUMNS;
     const row = (index - column) / COLUMNS;
-    const pixels = image.data;
-    for (let y = 0; y < CELL_H; ++y) {
+    let line = row * CELL_H * WIDTH + column * CELL_W;
+    for (let y = 0; y < CELL_H; ++y, line += WIDTH) {
       const bits = font[ch * CELL_H + y];
-      let at = ((row * CELL_H + y) * WIDTH + column * CELL_W) * 4;
-      for (let x = 0; x < CELL_W; ++x, at += 4) {
-        const c = bits & (0x80 >> x) ? fg : bg;
-        pixels[at] = c[0];
-        pixels[at + 1] = c[1];
-        pixels[at + 2] = c[2];
-        pixels[at + 3] = 255;
-      }
+      for (let x = 0; x < CELL_W; ++x) pixelWords[line + x] = bits & (0x80 >> x) ? fg : bg;
     }
   }
 
@@ -167,17 +167,13 @@
     if (!cursor.visible || !blinkVisible || ended) return;
     if (cursor.column < 1 || cursor.column > COLUMNS || cursor.row < 1 || cursor.row > ROWS) return;
     const index = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
-    const colour = PALETTE[cells[2 * index + 1] & 15];
+    const colour = PALETTE_WORDS[cells[2 * index + 1] & 15];
     const block = cursor.end < cursor.start || cursor.end - cursor.start >= 3;
     const first = block ? 0 : Math.min(cursor.start * 2, CELL_H - 1);
     const last = block ? CELL_H - 1 : Math.min(cursor.end * 2 + 1, CELL_H - 1);
     for (let y = first; y <= last; ++y) {
-      let at = (((cursor.row - 1) * CELL_H + y) * WIDTH + (cursor.column - 1) * CELL_W) * 4;
-      for (let x = 0; x < CELL_W; ++x, at += 4) {
-        image.data[at] = colour[0];
-        image.data[at + 1] = colour[1];
-        image.data[at + 2] = colour[2];
-      }
+      const at = ((cursor.row - 1) * CELL_H + y) * WIDTH + (cursor.column - 1) * CELL_W;
+      pixelWords.fill(colour, at, at + CELL_W);
     }
   }
 
@@ -243,6 +239,7 @@
   // The largest scale that fits and gives each pixel of the screen a whole
   // number of device pixels, so that strokes stay even at any device pixel
   // ratio; a fraction of that on a screen too small for one.
+  const measure = document.createElement('canvas').getContext('2d');
   function layout() {
     const barHeight = touchBar.hidden ? 0 : touchBar.offsetHeight;
     const room = Math.min(window.innerWidth / WIDTH, (window.innerHeight - barHeight) / HEIGHT);
@@ -257,7 +254,6 @@
     }
     const rowHeight = CELL_H * scale;
     const fontSize = rowHeight * 0.8;
-    const measure = document.createElement('canvas').getContext('2d');
     measure.font = fontSize + 'px monospace';
     const advance = measure.measureText('M').width;
     textLayer.style.fontSize = fontSize + 'px';
@@ -435,6 +431,9 @@
     if (test.firstFrameMs === null && drawn(0, cells.length)) {
       test.firstFrameMs = performance.now();
       loadingText.hidden = true;
+      // The reader takes the focus once it shows something (after the
+      // frame: taking it lays the page out).
+      setTimeout(focusReader, 0);
     }
     if (test.firstFullFrameMs === null && drawn(2 * COLUMNS * (ROWS - 1), cells.length)) {
       test.firstFullFrameMs = performance.now();
@@ -1032,8 +1031,6 @@
 
   setUpTouchBar();
   layout();
-  render();
-  focusReader();
   // A click on the screen gives the reader the focus back, but for a
   // selection of its text.
   screenBox.addEventListener('click', () => { if (!String(window.getSelection())) focusReader(); });
