@@ -600,6 +600,9 @@
   }
 
   window.addEventListener('keydown', (e) => {
+    // The page's own controls (the settings, the touch bar's buttons) keep
+    // their keys.
+    if (e.target && e.target.closest && e.target.closest('#quire-settings, #quire-touch')) return;
     if (ended) return restartOnKey(e);
     if (keyStroke(e)) e.preventDefault();
   });

@@ -31,8 +31,10 @@ t.run(async (browser) => {
   await page.keyboard.press('Escape');
   await t.waitFor(page, 'Enter to Choose.');
   t.ok('by default moving the mouse leaves the bar, and a click chooses the item it is on');
+  // The setting is a checkbox that takes its own keys: Space ticks it.
   await page.click('#quire-settings summary');
-  await page.click('#quire-mouse-moves');
+  await page.focus('#quire-mouse-moves');
+  await page.keyboard.press('Space');
   const kept = await page.evaluate(() => localStorage.getItem('quire:mouse'));
   if (kept !== 'all') t.fail('the setting is kept as ' + kept);
   await page.reload();
