@@ -1026,14 +1026,22 @@
     onAbort: (what) => endScreen(1, 'quire: ' + what),
   };
 
-  // A page cut short has no reader, or half of one: once the page has
-  // loaded without the reader's runtime, the page says so.
-  window.addEventListener('load', () => {
-    if (typeof FS === 'undefined' && !ended) sayOnPage('This page is incomplete: the reader inside it did not start. Copy or download the page again.');
-  });
-
   setUpTouchBar();
   layout();
+  // The reader's script, compressed at the end of the page, runs once it is
+  // unpacked. A page cut short has none, or half of one: it says so.
+  const incomplete = () => sayOnPage('This page is incomplete: the reader inside it did not start. ' +
+    'Copy or download the page again.');
+  document.addEventListener('DOMContentLoaded', () => {
+    const element = document.getElementById('quire-reader');
+    if (!element) return incomplete();
+    unpacked(element).then((bytes) => {
+      const script = document.createElement('script');
+      script.textContent = new TextDecoder().decode(bytes);
+      document.body.appendChild(script);
+      if (typeof FS === 'undefined') incomplete();
+    }, incomplete);
+  });
   // A click on the screen gives the reader the focus back, but for a
   // selection of its text.
   screenBox.addEventListener('click', () => { if (!String(window.getSelection())) focusReader(); });

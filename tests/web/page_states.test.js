@@ -58,13 +58,19 @@ t.run(async (browser) => {
   t.ok('"' + loading.seen + '" shows until the first frame');
   await page.close();
 
-  // Cut in the middle of the reader's script.
-  const cut = edited(dir, 'cut.html', (html) => html.slice(0, Math.floor(html.length * 0.8)));
-  page = await browser.newPage();
-  await page.goto(cut);
-  await waitText(page, 'This page is incomplete');
-  t.ok('a page cut short says it is incomplete');
-  await page.close();
+  // Cut in the reader's WebAssembly, in the page's script and in the
+  // reader's script.
+  for (const [what, element] of [['the WebAssembly', 'id="quire-wasm"'], ['the page\'s script', '<script>'], ['the reader', 'id="quire-reader"']]) {
+    const cut = edited(dir, 'cut-' + element.replace(/\W/g, '') + '.html', (html) => {
+      const at = html.indexOf(element);
+      return html.slice(0, at + Math.floor((html.indexOf('</script>', at) - at) / 2));
+    });
+    page = await browser.newPage();
+    await page.goto(cut);
+    await waitText(page, 'This page is incomplete');
+    await page.close();
+  }
+  t.ok('a page cut short in the WebAssembly, the page\'s script or the reader says it is incomplete');
 
   const damaged = [
     ['cut.html', (html) => { const [a, b] = bookText(html); return html.slice(0, a) + html.slice(a, a + Math.floor((b - a) / 2)) + html.slice(b); }],
