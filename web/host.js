@@ -82,7 +82,8 @@
   const bookName = bookElement.dataset.name;
   // The reader's code and the book are unpacked at once, side by side; a
   // book that is not base64 or does not inflate is damaged.
-  const readerCode = new Promise((resolve) => resolve(unpacked(document.getElementById('quire-wasm'))));
+  const readerCode = new Promise((resolve) => resolve(unpacked(document.getElementById('quire-wasm'))))
+    .then((bytes) => WebAssembly.compile(bytes));
   const bookFile = new Promise((resolve) => resolve(unpacked(bookElement)));
   bookFile.catch(() => {});
   const builtinFont = decode64(document.getElementById('quire-font').textContent);
@@ -1007,11 +1008,11 @@
       };
     }],
     // The WebAssembly is in the page, compressed, as base64: it is decoded
-    // here rather than fetched, so that the page asks for nothing.
+    // and compiled as soon as the page's script runs, rather than fetched,
+    // so that the page asks for nothing.
     instantiateWasm(imports, receive) {
       readerCode
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
-        .then((result) => receive(result.instance, result.module))
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
         .catch((e) => endScreen(1, 'quire: ' + e));
       return {};
     },
