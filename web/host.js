@@ -156,10 +156,20 @@
     const bg = PALETTE_WORDS[(attr >> 4) & 7];
     const column = index % COLUMNS;
     const row = (index - column) / COLUMNS;
-    let line = row * CELL_H * WIDTH + column * CELL_W;
-    for (let y = 0; y < CELL_H; ++y, line += WIDTH) {
-      const bits = font[ch * CELL_H + y];
-      for (let x = 0; x < CELL_W; ++x) pixelWords[line + x] = bits & (0x80 >> x) ? fg : bg;
+    let at = row * CELL_H * WIDTH + column * CELL_W;
+    const glyph = ch * CELL_H;
+    // Eight pixels a scan line, written out: the first frame is drawn
+    // before the script engine has optimised this.
+    for (let y = 0; y < CELL_H; ++y, at += WIDTH) {
+      const bits = font[glyph + y];
+      pixelWords[at] = bits & 0x80 ? fg : bg;
+      pixelWords[at + 1] = bits & 0x40 ? fg : bg;
+      pixelWords[at + 2] = bits & 0x20 ? fg : bg;
+      pixelWords[at + 3] = bits & 0x10 ? fg : bg;
+      pixelWords[at + 4] = bits & 0x08 ? fg : bg;
+      pixelWords[at + 5] = bits & 0x04 ? fg : bg;
+      pixelWords[at + 6] = bits & 0x02 ? fg : bg;
+      pixelWords[at + 7] = bits & 0x01 ? fg : bg;
     }
   }
 
