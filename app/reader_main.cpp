@@ -22,6 +22,7 @@
 #include "platform/number_conversion.h"
 #include "platform/signals.h"
 #include "platform/toolkit.h"
+#include "viewer/chapter_opener.h"
 #include "viewer/print_save.h"
 #include "viewer/reading_positions.h"
 
@@ -46,15 +47,18 @@ class TerminalGiveBack {
 };
 
 // The modules in their order of start-up, before ReaderMain.
-void InitModules(Program& p, Terminal& terminal, const std::string& programPath, int64_t bookStart) {
+void InitModules(Program& p, Terminal& terminal, OsFile book, const std::string& programPath,
+                 int64_t bookStart) {
   InitToolkit(p.tk, terminal);
   InstallExitReport(p.exits, p.tk);
   OpenPrinter(p.printer);
+  p.text = ReadTextOutput();
   InitPickList(p.pickList, p.tk.ColourDisplay);
   InstallSwapExitHook(p.swap, p.exits);
   ConnectSwapHooks(p.hooks, p.swap, p.arena);
   p.book.programPath = programPath;
   p.book.bookStart = bookStart;
+  p.book.file = std::move(book);
 }
 
 bool HasFirstArgument(const Program& p) { return !p.reader.args.empty() && !p.reader.args[0].empty(); }
@@ -70,8 +74,7 @@ void LoadBookmarks(Program& p) {
 // The one chapter of a one-chapter book: the record OpenBook read becomes
 // the current chapter record, the help window takes its status colours.
 void MakeSingleChapterCurrent(Program& p) {
-  p.chapter.recordBlock = std::move(p.book.singleRecordBlock);
-  p.chapter.record = p.book.singleRecord;
+  SelectOnlyChapter(p.chapter, p.book);
   p.book.header.HelpFg = p.chapter.record.StatusFg;
   p.book.header.HelpBg = p.chapter.record.StatusBg;
   ReadPackedText(p.chapter, p.arena, p.book.file);
@@ -105,7 +108,10 @@ std::string ReadingPositionFileName(const std::string& programPath) {
 
 void ReaderMain(Program& p) {
   HideCursor(p.tk);
-  VerifySelf(p.tk, p.book.programPath, true);
+  // A run given the book by name only opens it here, where a failure goes
+  // to the exit report.
+  if (!p.book.file.IsOpen()) p.book.file.Open(p.book.programPath, OsFile::Mode::Read);
+  VerifySelf(p.tk, p.book.file, p.book.programPath, true);
 
   if (p.arena.LargestFree() < kMinimumFreeMemory) {
     MessageBar(p.tk, kInsufficientMemory);
@@ -116,7 +122,7 @@ void ReaderMain(Program& p) {
 
   p.font.loaded = false;
   LoadBookmarks(p);
-  OpenBook(p.book, p.arena, p.book.programPath, p.book.bookStart);
+  OpenBook(p.book, p.arena, std::move(p.book.file), p.book.programPath, p.book.bookStart);
 
   const int chapterCount = p.book.ChapterCount;
   if (chapterCount == 1) MakeSingleChapterCurrent(p);
@@ -128,9 +134,7 @@ void ReaderMain(Program& p) {
 
   p.reader.StartChapter = 0;
   if (chapterCount == 1) {
-    p.chapter.number = 1;
     ShowChapterText(p.Menu());
-    p.chapter.recordBlock.Reset();
   } else {
     if (HasFirstArgument(p)) ReadStartChapter(p);
     ChapterMenu(p.Menu());
@@ -150,11 +154,16 @@ void ReaderMain(Program& p) {
 
 int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, const std::string& programPath,
               int64_t bookStart) {
+  return RunReader(p, terminal, std::move(args), OsFile(), programPath, bookStart);
+}
+
+int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, OsFile book,
+              const std::string& programPath, int64_t bookStart) {
   TerminalGiveBack giveBack(terminal);
   p.reader.args = std::move(args);
   ExitState state;
   try {
-    InitModules(p, terminal, programPath, bookStart);
+    InitModules(p, terminal, std::move(book), programPath, bookStart);
     ReaderMain(p);
   } catch (const ProgramHalt& halt) {
     state.exitCode = static_cast<uint16_t>(halt.code);

@@ -232,7 +232,21 @@ struct CursesTerminal::Impl {
       if (!placesCursor) throw TerminalRefused(Reason::CannotPlaceCursor, termName);
       return candidate;
     }
+    RefuseWhenNoFileOpens();
     throw TerminalRefused(Reason::NoDescription, termName);
+  }
+
+  // A description that could not be read for want of a file descriptor
+  // (a low `ulimit -n`) is no fault of the type: that is said instead.
+  void RefuseWhenNoFileOpens() const {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return;
+    }
+    const int error = errno;
+    if (error == EMFILE || error == ENFILE || error == ENOMEM)
+      throw TerminalRefused(TerminalRefused::Reason::CannotOpenFiles, termName, error);
   }
 
   // A new size of the window is noted by a handler and taken by the next
@@ -251,7 +265,10 @@ struct CursesTerminal::Impl {
   // signal, for it is the Ctrl-Break.
   void TakeTerminalModes(const std::string& described) {
     using Reason = TerminalRefused::Reason;
-    if (!UseTerminfo(described.c_str(), fileno(out))) throw TerminalRefused(Reason::NoDescription, termName);
+    if (!UseTerminfo(described.c_str(), fileno(out))) {
+      RefuseWhenNoFileOpens();
+      throw TerminalRefused(Reason::NoDescription, termName);
+    }
     if (::tcgetattr(fileno(out), &shellModes) != 0) {
       ReleaseTerminfo();
       throw TerminalRefused(Reason::NotATerminal, "");

@@ -1046,7 +1046,7 @@
   document.addEventListener('DOMContentLoaded', () => {
     const element = document.getElementById('quire-reader');
     if (!element) return incomplete();
-    unpacked(element).then((bytes) => {
+    new Promise((resolve) => resolve(unpacked(element))).then((bytes) => {
       const script = document.createElement('script');
       script.textContent = new TextDecoder().decode(bytes);
       document.body.appendChild(script);

@@ -198,6 +198,26 @@ INSTANTIATE_TEST_SUITE_P(
                   kTwoChapters,
                   {{"a.txt", "# run " + Repeat(75, 'x') + "\n|open\n"}},
                   ""},
+        Authoring{"CommandsTakePlainAsciiOnly",
+                  "opening_command = \"echo Welcome\\u00A0# hi; touch PWNED\"\n"
+                  "closing_command = \"echo bye\\ntouch x\\ty\"\n"
+                  "[[chapter]]\ntitle = \"A\"\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"|tea| caf\u00E9\"\n"
+                  "[dictionary]\n[[dictionary.entry]]\nword = \"tea\"\ntext = \"x#echo \\u2302\\nnot \\u00FF run\"\n",
+                  {{"a.txt", "# echo caf\xC3\xA9 \xC3\xBF\n"}},
+                  "book.toml:1:32: character a non-breaking space (U+00A0) is byte 255 in a command: a command takes "
+                  "plain printable ASCII only (the consent window shows the byte as <FF>); write ' ' instead, or bind "
+                  "with --ascii-fallback\n"
+                  "book.toml:2:28: character (U+000A) is byte 10 in a command: a command takes plain printable ASCII "
+                  "only (the consent window shows the byte as <0A>)\n"
+                  "book.toml:2:37: character (U+0009) is byte 9 in a command: a command takes plain printable ASCII "
+                  "only (the consent window shows the byte as <09>)\n"
+                  "book.toml:12:16: character '\xE2\x8C\x82' (U+2302) is byte 127 in a command: a command takes plain "
+                  "printable ASCII only (the consent window shows the byte as <7F>)\n"
+                  "a.txt:1:11: character '\xC3\xA9' (U+00E9) is byte 130 in a command: a command takes plain "
+                  "printable ASCII only (the consent window shows the byte as <82>)\n"
+                  "a.txt:1:13: character '\xC3\xBF' (U+00FF) is byte 152 in a command: a command takes plain "
+                  "printable ASCII only (the consent window shows the byte as <98>)\n"
+                  "6 errors\n"},
         Authoring{"PastedCharacters",
                   kTwoChapters,
                   {{"a.txt",

@@ -60,10 +60,14 @@ t.run(async (browser) => {
 
   // Cut in the reader's WebAssembly, in the page's script and in the
   // reader's script.
-  for (const [what, element] of [['the WebAssembly', 'id="quire-wasm"'], ['the page\'s script', '<script>'], ['the reader', 'id="quire-reader"']]) {
-    const cut = edited(dir, 'cut-' + element.replace(/\W/g, '') + '.html', (html) => {
+  // (Two places each, one a character after the other, so that one of
+  // them cuts the base64 between its groups of four and one inside.)
+  const cuts = [];
+  for (const element of ['id="quire-wasm"', '<script>', 'id="quire-reader"']) for (const more of [0, 1]) cuts.push([element, more]);
+  for (const [element, more] of cuts) {
+    const cut = edited(dir, 'cut-' + element.replace(/\W/g, '') + more + '.html', (html) => {
       const at = html.indexOf(element);
-      return html.slice(0, at + Math.floor((html.indexOf('</script>', at) - at) / 2));
+      return html.slice(0, at + Math.floor((html.indexOf('</script>', at) - at) / 2) + more);
     });
     page = await browser.newPage();
     await page.goto(cut);

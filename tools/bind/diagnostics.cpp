@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "platform/quoted_name.h"
+
 namespace quire::bind {
 
 void Diagnostics::NoteFile(const std::string& file) {
@@ -63,7 +65,7 @@ void Diagnostics::Print(std::ostream& err) const {
 std::string Format(const Diagnostic& d) {
   const std::string label = d.warning ? "warning: " : "";
   if (d.file.empty()) return label + d.message;  // a message that names its own file
-  std::string text = d.file;
+  std::string text = PlainOrQuotedName(d.file);
   if (d.at.line > 0) {
     text += ":" + std::to_string(d.at.line);
     if (d.at.column > 0) text += ":" + std::to_string(d.at.column);

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "book/format.h"
+#include "platform/quoted_name.h"
 #include "platform/text.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/manifest_fields.h"
@@ -23,8 +24,10 @@
 namespace quire::bind {
 namespace {
 
-constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true};
-constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false};
+constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true,
+                                    CommandLines::FirstWithHash};
+constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false,
+                                       CommandLines::SecondIsHash};
 
 // Frame styles 0..4 are the frames; any other is drawn with that character.
 // The title box adds 5 for a shadow.
@@ -60,7 +63,7 @@ class ManifestReader {
   std::optional<std::string> StringValue(const toml::node& node, const std::string& key);
   TextOrigin StringOrigin(const toml::node& node, const std::string& value) const;
   std::optional<std::string> Cp437Value(const toml::node& node, const std::string& key, size_t maxLength,
-                                        const char* what, bool allowLineEnd);
+                                        const char* what, bool allowLineEnd, bool command = false);
   std::optional<std::string> ReadNamedFile(const toml::node& node, const std::string& path, uint64_t limit,
                                            const std::string& what, const std::string& why,
                                            const std::string& role);
@@ -158,7 +161,7 @@ void ManifestReader::ParseError(const toml::parse_error& e) {
     const size_t open = description.find('\'');
     const size_t close = description.rfind('\'');
     if (open != std::string::npos && close > open) {
-      ErrorAt(at, "'" + description.substr(open + 1, close - open - 1) + "' is set twice in this table");
+      ErrorAt(at, QuotedName(description.substr(open + 1, close - open - 1)) + " is set twice in this table");
       return;
     }
   }
@@ -202,7 +205,8 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
                                                  FieldKind kind, uint8_t maxValue) {
   if (kind == FieldKind::Flag && node.is_boolean()) return node.as_boolean()->get() ? 1 : 0;
   if (!node.is_integer()) {
-    ErrorAt(node, "'" + key + "' must be " + (kind == FieldKind::Flag ? "true or false" : "a whole number"));
+    ErrorAt(node,
+            QuotedName(key) + " must be " + (kind == FieldKind::Flag ? "true or false" : "a whole number"));
     return std::nullopt;
   }
   const int64_t value = node.as_integer()->get();
@@ -222,7 +226,7 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
     case FieldKind::Byte: break;
   }
   if (value < 0 || value > highest) {
-    ErrorAt(node, "'" + key + "' is " + std::to_string(value) + ": it must be " +
+    ErrorAt(node, QuotedName(key) + " is " + std::to_string(value) + ": it must be " +
                       (kind == FieldKind::Choice ? "0 to " + std::to_string(highest) : std::string(range)));
     return std::nullopt;
   }
@@ -231,7 +235,7 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
 
 std::optional<std::string> ManifestReader::StringValue(const toml::node& node, const std::string& key) {
   if (!node.is_string()) {
-    ErrorAt(node, "'" + key + "' must be a string");
+    ErrorAt(node, QuotedName(key) + " must be a string");
     return std::nullopt;
   }
   return node.as_string()->get();
@@ -245,10 +249,12 @@ TextOrigin ManifestReader::StringOrigin(const toml::node& node, const std::strin
 }
 
 std::optional<std::string> ManifestReader::Cp437Value(const toml::node& node, const std::string& key,
-                                                      size_t maxLength, const char* what, bool allowLineEnd) {
+                                                      size_t maxLength, const char* what, bool allowLineEnd,
+                                                      bool command) {
   const auto value = StringValue(node, key);
   if (!value) return std::nullopt;
-  return StringToCp437(*value, StringOrigin(node, *value), maxLength, what, allowLineEnd, conversion_);
+  return StringToCp437(*value, StringOrigin(node, *value), maxLength, what, allowLineEnd, conversion_,
+                       command);
 }
 
 // A file the manifest names, told at the key that names it when it cannot
@@ -259,7 +265,7 @@ std::optional<std::string> ManifestReader::ReadNamedFile(const toml::node& node,
   inputs_.push_back({path, role});
   const ReadResult read = ReadLimitedFile(path, limit, what, why);
   if (!read.error.empty()) {
-    ErrorAt(node, path + ": " + read.error);
+    ErrorAt(node, PlainOrQuotedName(path) + ": " + read.error);
     return std::nullopt;
   }
   return read.bytes;
@@ -324,8 +330,8 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
       const bool menu = field->field == &BookHeader::MenuFrameStyle;
       if ((box && *value >= 2 * kFrameStyles) || (menu && *value >= kFrameStyles)) {
         const int character = box ? *value - kFrameStyles : *value;
-        WarnAt(node, "'" + name + "' " + std::to_string(*value) + " draws the frame with the character " +
-                         std::to_string(character) + " ('" +
+        WarnAt(node, QuotedName(name) + " " + std::to_string(*value) +
+                         " draws the frame with the character " + std::to_string(character) + " ('" +
                          Cp437BytesToUtf8(std::string(1, static_cast<char>(character))) +
                          "'); the frames are 0 blank, 1 single line, 2 double line, 3 and 4 mixed" +
                          (box ? ", and 5 to 9 the same with a shadow" : ""));
@@ -348,7 +354,7 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
     } else {
       const bool opening = name == "opening_command";
       if (auto command = Cp437Value(node, name, kMaxTitleLine,
-                                    opening ? "the opening command" : "the closing command", true)) {
+                                    opening ? "the opening command" : "the closing command", true, true)) {
         (opening ? header.OpeningCommand : header.ClosingCommand) = *command;
       }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/quoted_name.h"
 #include "tools/bind/manifest_fields.h"
 
 namespace quire::bind {
@@ -74,7 +75,7 @@ std::string UnknownKeyMessage(const std::string& key, KeyTable table, const std:
     if (other != table && IsKeyOf(other, key)) homes.emplace_back(TableName(other));
   }
   if (!homes.empty()) {
-    std::string text = "'" + key + "' belongs ";
+    std::string text = QuotedName(key) + " belongs ";
     text += homes.size() == 1 && homes[0].rfind("the top", 0) == 0 ? "at " : "in ";
     for (size_t i = 0; i < homes.size(); ++i) {
       if (i > 0) text += " or ";
@@ -93,7 +94,7 @@ std::string UnknownKeyMessage(const std::string& key, KeyTable table, const std:
       nearest = candidate;
     }
   }
-  std::string text = "unknown key '" + key + "'" + where;
+  std::string text = "unknown key " + QuotedName(key) + where;
   if (!nearest.empty()) text += "; did you mean '" + nearest + "'?";
   return text;
 }
