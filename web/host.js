@@ -198,17 +198,23 @@
   function renderBlinking() {
     let top = ROWS;
     let bottom = -1;
+    let left = COLUMNS;
+    let right = -1;
     const redraw = (i) => {
       drawCell(i);
       const row = Math.floor(i / COLUMNS);
       top = Math.min(top, row);
       bottom = Math.max(bottom, row);
+      left = Math.min(left, i % COLUMNS);
+      right = Math.max(right, i % COLUMNS);
     };
     for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) redraw(i);
     if (cursor.visible && cursor.column >= 1 && cursor.column <= COLUMNS && cursor.row >= 1 && cursor.row <= ROWS)
       redraw((cursor.row - 1) * COLUMNS + cursor.column - 1);
     drawCursor();
-    if (bottom >= 0) context.putImageData(image, 0, 0, 0, top * CELL_H, WIDTH, (bottom - top + 1) * CELL_H);
+    if (bottom >= 0) {
+      context.putImageData(image, 0, 0, left * CELL_W, top * CELL_H, (right - left + 1) * CELL_W, (bottom - top + 1) * CELL_H);
+    }
   }
 
   function anyBlinking() {
