@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "platform/file_names.h"
@@ -41,11 +43,39 @@ std::string BoundUsageText(const std::string& bookName) {
          "Shows the book bound into this file. CHAPTER, a chapter number, opens that\n"
          "chapter at once, without the title screen and the menu.\n"
          "\n"
-         "  --help     show this text\n"
-         "  --version  show the version\n";
+         "  -h, --help  show this text\n"
+         "  --version   show the version\n";
 }
 
 namespace {
+
+// An argument that looks like an option: "--" and anything, or "-" and a
+// letter. A negative number or a plain word is not one.
+bool LooksLikeOption(const std::string& arg) {
+  if (arg.rfind("--", 0) == 0) return true;
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return arg.size() >= 2 && arg[0] == '-' && letter(arg[1]);
+}
+
+// The first argument that looks like an option and is none of the known
+// ones, if any.
+std::optional<std::string> UnknownOption(const std::vector<std::string>& args,
+                                         std::initializer_list<const char*> known) {
+  for (const std::string& arg : args) {
+    if (!LooksLikeOption(arg)) continue;
+    if (std::none_of(known.begin(), known.end(), [&](const char* k) { return arg == k; })) return arg;
+  }
+  return std::nullopt;
+}
+
+// An unknown option is refused with the usage, as a mistyped command line.
+Launch RefuseOption(const std::string& program, const std::string& option, const std::string& usage) {
+  Launch launch;
+  launch.action = Launch::Action::Refuse;
+  launch.text = program + ": unknown option " + QuotedName(option) + "\n" + usage;
+  launch.exitCode = kUsageError;
+  return launch;
+}
 
 // The start of the book in an open file, or nothing when it holds none or
 // cannot be read.
@@ -57,13 +87,14 @@ std::optional<int64_t> QuietBookStart(const BookStartFinder& findBookStart, OsFi
   }
 }
 
-// A bound book reads the book at its own end: only --help and --version are
-// its own options, every other argument goes to the reader. Found by its name
-// only, its file must hold a book at the bound offset to count as its own.
+// A bound book reads the book at its own end: only -h or --help and
+// --version are its own options, every other argument goes to the reader,
+// but one that looks like an option is refused. Found by its name only, its
+// file must hold a book at the bound offset to count as its own.
 Launch PlanBoundLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset, ProgramFile self,
                        const BookStartFinder& findBookStart, bool runCommandsSetting) {
   Launch launch;
-  if (!givenArgs.empty() && givenArgs[0] == "--help") {
+  if (!givenArgs.empty() && (givenArgs[0] == "--help" || givenArgs[0] == "-h")) {
     launch.action = Launch::Action::Usage;
     launch.text = BoundUsageText(PlainOrQuotedName(BaseName(self.path)));
     return launch;
@@ -72,6 +103,13 @@ Launch PlanBoundLaunch(const std::vector<std::string>& givenArgs, int64_t boundO
     launch.action = Launch::Action::Version;
     launch.text = VersionText();
     return launch;
+  }
+  // The consent option means nothing to a book that reads itself, but is
+  // no mistake: it goes to the reader as it always did.
+  if (const std::optional<std::string> unknown =
+          UnknownOption(givenArgs, {"--help", "-h", "--version", kRunCommandsOption})) {
+    const std::string name = PlainOrQuotedName(BaseName(self.path));
+    return RefuseOption(name, *unknown, BoundUsageText(name));
   }
   std::optional<int64_t> start = boundOffset;
   if (!self.exact && self.file.IsOpen()) start = QuietBookStart(findBookStart, self.file);
@@ -117,6 +155,8 @@ Launch PlanLaunch(const std::vector<std::string>& givenArgs, int64_t boundOffset
     launch.text = VersionText();
     return launch;
   }
+  if (const std::optional<std::string> unknown = UnknownOption(args, {"--help", "-h", "--version"}))
+    return RefuseOption("quire", *unknown, UsageText());
 
   const std::string& bookFile = args[0];
   const std::string path = AbsolutePath(bookFile);

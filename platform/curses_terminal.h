@@ -58,6 +58,7 @@ class CursesTerminal : public Terminal {
   uint32_t Ticks() override;
   void Sleep(int ms) override;
   bool ColourDisplay() const override;
+  void Bell() override;
   void Suspend() override;
   void Resume() override;
   void Shutdown() override;

@@ -61,14 +61,85 @@ TEST(PlanLaunch, BoundAndUnboundCommandLines) {
   const std::vector<LaunchCase> cases = {
       {"bound: the whole line is the reader's",
        5000,
-       {"-h", "x"},
+       {"-1", "x"},
        {},
        false,
        Action::Read,
        0,
        5000,
-       {"-h", "x"},
+       {"-1", "x"},
        ""},
+      {"bound: 0 and words are the reader's too",
+       5000,
+       {"0", "abc"},
+       {},
+       false,
+       Action::Read,
+       0,
+       5000,
+       {"0", "abc"},
+       ""},
+      {"bound -h is --help",
+       5000,
+       {"-h", "x"},
+       {},
+       false,
+       Action::Usage,
+       0,
+       0,
+       {},
+       "Usage: reader [CHAPTER]"},
+      {"bound: an unknown long option",
+       5000,
+       {"--bogus"},
+       {},
+       false,
+       Action::Refuse,
+       2,
+       0,
+       {},
+       "reader: unknown option '--bogus'\nUsage: reader [CHAPTER]"},
+      {"bound: an unknown letter option after a chapter",
+       5000,
+       {"2", "-x"},
+       {},
+       false,
+       Action::Refuse,
+       2,
+       0,
+       {},
+       "reader: unknown option '-x'"},
+      {"unbound: an unknown option first",
+       0,
+       {"--bogus"},
+       {},
+       false,
+       Action::Refuse,
+       2,
+       0,
+       {},
+       "quire: unknown option '--bogus'\nUsage: quire BOOKFILE"},
+      {"unbound: an unknown option after the book",
+       0,
+       {"book", "-q"},
+       77,
+       false,
+       Action::Refuse,
+       2,
+       0,
+       {},
+       "quire: unknown option '-q'"},
+      {"unbound: a negative chapter is the reader's",
+       0,
+       {"book", "-1"},
+       77,
+       false,
+       Action::Read,
+       0,
+       77,
+       {"-1"},
+       ""},
+      {"unbound: a book file named like a number", 0, {"-1"}, 77, false, Action::Read, 0, 77, {}, ""},
       {"bound --help names the book's own file",
        5000,
        {"--help"},
@@ -130,6 +201,7 @@ TEST(PlanLaunch, BoundAndUnboundCommandLines) {
   test::InScratchDir dir;
   std::ofstream(dir.File("reader")) << "x";
   std::ofstream(dir.File("book")) << "x";
+  std::ofstream(dir.File("-1")) << "x";
   for (const LaunchCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string asked;
@@ -150,7 +222,7 @@ TEST(PlanLaunch, BoundAndUnboundCommandLines) {
         EXPECT_TRUE(asked.empty());
       } else {
         // The book file stands for the program's own file, by its full path.
-        const std::string expected = (std::filesystem::current_path() / "book").string();
+        const std::string expected = (std::filesystem::current_path() / c.args[0]).string();
         EXPECT_EQ(launch.programPath, expected);
         EXPECT_EQ(asked, expected);
       }
@@ -364,8 +436,14 @@ TEST(PlanLaunch, NamesWithControlCharactersAreQuoted) {
     std::string textHas;
   };
   const std::vector<Case> cases = {
-      {"no book", 0, {evil + ".book"}, "quire: " + quoted.substr(0, quoted.size() - 1) + ".book' holds no Quire book\n"},
-      {"cannot read", 0, {evil + ".missing"}, "quire: cannot read " + quoted.substr(0, quoted.size() - 1) + ".missing': "},
+      {"no book",
+       0,
+       {evil + ".book"},
+       "quire: " + quoted.substr(0, quoted.size() - 1) + ".book' holds no Quire book\n"},
+      {"cannot read",
+       0,
+       {evil + ".missing"},
+       "quire: cannot read " + quoted.substr(0, quoted.size() - 1) + ".missing': "},
       {"bound --help", 900, {"--help"}, "Usage: " + quoted + " [CHAPTER]\n"},
   };
   for (const Case& c : cases) {
