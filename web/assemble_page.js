@@ -18,7 +18,7 @@ const parts = {
   '@QUIRE_FONT@': fs.readFileSync(font).toString('base64'),
   '@QUIRE_WASM@': zlib.deflateSync(fs.readFileSync(wasm), { level: 9 }).toString('base64'),
   '@QUIRE_HOST@': inScript(fs.readFileSync(host, 'utf8')),
-  '@QUIRE_READER@': zlib.deflateSync(fs.readFileSync(reader), { level: 9 }).toString('base64'),
+  '@QUIRE_READER@': inScript(fs.readFileSync(reader, 'utf8')),
 };
 let page = fs.readFileSync(template, 'utf8');
 for (const [marker, text] of Object.entries(parts)) {

@@ -1045,19 +1045,12 @@
 
   setUpTouchBar();
   layout();
-  // The reader's script, compressed at the end of the page, runs once it is
-  // unpacked. A page cut short has none, or half of one: it says so.
-  const incomplete = () => sayOnPage('This page is incomplete: the reader inside it did not start. ' +
-    'Copy or download the page again.');
-  document.addEventListener('DOMContentLoaded', () => {
-    const element = document.getElementById('quire-reader');
-    if (!element) return incomplete();
-    new Promise((resolve) => resolve(unpacked(element))).then((bytes) => {
-      const script = document.createElement('script');
-      script.textContent = new TextDecoder().decode(bytes);
-      document.body.appendChild(script);
-      if (typeof FS === 'undefined') incomplete();
-    }, incomplete);
+  // A page cut short has no reader's script, or half of one, which does
+  // not run: once the page has loaded without it, the page says so.
+  window.addEventListener('load', () => {
+    if (typeof FS === 'undefined' && !ended) {
+      sayOnPage('This page is incomplete: the reader inside it did not start. Copy or download the page again.');
+    }
   });
   // A click on the screen gives the reader the focus back, but for a
   // selection of its text.
