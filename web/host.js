@@ -72,7 +72,10 @@
     const bytes = decode64(element.textContent);
     element.textContent = '';
     if (element.dataset.encoding !== 'deflate') return Promise.resolve(bytes);
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
+    // (A stream of the bytes themselves: a Blob's would go through the
+    // browser's own process and back.)
+    const source = new ReadableStream({ start(controller) { controller.enqueue(bytes); controller.close(); } });
+    const stream = source.pipeThrough(new DecompressionStream('deflate'));
     return new Response(stream).arrayBuffer().then((buffer) => new Uint8Array(buffer));
   }
 
