@@ -155,8 +155,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "a.txt:7:81: warning: line of 81 characters: the 81st is kept, printed and saved, but never shown "
                   "(a page is 80 columns wide)\n"
                   "7 warnings\n"},
-        Authoring{"ACommandChapterIsNotChecked", kTwoChapters, {{"a.txt", "# run " + Repeat(75, 'x') + "\n|open\n"}},
+        Authoring{"ACommandChapterIsNotCheckedAsAPage", kTwoChapters, {{"a.txt", "# run " + Repeat(64, 'x') + "\n"}},
                   ""},
+        Authoring{"AHeadingAsFirstLineMakesACommandChapter", kTwoChapters,
+                  {{"a.txt", "# Black tea\n\nBlack tea is |oxidised.\n"}},
+                  "a.txt:1:1: warning: the first line makes chapter 1 a command chapter: 'Black tea' runs as a "
+                  "command and its 2 other lines are never shown\n"
+                  "1 warning\n"},
+        Authoring{"ACommandOver70CharactersIsAnErrorAsTheOpeningCommandIs",
+                  "opening_command = \"" + Repeat(71, 'o') + "\"\n" + kTwoChapters,
+                  {{"a.txt", "#!" + Repeat(71, 'c') + "\n"}},
+                  "book.toml:1:90: the opening command of 71 characters: at most 70\n"
+                  "a.txt:1:73: the command of chapter 1 of 71 characters: at most 70\n"
+                  "2 errors\n"},
         Authoring{"PastedCharacters", kTwoChapters,
                   {{"a.txt", "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x98s\xE2\x80\x99 a\xE2\x80\xA6 5\xE2\x82\xAC "
                              "1\xE2\x80\x93" "2\xC2\xA0x\n"}},

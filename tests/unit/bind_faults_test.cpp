@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
@@ -94,6 +95,64 @@ TEST_F(BindFaultsTest, AnOutputThatIsAnInputIsRefusedAndLeftAsItWas) {
   }
   // The inputs still bind.
   EXPECT_EQ(Bind(dir_.File("out")).code, 0);
+}
+
+// An output that exists and is no regular file (a FIFO, a device, a link to
+// either) is refused and left as it was; a link to a regular file, or to
+// where one is to be made, is written through, its target replaced in its
+// own folder.
+TEST_F(BindFaultsTest, AnOutputThatIsNoRegularFileIsRefusedAndALinkIsWrittenThrough) {
+  fs::create_directory(dir_.File("nodes"));
+  const std::string fifo = dir_.File("nodes/fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = dir_.File("nodes/mynull");
+  const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  fs::create_symlink("fifo", dir_.File("nodes/link-to-fifo"));
+  struct Refused {
+    std::string output;
+    const char* expected;
+    fs::file_type type;
+  };
+  std::vector<Refused> refused = {
+      {fifo, ": is a FIFO, not a regular file: a book is written only to a regular file or a new name",
+       fs::file_type::fifo},
+      {dir_.File("nodes/link-to-fifo"),
+       ": is a FIFO, not a regular file: a book is written only to a regular file or a new name",
+       fs::file_type::symlink},
+  };
+  if (haveDevice) {
+    refused.push_back({device, ": is a device, not a regular file: a book is written only to a regular file or a "
+                               "new name",
+                       fs::file_type::character});
+  }
+  for (const Refused& r : refused) {
+    const ToolRun run = Bind(r.output);
+    EXPECT_EQ(run.code, 1) << r.output;
+    EXPECT_NE(run.err.find(r.output + r.expected), std::string::npos) << run.err;
+    EXPECT_EQ(fs::symlink_status(r.output).type(), r.type) << r.output;
+  }
+  EXPECT_EQ(Entries(dir_.File("nodes")).size(), haveDevice ? 3u : 2u) << "a file was left behind";
+
+  // Links, relative and in a chain, to a file that exists and to one that
+  // does not yet: the links stay, the targets get the book.
+  fs::create_directory(dir_.File("books"));
+  fs::create_directory(dir_.File("links"));
+  WriteFileText(dir_.File("books/old"), "the book bound yesterday");
+  fs::create_symlink("../books/old", dir_.File("links/to-old"));
+  fs::create_symlink("to-old", dir_.File("links/chain"));
+  fs::create_symlink("../books/new", dir_.File("links/to-new"));
+  for (const char* link : {"links/to-old", "links/chain", "links/to-new"}) {
+    const ToolRun run = Bind(dir_.File(link));
+    ASSERT_EQ(run.code, 0) << link << ": " << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir_.File(link))) << link;
+    const std::string target = fs::canonical(dir_.File(link)).string();
+    const std::vector<uint8_t> bound = ReadFileBytes(target);
+    ASSERT_GT(bound.size(), 3000u) << link;
+    EXPECT_EQ(ReadU32(bound.data() + bound.size() - 4), IndependentSum(bound));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
+  }
+  EXPECT_EQ(Entries(dir_.File("books")), (std::vector<std::string>{"new", "old"}));
+  EXPECT_EQ(Entries(dir_.File("links")), (std::vector<std::string>{"chain", "to-new", "to-old"}));
 }
 
 TEST_F(BindFaultsTest, AFailedBindLeavesTheOldOutputAndNoTemporary) {

@@ -127,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"PacksOver50000", kOneFile, UnpackableText(), "a.txt:"},
         Refusal{"Chapters251", ManyChapters(251), "", "251 chapters: a book holds at most 250"},
         Refusal{"TitleLineOf71", "title_lines = [\"ok\", \"" + std::string(71, 't') + "\"]\n" + ManyChapters(2), "",
-                "book.toml:1:23: title line 2 of 71 characters: at most 70"},
+                "book.toml:1:93: title line 2 of 71 characters: at most 70"},
         Refusal{"ChapterTitleOf51", "[[chapter]]\ntitle = \"" + std::string(51, 'c') + "\"\ntext = \"\"\n", "",
-                "book.toml:2:10: a chapter title of 51 characters: at most 50"},
+                "book.toml:2:60: a chapter title of 51 characters: at most 50"},
         Refusal{"HeaderKeyInOneChapterBook", "box_style = 2\n" + ManyChapters(1), "",
                 "book.toml:1:1: a book of one chapter stores no book header, so 'box_style' cannot be set"},
         Refusal{"ColourOutOfRange", "[[chapter]]\ntext = \"\"\ntext_bg = 8\n", "",
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                 std::string(79, 'd'), "a.txt:1:79: line of 79 characters: the definition window shows at most 78"},
         Refusal{"WordOf31", ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"" +
                                 std::string(31, 'w') + "\"\ntext = \"d\"\n",
-                "", "book.toml:6:9: a dictionary word of 31 characters: at most 30"},
+                "", "book.toml:6:39: a dictionary word of 31 characters: at most 30"},
         Refusal{"BadToml", "[[chapter]\n", "", "book.toml:1:"}),
     test::CaseName{});
 

@@ -303,7 +303,13 @@ std::vector<uint8_t> BindBook(const ReaderImage& reader, const BookSource& book)
 }
 
 void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned mode) {
-  std::string temp = path + ".XXXXXX";
+  // Through a link to its target, in the target's folder, so that the rename
+  // replaces the target and leaves the link.
+  const std::string target = OutputTarget(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    Fail(path, 0, 0, "is not a regular file: a book is written only to a regular file or a new name");
+  std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail(path, 0, 0, std::string("cannot be written: ") + std::strerror(errno));
   auto fail = [&](const char* step) {
@@ -320,7 +326,7 @@ void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     ::unlink(temp.c_str());
     Fail(path, 0, 0, std::string("cannot be written (close): ") + std::strerror(err));
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     Fail(path, 0, 0, std::string("cannot be written (rename): ") + std::strerror(err));

@@ -17,6 +17,7 @@ struct TextSource {
   TextOrigin origin;                    // for messages
   std::vector<std::string> lines;       // code page 437 bytes, none holding 234
   std::vector<SourcePoint> lineStarts;  // where each line starts in origin.name
+  std::vector<SourcePoint> firstLine;   // where each byte of the first line comes from
 };
 
 struct ChapterSource {

@@ -69,6 +69,7 @@ class ManifestReader {
   void ChapterFields(const toml::table& table, ChapterRecord& record);
   ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired,
                         const ChapterRecord& defaults);
+  void CheckCommandChapter(const TextSource& text, const std::string& what);
   DictionarySource Dictionary(const toml::table& table);
   EntrySource DictionaryEntry(const toml::node& node, size_t number, std::set<std::string>& seen);
   void CheckShownWidth(const EntrySource& entry);
@@ -285,6 +286,7 @@ TextSource ManifestReader::Text(const toml::table& table, const toml::node& owne
   ConvertedText converted = ConvertText(*utf8, source.origin, limits, conversion_);
   source.lines = std::move(converted.lines);
   source.lineStarts = std::move(converted.lineStarts);
+  source.firstLine = std::move(converted.firstLine);
   return source;
 }
 
@@ -374,7 +376,30 @@ ChapterSource ManifestReader::Chapter(const toml::table& table, size_t number, b
     const toml::node* named = table.get("file") != nullptr ? table.get("file") : table.get("text");
     WarnAt(*named, what + " has no lines: its page is empty");
   }
+  CheckCommandChapter(chapter.text, what);
   return chapter;
+}
+
+// A chapter whose first line begins with '#' runs that line from its third
+// character as a command and shows nothing: a heading written as "# Title"
+// does that too, so the other lines it hides are told; and the reader runs
+// at most 70 characters of the command, as of the opening command.
+void ManifestReader::CheckCommandChapter(const TextSource& text, const std::string& what) {
+  if (text.lines.empty() || text.lines[0].empty() || text.lines[0][0] != '#') return;
+  const std::string& first = text.lines[0];
+  const std::string command = first.size() > 2 ? first.substr(2) : std::string();
+  const size_t skipped = 2;  // '#' and the character after it
+  if (command.size() > static_cast<size_t>(kMaxTitleLine) && text.firstLine.size() == first.size()) {
+    diagnostics_.Error(text.origin.name, text.firstLine[skipped + kMaxTitleLine],
+                       "the command of " + what + " of " + std::to_string(command.size()) +
+                           " characters: at most " + std::to_string(kMaxTitleLine));
+  }
+  const size_t others = text.lines.size() - 1;
+  if (others == 0) return;
+  diagnostics_.Warning(text.origin.name, text.lineStarts[0],
+                       "the first line makes " + what + " a command chapter: '" + Cp437BytesToUtf8(command) +
+                           "' runs as a command and its " + Thousands(others) +
+                           (others == 1 ? " other line is never shown" : " other lines are never shown"));
 }
 
 // A definition that is shown must fit the window inside the screen; one

@@ -231,6 +231,9 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
                             limits.what + " holds at most " + std::to_string(limits.maxLineLength));
     }
     text.lineStarts.push_back(places.At(start));
+    if (index == 0) {
+      for (const size_t offset : line.offsets) text.firstLine.push_back(places.At(offset));
+    }
     text.lines.push_back(line.bytes);
     if (limits.shownOnPages) shown.push_back(std::move(line));
     start = next;
@@ -268,7 +271,7 @@ std::optional<std::string> StringToCp437(std::string_view utf8, const TextOrigin
   const ConvertedLine line =
       ConvertLine(utf8, 0, utf8.size(), places, origin.name, allowLineEnd, false, conversion);
   if (line.bytes.size() > maxLength) {
-    conversion.diagnostics().Error(origin.name, places.At(0),
+    conversion.diagnostics().Error(origin.name, places.At(line.offsets[maxLength]),
                                    std::string(what) + " of " + std::to_string(line.bytes.size()) +
                                        " characters: at most " + std::to_string(maxLength));
   }
