@@ -5,8 +5,11 @@
 // when there is an error.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/bind/diagnostics.h"
 
 #include "support/bind_runs.h"
 #include "support/case_name.h"
@@ -60,6 +63,15 @@ TEST_P(AuthoringTest, TellsEachMistakeAtItsPlace) {
 
 std::string Repeat(size_t n, char c) { return std::string(n, c); }
 
+// One message as the tool prints it off a terminal: its place and kind, the
+// source line, and a caret under the column (each character of these lines
+// takes one column).
+std::string Says(const std::string& file, long line, long column, const std::string& kind,
+                 const std::string& message, const std::string& source) {
+  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + kind + ": " + message + "\n" +
+         source + "\n" + std::string(static_cast<size_t>(column - 1), ' ') + "^\n";
+}
+
 std::string ManyBadLines(size_t n) {
   std::string text;
   for (size_t i = 0; i < n; ++i) text += "x\xE2\x84\xA2\n";  // U+2122, no code page 437 form
@@ -69,9 +81,21 @@ std::string ManyBadLines(size_t n) {
 std::string ExpectedManyBadLines(size_t n, size_t shown) {
   std::string text;
   for (size_t i = 1; i <= shown; ++i) {
-    text += "a.txt:" + std::to_string(i) + ":2: character '\xE2\x84\xA2' (U+2122) has no code page 437 form\n";
+    text += Says("a.txt", static_cast<long>(i), 2, "error", "character '\xE2\x84\xA2' (U+2122) has no code page 437 form",
+                 "x\xE2\x84\xA2");
   }
   return text + "(" + std::to_string(n - shown) + " more errors not shown)\n" + std::to_string(n) + " errors\n";
+}
+
+// A line of the characters word processors paste, and the error for one.
+const std::string kPastedLine =
+    "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x98s\xE2\x80\x99 a\xE2\x80\xA6 5\xE2\x82\xAC 1\xE2\x80\x93" "2\xC2\xA0x\n";
+
+std::string Pasted(long column, const std::string& c, const std::string& code, const std::string& plain) {
+  return Says("a.txt", 1, column, "error",
+              "character '" + c + "' (" + code + ") has no code page 437 form; write '" + plain +
+                  "' instead, or bind with --ascii-fallback",
+              kPastedLine.substr(0, kPastedLine.size() - 1));
 }
 
 const std::string kTwoChapters = "[[chapter]]\ntitle = \"A\"\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n";
@@ -83,55 +107,160 @@ INSTANTIATE_TEST_SUITE_P(
                   "titel_lines = [\"x\"]\npositions_enabled = true\n[[chapter]]\ntitle = \"A\"\nfile = \"a.txt\"\n"
                   "titel = \"x\"\n[[chapter]]\ntitle = \"B\"\nfile = \"absent.txt\"\nbox_style = 2\n",
                   {{"a.txt", "fine\nan \xE2\x80\x94 dash\n" + Repeat(82, 'y') + "\n"}},
-                  "book.toml:1:1: unknown key 'titel_lines'; did you mean 'title_lines'?\n"
-                  "book.toml:2:1: 'positions_enabled' belongs in [[chapter]] or [chapter_defaults]\n"
-                  "book.toml:6:1: unknown key 'titel' in chapter 1; did you mean 'title'?\n"
-                  "book.toml:9:8: absent.txt: cannot be read: no such file or directory\n"
-                  "book.toml:10:1: 'box_style' belongs at the top of the manifest, before its first table\n"
-                  "a.txt:2:4: character '\xE2\x80\x94' (U+2014) has no code page 437 form; write '-' instead, or "
-                  "bind with --ascii-fallback\n"
-                  "a.txt:3:82: line of 82 characters: a line of a chapter holds at most 81\n"
-                  "7 errors\n"},
+                  Says("book.toml", 1, 1, "error", "unknown key 'titel_lines'; did you mean 'title_lines'?",
+                       "titel_lines = [\"x\"]") +
+                      Says("book.toml", 2, 1, "error", "'positions_enabled' belongs in [[chapter]] or [chapter_defaults]",
+                           "positions_enabled = true") +
+                      Says("book.toml", 6, 1, "error", "unknown key 'titel' in chapter 1; did you mean 'title'?",
+                           "titel = \"x\"") +
+                      Says("book.toml", 9, 8, "error", "absent.txt: cannot be read: no such file or directory",
+                           "file = \"absent.txt\"") +
+                      Says("book.toml", 10, 1, "error",
+                           "'box_style' belongs at the top of the manifest, before its first table", "box_style = 2") +
+                      Says("a.txt", 2, 4, "error",
+                           "character '\xE2\x80\x94' (U+2014) has no code page 437 form; write '-' instead, or bind "
+                           "with --ascii-fallback",
+                           "an \xE2\x80\x94 dash") +
+                      Says("a.txt", 3, 82, "error", "line of 82 characters: a line of a chapter holds at most 81",
+                           Repeat(82, 'y')) +
+                      "7 errors\n"},
         Authoring{"KeysInTheOtherTables",
                   "[chapter_defaults]\ntext_colour = 1\ntitle = \"x\"\n[[chapter]]\ntext = \"\"\n[dictionary]\n"
                   "window_fb = 1\n[[dictionary.entry]]\nwrod = \"w\"\nword = \"w\"\ntext = \"d\"\nhyper_fg = 1\n",
                   {},
-                  "book.toml:2:1: unknown key 'text_colour' in [chapter_defaults]\n"
-                  "book.toml:3:1: 'title' belongs in [[chapter]]\n"
-                  "book.toml:5:8: warning: chapter 1 has no lines: its page is empty\n"
-                  "book.toml:7:1: unknown key 'window_fb' in [dictionary]; did you mean 'window_fg'?\n"
-                  "book.toml:9:1: unknown key 'wrod' in dictionary entry 1; did you mean 'word'?\n"
-                  "book.toml:12:1: 'hyper_fg' belongs in [[chapter]] or [chapter_defaults]\n"
-                  "5 errors, 1 warning\n"},
+                  Says("book.toml", 2, 1, "error", "unknown key 'text_colour' in [chapter_defaults]", "text_colour = 1") +
+                      Says("book.toml", 3, 1, "error", "'title' belongs in [[chapter]]", "title = \"x\"") +
+                      Says("book.toml", 5, 8, "warning", "chapter 1 has no lines: its page is empty", "text = \"\"") +
+                      Says("book.toml", 7, 1, "error", "unknown key 'window_fb' in [dictionary]; did you mean 'window_fg'?",
+                           "window_fb = 1") +
+                      Says("book.toml", 9, 1, "error", "unknown key 'wrod' in dictionary entry 1; did you mean 'word'?",
+                           "wrod = \"w\"") +
+                      Says("book.toml", 12, 1, "error", "'hyper_fg' belongs in [[chapter]] or [chapter_defaults]",
+                           "hyper_fg = 1") +
+                      "5 errors, 1 warning\n"},
+        Authoring{"AMisspeltKeyIsToldOnceWithoutItsFollowOns",
+                  "[[chapters]]\ntitle = \"A\"\n", {},
+                  Says("book.toml", 1, 3, "error", "unknown key 'chapters'; did you mean 'chapter'?", "[[chapters]]") +
+                      "1 error\n"},
+        Authoring{"MisspeltKeysOfAChapterAndAnEntryAreToldOnce",
+                  "[[chapter]]\ntitel = \"A\"\nfiel = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"|w|\"\n"
+                  "[dictonary]\n",
+                  {},
+                  Says("book.toml", 2, 1, "error", "unknown key 'titel' in chapter 1; did you mean 'title'?",
+                       "titel = \"A\"") +
+                      Says("book.toml", 3, 1, "error", "unknown key 'fiel' in chapter 1; did you mean 'file'?",
+                           "fiel = \"a.txt\"") +
+                      Says("book.toml", 7, 2, "error", "unknown key 'dictonary'; did you mean 'dictionary'?",
+                           "[dictonary]") +
+                      "3 errors\n"},
         Authoring{"DefinitionsInsideTheManifestAtTheirPlace",
                   "[[chapter]]\ntext = \"|tea| and |milk|\"\n[dictionary]\n[[dictionary.entry]]\nword = \"tea\"\n"
                   "text = \"\"\"\nfirst line\nsecond \xE2\x84\xA2 here\n\"\"\"\n[[dictionary.entry]]\nword = \"milk\"\n"
                   "text = \"one\\ntwo \\u2122 \xE2\x84\xA2\"\n",
                   {},
-                  "book.toml:8:8: character '\xE2\x84\xA2' (U+2122) has no code page 437 form\n"
-                  "book.toml:12:18: character '\xE2\x84\xA2' (U+2122) has no code page 437 form\n"
-                  "book.toml:12:25: character '\xE2\x84\xA2' (U+2122) has no code page 437 form\n"
-                  "3 errors\n"},
+                  Says("book.toml", 8, 8, "error", "character '\xE2\x84\xA2' (U+2122) has no code page 437 form",
+                       "second \xE2\x84\xA2 here") +
+                      Says("book.toml", 12, 18, "error", "character '\xE2\x84\xA2' (U+2122) has no code page 437 form",
+                           "text = \"one\\ntwo \\u2122 \xE2\x84\xA2\"") +
+                      Says("book.toml", 12, 25, "error", "character '\xE2\x84\xA2' (U+2122) has no code page 437 form",
+                           "text = \"one\\ntwo \\u2122 \xE2\x84\xA2\"") +
+                      "3 errors\n"},
         Authoring{"ChapterWithSingleBrackets", "# one chapter\n\n  [chapter]\ntitle = \"A\"\ntext = \"a\"\n", {},
-                  "book.toml:3:3: each chapter is a [[chapter]] table: write [[chapter]], with double brackets\n"
-                  "1 error\n"},
+                  Says("book.toml", 3, 3, "error",
+                       "each chapter is a [[chapter]] table: write [[chapter]], with double brackets", "  [chapter]") +
+                      "1 error\n"},
         Authoring{"TwoChaptersWithSingleBrackets", "[chapter]\ntitle = \"A\"\ntext = \"a\"\n[chapter]\ntitle = \"B\"\n",
                   {},
-                  "book.toml:1:1: each chapter is a [[chapter]] table: write [[chapter]], with double brackets\n"
-                  "1 error\n"},
+                  Says("book.toml", 1, 1, "error",
+                       "each chapter is a [[chapter]] table: write [[chapter]], with double brackets", "[chapter]") +
+                      "1 error\n"},
         Authoring{"EntryWithSingleBrackets", "[[chapter]]\ntext = \"a\"\n[dictionary]\n[dictionary.entry]\nword = \"w\"\n",
                   {},
-                  "book.toml:4:1: each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], "
-                  "with double brackets\n"
-                  "1 error\n"},
-        Authoring{"KeySetTwice", "[[chapter]]\ntext = \"a\"\ntext = \"b\"\n", {},
-                  "book.toml:3:8: 'text' is set twice in this table\n1 error\n"},
-        Authoring{"OtherTomlMistakesInTheParsersWords", "[[chapter]]\ntext = \"a\\qb\"\n", {},
-                  "book.toml:2:11: TOML: unknown escape sequence '\\q' (in a string)\n1 error\n"},
+                  Says("book.toml", 4, 1, "error",
+                       "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with double "
+                       "brackets",
+                       "[dictionary.entry]") +
+                      "1 error\n"},
+        Authoring{"KeySetTwiceSaysWhereItWasSetFirst", "[[chapter]]\ntext = \"a\"\ntitle = \"T\"\n  text = \"b\"\n", {},
+                  Says("book.toml", 4, 3, "error", "'text' is set twice in this table", "  text = \"b\"") +
+                      Says("book.toml", 2, 1, "note", "first set here", "text = \"a\"") + "1 error\n"},
+        Authoring{"TableSetTwiceSaysWhereItWasSetFirst",
+                  "[chapter_defaults]\ntext_fg = 1\n[[chapter]]\ntext = \"a\"\n[chapter_defaults]\n", {},
+                  Says("book.toml", 5, 1, "error", "table [chapter_defaults] is set twice", "[chapter_defaults]") +
+                      Says("book.toml", 1, 1, "note", "first set here", "[chapter_defaults]") + "1 error\n"},
+        Authoring{"AWordTwiceSaysWhereItWasFirst",
+                  "[[chapter]]\ntext = \"|w|\"\n[dictionary]\n[[dictionary.entry]]\nword = \"w\"\ntext = \"1\"\n"
+                  "[[dictionary.entry]]\nword = \"W\"\ntext = \"2\"\n",
+                  {},
+                  Says("book.toml", 8, 8, "warning", "'W' is in the dictionary twice: the reader finds the last of them",
+                       "word = \"W\"") +
+                      Says("book.toml", 5, 8, "note", "first set here", "word = \"w\"") + "1 warning\n"},
+        Authoring{"AnUnknownEscape", "[[chapter]]\ntext = \"a\\qb\"\n", {},
+                  Says("book.toml", 2, 11, "error",
+                       "'\\q' is no escape: write \\\\ for a backslash, or quote with '...', which takes no escapes",
+                       "text = \"a\\qb\"") +
+                      "1 error\n"},
         Authoring{"StringNotClosed", "[[chapter]]\ntitle = \"Green tea\ntext = \"a\"\n", {},
-                  "book.toml:2:9: the string that starts here is not closed\n1 error\n"},
+                  Says("book.toml", 2, 9, "error", "the string that starts here is not closed", "title = \"Green tea") +
+                      "1 error\n"},
         Authoring{"LongStringNotClosed", "# \"quoted\" in a comment\n[[chapter]]\ntitle = 'A'\ntext = \"\"\"\nline\n", {},
-                  "book.toml:4:8: the string that starts here is not closed\n1 error\n"},
+                  Says("book.toml", 4, 8, "error", "the string that starts here is not closed", "text = \"\"\"") +
+                      "1 error\n"},
+        Authoring{"TableHeaderNotClosedAtItsBracket", "[[chapter]]\ntext = \"a\"\n  [dictionary\n", {},
+                  Says("book.toml", 3, 3, "error", "this table header is not closed: write [dictionary]",
+                       "  [dictionary") +
+                      "1 error\n"},
+        Authoring{"ListNotClosedAtItsBracket", "title_lines = [\"a\",\n  \"b\"\n[[chapter]]\ntext = \"a\"\n", {},
+                  Says("book.toml", 1, 15, "error", "this '[' is not closed: end the list with ']'",
+                       "title_lines = [\"a\",") +
+                      "1 error\n"},
+        Authoring{"AStringWithoutQuotes", "[[chapter]]\ntitle = Green tea # the first\ntext = \"a\"\n", {},
+                  Says("book.toml", 2, 9, "error", "a string needs quotes: write \"Green tea\"",
+                       "title = Green tea # the first") +
+                      "1 error\n"},
+        Authoring{"CommentsStartWithAHash", "// the tea book\n[[chapter]]\ntext = \"a\"\n", {},
+                  Says("book.toml", 1, 1, "error", "comments start with '#': write # in place of '//'",
+                       "// the tea book") +
+                      "1 error\n"},
+        Authoring{"TrueInSmallLetters", "[[chapter]]\ntext = \"a\"\nprint_enabled = True\n", {},
+                  Says("book.toml", 3, 17, "error", "write true, not True: true and false are written in small letters",
+                       "print_enabled = True") +
+                      "1 error\n"},
+        Authoring{"AManifestThatIsNoUtf8", "[[chapter]]\ntitle = \"Caf\xE9\"\ntext = \"a\"\n", {},
+                  Says("book.toml", 2, 13, "error", "byte 0xE9 is not UTF-8: save the file as UTF-8",
+                       "title = \"Caf\xEF\xBF\xBD\"") +
+                      "1 error\n"},
+        Authoring{"AColonForAnEqualsSign", "[[chapter]]\ntext: \"a\"\n", {},
+                  Says("book.toml", 2, 5, "error", "write '=' between a key and its value, not ':'", "text: \"a\"") +
+                      "1 error\n"},
+        Authoring{"OtherTomlMistakesInPlainWords", "[[chapter]]\ntext = \"a\"\nx = 0x\n", {},
+                  Says("book.toml", 3, 7, "error", "TOML: expected digit, found '\\n' (in a hexadecimal integer)",
+                       "x = 0x") +
+                      "1 error\n"},
+        Authoring{"WrongValuesSayWhatWasFoundAndWhatIsAllowed",
+                  "box_fg = \"white\"\nbox_bg = \"white\"\ntitle_align = \"left\"\n[[chapter]]\ntitle = 1\n"
+                  "text = \"a\"\nprint_enabled = \"yes\"\ntext_fg = 1.5\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n",
+                  {},
+                  Says("book.toml", 1, 10, "error", "'box_fg' is the string \"white\": a colour is a number 0 to 15; white is 15",
+                       "box_fg = \"white\"") +
+                      Says("book.toml", 2, 10, "error",
+                           "'box_bg' is the string \"white\": a background colour is a number 0 to 7; white is 15, which "
+                           "only a foreground can be",
+                           "box_bg = \"white\"") +
+                      Says("book.toml", 3, 15, "error",
+                           "'title_align' is the string \"left\": it is a whole number 0 to 2", "title_align = \"left\"") +
+                      Says("book.toml", 5, 9, "error", "'title' is 1: it must be a string, in quotes", "title = 1") +
+                      Says("book.toml", 7, 17, "error", "'print_enabled' is the string \"yes\": write true or false",
+                           "print_enabled = \"yes\"") +
+                      Says("book.toml", 8, 11, "error",
+                           "'text_fg' is a number with a fraction: a colour is a number 0 to 15", "text_fg = 1.5") +
+                      "6 errors\n"},
+        Authoring{"AChapterOverItsLinesSaysByHowMany", kTwoChapters, {{"a.txt", Repeat(800, '\n') + "last"}},
+                  Says("a.txt", 791, 1, "error",
+                       "line 791 is one too many: a chapter holds at most 790 lines, and this one has 801 (11 too "
+                       "many)",
+                       "") +
+                      "1 error\n"},
         Authoring{"WarningsOfWhatTheReaderDoesNotShow",
                   "box_style = 10\nmenu_frame_style = 5\n" + kTwoChapters, {{"a.txt",
                       "an |unclosed bar\n"
@@ -140,68 +269,81 @@ INSTANTIATE_TEST_SUITE_P(
                       "|" + Repeat(31, 'c') + "| nor this\n"
                       "~a literal line shows its | bar\n" +
                       Repeat(80, 'e') + "\n" + Repeat(81, 'f') + "\n"}},
-                  "book.toml:1:13: warning: 'box_style' 10 draws the frame with the character 5 ('\xE2\x99\xA3'); the "
-                  "frames are 0 blank, 1 single line, 2 double line, 3 and 4 mixed, and 5 to 9 the same with a "
-                  "shadow\n"
-                  "book.toml:2:20: warning: 'menu_frame_style' 5 draws the frame with the character 5 "
-                  "('\xE2\x99\xA3'); the frames are 0 blank, 1 single line, 2 double line, 3 and 4 mixed\n"
-                  "a.txt:1:4: warning: this bar opens a hypertext word that is not closed on its line: the bar shows "
-                  "as a blank and the line marks no word\n"
-                  "a.txt:2: warning: hypertext word '" + Repeat(29, 'a') + "' but the book has no dictionary\n"
-                  "a.txt:3:1: warning: 30 characters between the bars: a hypertext word has at most 29, so the line "
-                  "marks none and the second bar shows\n"
-                  "a.txt:4:1: warning: 31 characters between the bars: a hypertext word has at most 29, so the line "
-                  "marks none and the second bar shows\n"
-                  "a.txt:7:81: warning: line of 81 characters: the 81st is kept, printed and saved, but never shown "
-                  "(a page is 80 columns wide)\n"
-                  "7 warnings\n"},
+                  Says("book.toml", 1, 13, "warning",
+                       "'box_style' 10 draws the frame with the character 5 ('\xE2\x99\xA3'); the frames are 0 blank, 1 "
+                       "single line, 2 double line, 3 and 4 mixed, and 5 to 9 the same with a shadow",
+                       "box_style = 10") +
+                      Says("book.toml", 2, 20, "warning",
+                           "'menu_frame_style' 5 draws the frame with the character 5 ('\xE2\x99\xA3'); the frames are 0 "
+                           "blank, 1 single line, 2 double line, 3 and 4 mixed",
+                           "menu_frame_style = 5") +
+                      Says("a.txt", 1, 4, "warning",
+                           "this bar opens a hypertext word that is not closed on its line: the bar shows as a blank and "
+                           "the line marks no word",
+                           "an |unclosed bar") +
+                      "a.txt:2: warning: hypertext word '" + Repeat(29, 'a') + "' but the book has no dictionary\n"
+                      "|" + Repeat(29, 'a') + "| is marked\n" +
+                      Says("a.txt", 3, 1, "warning",
+                           "30 characters between the bars: a hypertext word has at most 29, so the line marks none and "
+                           "the second bar shows",
+                           "|" + Repeat(30, 'b') + "| is not") +
+                      Says("a.txt", 4, 1, "warning",
+                           "31 characters between the bars: a hypertext word has at most 29, so the line marks none and "
+                           "the second bar shows",
+                           "|" + Repeat(31, 'c') + "| nor this") +
+                      Says("a.txt", 7, 81, "warning",
+                           "line of 81 characters: the 81st is kept, printed and saved, but never shown (a page is 80 "
+                           "columns wide)",
+                           Repeat(81, 'f')) +
+                      "7 warnings\n"},
         Authoring{"ACommandChapterIsNotCheckedAsAPage", kTwoChapters, {{"a.txt", "# run " + Repeat(64, 'x') + "\n"}},
                   ""},
         Authoring{"AHeadingAsFirstLineMakesACommandChapter", kTwoChapters,
                   {{"a.txt", "# Black tea\n\nBlack tea is |oxidised.\n"}},
-                  "a.txt:1:1: warning: the first line makes chapter 1 a command chapter: 'Black tea' runs as a "
-                  "command and its 2 other lines are never shown\n"
-                  "1 warning\n"},
+                  Says("a.txt", 1, 1, "warning",
+                       "the first line makes chapter 1 a command chapter: 'Black tea' runs as a command and its 2 other "
+                       "lines are never shown",
+                       "# Black tea") +
+                      "1 warning\n"},
         Authoring{"ACommandOver70CharactersIsAnErrorAsTheOpeningCommandIs",
                   "opening_command = \"" + Repeat(71, 'o') + "\"\n" + kTwoChapters,
                   {{"a.txt", "#!" + Repeat(71, 'c') + "\n"}},
-                  "book.toml:1:90: the opening command of 71 characters: at most 70\n"
-                  "a.txt:1:73: the command of chapter 1 of 71 characters: at most 70\n"
-                  "2 errors\n"},
-        Authoring{"PastedCharacters", kTwoChapters,
-                  {{"a.txt", "\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x98s\xE2\x80\x99 a\xE2\x80\xA6 5\xE2\x82\xAC "
-                             "1\xE2\x80\x93" "2\xC2\xA0x\n"}},
-                  "a.txt:1:1: character '\xE2\x80\x9C' (U+201C) has no code page 437 form; write '\"' instead, or bind "
-                  "with --ascii-fallback\n"
-                  "a.txt:1:3: character '\xE2\x80\x9D' (U+201D) has no code page 437 form; write '\"' instead, or bind "
-                  "with --ascii-fallback\n"
-                  "a.txt:1:5: character '\xE2\x80\x98' (U+2018) has no code page 437 form; write ''' instead, or bind "
-                  "with --ascii-fallback\n"
-                  "a.txt:1:7: character '\xE2\x80\x99' (U+2019) has no code page 437 form; write ''' instead, or bind "
-                  "with --ascii-fallback\n"
-                  "a.txt:1:10: character '\xE2\x80\xA6' (U+2026) has no code page 437 form; write '...' instead, or "
-                  "bind with --ascii-fallback\n"
-                  "a.txt:1:13: character '\xE2\x82\xAC' (U+20AC) has no code page 437 form; write 'EUR' instead, or "
-                  "bind with --ascii-fallback\n"
-                  "a.txt:1:16: character '\xE2\x80\x93' (U+2013) has no code page 437 form; write '-' instead, or bind "
-                  "with --ascii-fallback\n"
-                  "a.txt:1:18: warning: character a non-breaking space (U+00A0) is byte 255, which shows as a blank "
-                  "but is none to find or to break at; write ' ' instead, or bind with --ascii-fallback\n"
-                  "7 errors, 1 warning\n"},
+                  Says("book.toml", 1, 90, "error", "the opening command of 71 characters: at most 70",
+                       "opening_command = \"" + Repeat(71, 'o') + "\"") +
+                      Says("a.txt", 1, 73, "error", "the command of chapter 1 of 71 characters: at most 70",
+                           "#!" + Repeat(71, 'c')) +
+                      "2 errors\n"},
+        Authoring{"PastedCharacters", kTwoChapters, {{"a.txt", kPastedLine}},
+                  Pasted(1, "\xE2\x80\x9C", "U+201C", "\"") + Pasted(3, "\xE2\x80\x9D", "U+201D", "\"") +
+                      Pasted(5, "\xE2\x80\x98", "U+2018", "'") + Pasted(7, "\xE2\x80\x99", "U+2019", "'") +
+                      Pasted(10, "\xE2\x80\xA6", "U+2026", "...") + Pasted(13, "\xE2\x82\xAC", "U+20AC", "EUR") +
+                      Pasted(16, "\xE2\x80\x93", "U+2013", "-") +
+                      Says("a.txt", 1, 18, "warning",
+                           "character a non-breaking space (U+00A0) is byte 255, which shows as a blank but is none to "
+                           "find or to break at; write ' ' instead, or bind with --ascii-fallback",
+                           kPastedLine.substr(0, kPastedLine.size() - 1)) +
+                      "7 errors, 1 warning\n"},
         Authoring{"AsciiFallbackReplacesWithOneWarningEach", kTwoChapters,
                   {{"a.txt", "\xE2\x80\x94one\xE2\x80\x94\n\xE2\x80\x94two\xE2\x80\x94 \xE2\x80\x9C\n"
                              "three\xC2\xA0\xC2\xA0x\n"}},
-                  "a.txt:1:1: warning: character '\xE2\x80\x94' (U+2014) replaced by '-' (--ascii-fallback), here and "
-                  "3 more times\n"
-                  "a.txt:2:7: warning: character '\xE2\x80\x9C' (U+201C) replaced by '\"' (--ascii-fallback)\n"
-                  "a.txt:3:6: warning: character a non-breaking space (U+00A0) replaced by ' ' (--ascii-fallback), "
-                  "here and 1 more time\n"
-                  "3 warnings\n",
+                  Says("a.txt", 1, 1, "warning",
+                       "character '\xE2\x80\x94' (U+2014) replaced by '-' (--ascii-fallback), here and 3 more times",
+                       "\xE2\x80\x94one\xE2\x80\x94") +
+                      Says("a.txt", 2, 7, "warning", "character '\xE2\x80\x9C' (U+201C) replaced by '\"' (--ascii-fallback)",
+                           "\xE2\x80\x94two\xE2\x80\x94 \xE2\x80\x9C") +
+                      Says("a.txt", 3, 6, "warning",
+                           "character a non-breaking space (U+00A0) replaced by ' ' (--ascii-fallback), here and 1 more "
+                           "time",
+                           "three\xC2\xA0\xC2\xA0x") +
+                      "3 warnings\n",
                   true},
         Authoring{"FontAtItsKey", "font = \"absent.psf\"\n" + kTwoChapters + "[dictionary]\n", {{"a.txt", "a\n"}},
-                  "book.toml:1:8: absent.psf: cannot be read: no such file or directory\n1 error\n"},
+                  Says("book.toml", 1, 8, "error", "absent.psf: cannot be read: no such file or directory",
+                       "font = \"absent.psf\"") +
+                      "1 error\n"},
         Authoring{"FontThatIsNoPsf", "font = \"a.txt\"\n" + kTwoChapters, {{"a.txt", "a\n"}},
-                  "book.toml:1:8: a.txt: not a PSF font (version 1 or 2)\n1 error\n"},
+                  Says("book.toml", 1, 8, "error", "a.txt: not a PSF font (version 1 or 2)", "font = \"a.txt\"") +
+                      "1 error\n"},
         Authoring{"AtMostFiftyErrorsShown", kTwoChapters, {{"a.txt", ManyBadLines(60)}},
                   ExpectedManyBadLines(60, 50)}),
     test::CaseName{});
@@ -211,6 +353,90 @@ std::string WithCommas(size_t n) {
   std::string digits = std::to_string(n);
   for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
   return digits;
+}
+
+// The source line under a message and its caret: tabs to blanks at stops of
+// 8, control characters as their pictures, bytes that are no UTF-8 as
+// U+FFFD; a line wider than a screen cut around the column.
+TEST(BindMessages, TheSourceLineAndItsCaret) {
+  struct Case {
+    const char* name;
+    std::string line;
+    long column;
+    std::string shown;
+    std::string caret;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "abc", 2, "abc", " ^"},
+      {"past the end", "abc", 4, "abc", "   ^"},
+      {"tabs", "\tx\ty", 4, "        x       y", "                ^"},
+      {"wide characters count one", "\xE2\x84\xA2\xE2\x84\xA2x", 3, "\xE2\x84\xA2\xE2\x84\xA2x", "  ^"},
+      {"an escape", "a\x1B[2Jb", 6, "a\xE2\x90\x9B[2Jb", "     ^"},
+      {"delete and a C1 control", "\x7F\xC2\x9B", 2, "\xE2\x90\xA1\xEF\xBF\xBD", " ^"},
+      {"no UTF-8", "a\xE9z", 3, "a\xEF\xBF\xBDz", "  ^"},
+      {"no column", "abc", 0, "abc", ""},
+      {"long", std::string(100, 'a') + std::string(100, 'b') + std::string(100, 'c'), 151,
+       "..." + std::string(30, 'a') + std::string(100, 'b') + std::string(30, 'c') + "...",
+       std::string(3 + 80, ' ') + "^"},
+  };
+  for (const Case& c : cases) {
+    const auto [shown, caret] = bind::SourceAndCaret(c.line, c.column);
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_EQ(caret, c.caret) << c.name;
+  }
+}
+
+TEST(BindMessages, InColourAsACompilerPrintsThem) {
+  bind::Diagnostics d;
+  d.NoteFile("b.toml");
+  d.NoteSource("b.toml", "x = 1\nx = 2\n");
+  d.Error("b.toml", {2, 1}, "'x' is set twice in this table", {{"b.toml", {1, 1}, "first set here"}});
+  d.Warning("b.toml", {2, 5}, "a warning");
+  d.Error("", {}, "no reader");
+  std::ostringstream plain, colour;
+  d.Print(plain);
+  d.Print(colour, true);
+  EXPECT_EQ(plain.str(),
+            "b.toml:2:1: error: 'x' is set twice in this table\nx = 2\n^\n"
+            "b.toml:1:1: note: first set here\nx = 1\n^\n"
+            "b.toml:2:5: warning: a warning\nx = 2\n    ^\n"
+            "quire-bind: error: no reader\n"
+            "2 errors, 1 warning\n");
+  EXPECT_EQ(colour.str(),
+            "\x1B[1mb.toml:2:1: \x1B[1;31merror:\x1B[0m\x1B[1m 'x' is set twice in this table\x1B[0m\nx = 2\n"
+            "\x1B[1;32m^\x1B[0m\n"
+            "\x1B[1mb.toml:1:1: \x1B[1;36mnote:\x1B[0m\x1B[1m first set here\x1B[0m\nx = 1\n\x1B[1;32m^\x1B[0m\n"
+            "\x1B[1mb.toml:2:5: \x1B[1;35mwarning:\x1B[0m\x1B[1m a warning\x1B[0m\nx = 2\n    \x1B[1;32m^\x1B[0m\n"
+            "\x1B[1mquire-bind: \x1B[1;31merror:\x1B[0m\x1B[1m no reader\x1B[0m\n"
+            "2 errors, 1 warning\n");
+}
+
+// The command line's mistakes in the tool's words, never the option
+// parser's, with the option meant when one is near.
+TEST(BindCommandLine, MistakesInTheToolsWords) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"b.toml"}, "missing -o OUT, the file to write"},
+      {{"b.toml", "-o"}, "'--output' needs a value"},
+      {{"b.toml", "-o", "x", "-o", "y"}, "'--output' is given twice: give it once"},
+      {{"b.toml", "c.toml", "-o", "x"}, "'c.toml' is one argument too many: each command takes one file"},
+      {{"b.toml", "-o", "x", "--asci-fallback"}, "unknown option '--asci-fallback' for bind; did you mean '--ascii-fallback'?"},
+      {{"b.toml", "-o", "x", "--frobnicate"}, "unknown option '--frobnicate' for bind; see quire-bind bind --help"},
+      {{"b.toml", "-o", "x", "--web=no"}, "'--web' takes no value: write --web alone, or leave it out"},
+      {{"b.toml", "-o", "x", "--page", "p.html"}, "'--page' goes with '--web': give --web too, or leave --page out"},
+      {{"extract", "x"}, "missing -d DIR, the directory to write into"},
+      {{"extract", "x", "-d", "y", "--forse"}, "unknown option '--forse' for extract; did you mean '--force'?"},
+      {{"inspect"}, "missing FILE, the book file to read"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunBindInProcess(c.args);
+    EXPECT_EQ(run.code, 2) << c.message;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "quire-bind: error: " + c.message);
+    EXPECT_NE(run.err.find("\nusage: quire-bind BOOK.toml -o OUT"), std::string::npos) << run.err;
+  }
 }
 
 TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
@@ -238,7 +464,9 @@ TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
 
   run = RunBindInProcess({"inspekt", tea});
   EXPECT_EQ(run.code, 2);
-  EXPECT_EQ(run.err, "quire-bind: unknown command 'inspekt'; the commands are bind, web, inspect and extract\n");
+  EXPECT_EQ(run.err,
+            "quire-bind: error: unknown command 'inspekt'; did you mean 'inspect'? the commands are bind, web, inspect "
+            "and extract\n");
   EXPECT_EQ(RunBindInProcess({dir.File("book.toml")}).code, 2);  // no -o
   EXPECT_EQ(RunBindInProcess({"extract", tea}).code, 2);          // no -d
   EXPECT_EQ(RunBindInProcess({dir.File("book.toml"), "-o", tea, "--frobnicate"}).code, 2);

@@ -72,13 +72,13 @@ TEST_F(BindFaultsTest, AnOutputThatIsAnInputIsRefusedAndLeftAsItWas) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {Manifest(), ": is the manifest: binding would overwrite it"},
-      {dir_.File("green.txt"), ": is the text of chapter 1: binding would overwrite it"},
-      {dir_.File("font.psf"), ": is the font: binding would overwrite it"},
-      {Reader(), ": is the reader: binding would overwrite it"},
-      {dir_.File("link-to-text"), ": is the text of chapter 1 ("},
-      {dir_.path() + "/./green.txt", ": is the text of chapter 1 ("},
-      {dir_.File("folder"), ": is a directory"},
+      {Manifest(), ": error: is the manifest: binding would overwrite it"},
+      {dir_.File("green.txt"), ": error: is the text of chapter 1: binding would overwrite it"},
+      {dir_.File("font.psf"), ": error: is the font: binding would overwrite it"},
+      {Reader(), ": error: is the reader: binding would overwrite it"},
+      {dir_.File("link-to-text"), ": error: is the text of chapter 1 ("},
+      {dir_.path() + "/./green.txt", ": error: is the text of chapter 1 ("},
+      {dir_.File("folder"), ": error: is a directory"},
   };
   const std::vector<std::string> before = Entries(dir_.path());
   for (const Case& c : cases) {
@@ -114,14 +114,14 @@ TEST_F(BindFaultsTest, AnOutputThatIsNoRegularFileIsRefusedAndALinkIsWrittenThro
     fs::file_type type;
   };
   std::vector<Refused> refused = {
-      {fifo, ": is a FIFO, not a regular file: a book is written only to a regular file or a new name",
+      {fifo, ": error: is a FIFO, not a regular file: a book is written only to a regular file or a new name",
        fs::file_type::fifo},
       {dir_.File("nodes/link-to-fifo"),
-       ": is a FIFO, not a regular file: a book is written only to a regular file or a new name",
+       ": error: is a FIFO, not a regular file: a book is written only to a regular file or a new name",
        fs::file_type::symlink},
   };
   if (haveDevice) {
-    refused.push_back({device, ": is a device, not a regular file: a book is written only to a regular file or a "
+    refused.push_back({device, ": error: is a device, not a regular file: a book is written only to a regular file or a "
                                "new name",
                        fs::file_type::character});
   }
@@ -223,21 +223,21 @@ TEST_F(BindFaultsTest, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
   const std::string fontManifest = dir_.File("f.toml");
   WriteFileText(fontManifest, "font = \"" + bigFont + "\"\n[[chapter]]\ntext = \"x\"\n");
   std::vector<Case> cases;
-  cases.push_back({"text /dev/zero", chapterFile("/dev/zero"), "m1.toml:3:8: /dev/zero: cannot be read: not a regular file"});
+  cases.push_back({"text /dev/zero", chapterFile("/dev/zero"), "m1.toml:3:8: error: /dev/zero: cannot be read: not a regular file"});
   cases.push_back({"text FIFO", chapterFile(fifo), "/fifo: cannot be read: not a regular file"});
   cases.push_back({"text of 3 GiB", chapterFile(huge),
                    "/huge.txt: is 3,221,225,472 bytes, larger than a chapter text can be (at most 257,543 bytes"});
   cases.push_back({"definition", {definitionManifest, "-o", dir_.File("out"), "--reader", Reader()},
-                   "d.toml:6:8: " + bigDefinition + ": is 6,198 bytes, larger than a definition text can be (at most 6,197"});
+                   "d.toml:6:8: error: " + bigDefinition + ": is 6,198 bytes, larger than a definition text can be (at most 6,197"});
   cases.push_back({"font", {fontManifest, "-o", dir_.File("out"), "--reader", Reader()},
-                   "f.toml:1:8: " + bigFont + ": is 65,537 bytes, larger than a font can be (at most 65,536"});
+                   "f.toml:1:8: error: " + bigFont + ": is 65,537 bytes, larger than a font can be (at most 65,536"});
   cases.push_back({"reader /dev/zero", {Manifest(), "-o", dir_.File("out"), "--reader", "/dev/zero"},
-                   "/dev/zero: the reader cannot be read: not a regular file"});
+                   "/dev/zero: error: the reader cannot be read: not a regular file"});
   cases.push_back({"reader FIFO", {Manifest(), "-o", dir_.File("out"), "--reader", fifo}, "the reader cannot be read"});
-  cases.push_back({"manifest FIFO", {fifo, "-o", dir_.File("out"), "--reader", Reader()}, "/fifo: cannot be read"});
-  cases.push_back({"inspect /dev/zero", {"inspect", "/dev/zero"}, "/dev/zero: cannot be read: not a regular file"});
+  cases.push_back({"manifest FIFO", {fifo, "-o", dir_.File("out"), "--reader", Reader()}, "/fifo: error: cannot be read"});
+  cases.push_back({"inspect /dev/zero", {"inspect", "/dev/zero"}, "/dev/zero: error: cannot be read: not a regular file"});
   cases.push_back({"inspect 3 GiB", {"inspect", huge}, "is 3,221,225,472 bytes, larger than a bound book can be"});
-  cases.push_back({"extract FIFO", {"extract", fifo, "-d", dir_.File("x")}, "/fifo: cannot be read"});
+  cases.push_back({"extract FIFO", {"extract", fifo, "-d", dir_.File("x")}, "/fifo: error: cannot be read"});
   for (const Case& c : cases) {
     const ChildRun run = RunBindChild(c.args, dir_.path(), 30);
     EXPECT_FALSE(run.timedOut) << c.name;
@@ -258,7 +258,7 @@ TEST_F(BindFaultsTest, RunningOutOfMemoryIsARefusalNotAnAbort) {
   fs::resize_file(reader, 200ull << 20);
   const ChildRun run = RunBindChild({Manifest(), "-o", dir_.File("out"), "--reader", reader}, dir_.path(), 60, 120);
   EXPECT_EQ(run.code, 1) << run.err;
-  EXPECT_EQ(run.err, "quire-bind: out of memory: the files given are larger than this machine can hold\n");
+  EXPECT_EQ(run.err, "quire-bind: error: out of memory: the files given are larger than this machine can hold\n");
   EXPECT_FALSE(PathExists(dir_.File("out")));
 }
 
@@ -361,7 +361,7 @@ TEST_F(BindFaultsTest, ExtractWritesOnlyIntoANewOrEmptyDirectoryAndNeverThroughA
   WriteFileText(dir_.File("used/notes.txt"), "mine");
   ToolRun run = RunBindInProcess({"extract", book, "-d", used});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("/used: is not empty: extract writes only into a new or empty directory"), std::string::npos)
+  EXPECT_NE(run.err.find("/used: error: is not empty: extract writes only into a new or empty directory"), std::string::npos)
       << run.err;
   EXPECT_EQ(Entries(used), std::vector<std::string>{"notes.txt"});
 
@@ -385,7 +385,7 @@ TEST_F(BindFaultsTest, ExtractWritesOnlyIntoANewOrEmptyDirectoryAndNeverThroughA
       if (force) args.push_back("--force");
       run = RunBindInProcess(args);
       EXPECT_EQ(run.code, 1) << planted;
-      const std::string expected = force ? link.string() + ": is a symbolic link" : "is not empty";
+      const std::string expected = force ? link.string() + ": error: is a symbolic link" : "is not empty";
       EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
       EXPECT_EQ(ReadFileBytes(victim), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
       EXPECT_FALSE(PathExists(dir_.path() + "/01.txt"));

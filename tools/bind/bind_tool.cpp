@@ -20,9 +20,11 @@
 #include "tools/bind/book_image.h"
 #include "tools/bind/book_report.h"
 #include "tools/bind/bound_book.h"
+#include "tools/bind/command_line.h"
 #include "tools/bind/diagnostics.h"
 #include "tools/bind/extract.h"
 #include "tools/bind/manifest.h"
+#include "tools/bind/manifest_keys.h"
 #include "tools/bind/source_file.h"
 #include "tools/bind/text_source.h"
 #include "tools/web/web_edition.h"
@@ -36,6 +38,7 @@ constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
 constexpr const char* kCommands[] = {"bind", "web", "inspect", "extract"};
+constexpr const char* kCommandList = "bind, web, inspect and extract";
 
 constexpr const char* kUsageLines =
     "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--web [--page PAGE.html]]\n"
@@ -71,7 +74,7 @@ std::string WebPage(const std::string& given) {
   if (!given.empty()) {
     std::error_code error;
     if (!fs::is_regular_file(given, error))
-      throw BindError(given + ": no such page: give the quire-page.html that the web build makes");
+      Fail(given, 0, 0, "no such page: give the quire-page.html that the web build makes");
     return given;
   }
   if (const auto page = web::PageOfThisProgram()) return *page;
@@ -114,6 +117,7 @@ size_t WriteWebEditionOf(const std::string& page, const std::string& bookFile, c
 }
 
 struct BindOptions {
+  bool colour = false;  // messages in colour
   std::string manifest;
   std::string output;
   std::string reader;
@@ -136,7 +140,14 @@ std::optional<ReaderImage> FindReader(std::string& readerPath, Diagnostics& diag
     }
     return LoadReader(readerPath);
   } catch (const BindError& e) {
-    diagnostics.Error("", {}, e.what());
+    // "PATH: error: why": told as a message about that file.
+    const std::string message = e.what();
+    const size_t label = message.find(": error: ");
+    if (label == std::string::npos) {
+      diagnostics.Error("", {}, message);
+    } else {
+      diagnostics.Error(message.substr(0, label), {}, message.substr(label + 9));
+    }
   }
   return std::nullopt;
 }
@@ -172,7 +183,7 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
     diagnostics.Error(options.output, {}, *refusal);
 
   if (diagnostics.HasErrors()) {
-    diagnostics.Print(err);
+    diagnostics.Print(err, options.colour);
     return kRefused;
   }
   const BookSource& book = loaded.book;
@@ -185,13 +196,13 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
     WriteBoundFile(bound.path(), file);
     const std::string name = fs::path(options.output).stem().string();
     const size_t size = WriteWebEditionOf(page, bound.path(), name, options.output);
-    diagnostics.Print(err);
+    diagnostics.Print(err, options.colour);
     out << "wrote " << options.output << ": web edition of " << name << ", " << contents << ", "
         << Plural(size, "byte", "bytes") << "\n";
     return 0;
   }
   WriteBoundFile(options.output, file);
-  diagnostics.Print(err);
+  diagnostics.Print(err, options.colour);
   out << "wrote " << options.output << ": " << contents << ", " << Plural(file.size(), "byte", "bytes")
       << " (reader " << Shown(readerPath) << ")\n";
   return 0;
@@ -202,7 +213,7 @@ int Web(const std::string& bookFile, const std::string& output, const std::strin
   const std::string page = WebPage(givenPage);
   if (const auto refusal = OutputRefusal(output, {{bookFile, "the book file"}, {page, "the web page"}},
                                          "making the web edition"))
-    throw BindError(output + ": " + *refusal);
+    Fail(output, 0, 0, *refusal);
   const std::string name = fs::path(bookFile).filename().string();
   const size_t size = WriteWebEditionOf(page, bookFile, name, output);
   out << "wrote " << output << ": web edition of " << name << ", " << Plural(size, "byte", "bytes") << "\n";
@@ -265,20 +276,32 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
 // of arguments that do not start with a command or a top-level option. A
 // first argument that looks like a command and is none is refused here
 // (false).
-bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err) {
+bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err, bool colour) {
   const std::string& first = args[0];
   const bool command = std::find(std::begin(kCommands), std::end(kCommands), first) != std::end(kCommands);
   const bool topOption = first == "-h" || first == "--help" || first == "--version";
   if (command || topOption) return true;
   if (LooksLikeCommand(first)) {
-    err << "quire-bind: unknown command '" << first << "'; the commands are bind, web, inspect and extract\n";
+    const std::string meant = Nearest(first, std::vector<std::string>(std::begin(kCommands), std::end(kCommands)));
+    err << ToolMessage("unknown command '" + first + "'; " +
+                           (meant.empty() ? "" : "did you mean '" + meant + "'? ") + "the commands are " +
+                           kCommandList,
+                       false, colour)
+        << "\n";
     return false;
   }
   args.insert(args.begin(), "bind");
   return true;
 }
 
-int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+const CLI::App* FindCommand(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() == name) return command;
+  }
+  return nullptr;
+}
+
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, ToolColours colours) {
   CLI::App app{"Binds a book to the Quire reader, and reads bound books back.", "quire-bind"};
   app.set_version_flag("--version", std::string("quire-bind ") + QUIRE_VERSION);
   app.require_subcommand(1, 1);
@@ -288,6 +311,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
       "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
 
   BindOptions options;
+  options.colour = colours.err;
   AddBindCommand(app, options);
 
   CLI::App* webCommand = app.add_subcommand(
@@ -320,7 +344,13 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
     err << kUsageLines;
     return kUsage;
   }
-  if (!PutDefaultCommand(args, err)) return kUsage;
+  if (!PutDefaultCommand(args, err, colours.err)) return kUsage;
+  if (const CLI::App* command = FindCommand(app, args[0])) {
+    if (const auto mistake = OptionMistake(*command, args)) {
+      err << ToolMessage(*mistake, false, colours.err) << "\n" << kUsageLines;
+      return kUsage;
+    }
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
@@ -329,7 +359,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
-    err << "quire-bind: " << e.what() << "\n" << kUsageLines;
+    err << ToolMessage(ParseErrorMessage(e), false, colours.err) << "\n" << kUsageLines;
     return kUsage;
   }
 
@@ -341,15 +371,20 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err, ToolColours colours) {
   try {
-    return Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), out, err);
+    return Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), out, err, colours);
   } catch (const BindError& e) {
-    err << e.what() << "\n";
+    const std::string message = e.what();
+    // A message with its own place is printed as it is; any other is the tool's.
+    err << (message.find(": error: ") != std::string::npos ? message : ToolMessage(message, false, colours.err))
+        << "\n";
   } catch (const std::bad_alloc&) {
-    err << "quire-bind: out of memory: the files given are larger than this machine can hold\n";
+    err << ToolMessage("out of memory: the files given are larger than this machine can hold", false,
+                       colours.err)
+        << "\n";
   } catch (const std::exception& e) {
-    err << "quire-bind: " << e.what() << "\n";
+    err << ToolMessage(e.what(), false, colours.err) << "\n";
   }
   return kRefused;
 }

@@ -53,8 +53,8 @@ size_t LineOverLimit(const TextSource& text, const CodeTable& table, size_t limi
 void TellOverLimit(const TextSource& text, const CodeTable& table, size_t packedSize, size_t limit,
                    const std::string& what, Diagnostics& diagnostics) {
   const size_t line = LineOverLimit(text, table, limit);
-  SourcePoint at{text.origin.line + static_cast<long>(line), 0};
-  if (line < text.lineStarts.size()) at = {text.lineStarts[line].line, 0};
+  SourcePoint at{text.origin.line + static_cast<long>(line), 1};
+  if (line < text.lineStarts.size()) at = text.lineStarts[line];
   diagnostics.Error(text.origin.name, at,
                     what + " packs to " + Thousands(packedSize) + " bytes, over the " + Thousands(limit) +
                         " it may take (the limit is passed in this line)");

@@ -7,7 +7,10 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -17,6 +20,7 @@
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/manifest_keys.h"
 #include "tools/bind/psf_font.h"
+#include "tools/bind/toml_mistakes.h"
 #include "tools/bind/toml_places.h"
 
 namespace quire::bind {
@@ -53,7 +57,9 @@ class ManifestReader {
 
   bool Parse(toml::table& top);
   void ParseError(const toml::parse_error& e);
-  void CheckKeys(const toml::table& table, KeyTable kind, const std::string& where);
+  // The keys that the table's misspelt keys were meant as (told with a
+  // suggestion): their absence is then no further mistake.
+  std::set<std::string> CheckKeys(const toml::table& table, KeyTable kind, const std::string& where);
   std::optional<uint8_t> ByteValue(const toml::node& node, const std::string& key, FieldKind kind,
                                    uint8_t maxValue);
   std::optional<std::string> StringValue(const toml::node& node, const std::string& key);
@@ -64,14 +70,15 @@ class ManifestReader {
                                            const std::string& what, const std::string& why,
                                            const std::string& role);
   TextSource Text(const toml::table& table, const toml::node& owner, const std::string& what,
-                  const TextLimits& limits, uint64_t fileLimit, const std::string& role);
+                  const TextLimits& limits, uint64_t fileLimit, const std::string& role,
+                  const std::set<std::string>& meant);
   void ReadHeader(const toml::table& top, BookSource& book, bool storesHeader);
   void ChapterFields(const toml::table& table, ChapterRecord& record);
   ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired,
                         const ChapterRecord& defaults);
   void CheckCommandChapter(const TextSource& text, const std::string& what);
   DictionarySource Dictionary(const toml::table& table);
-  EntrySource DictionaryEntry(const toml::node& node, size_t number, std::set<std::string>& seen);
+  EntrySource DictionaryEntry(const toml::node& node, size_t number, std::map<std::string, SourcePoint>& seen);
   void CheckShownWidth(const EntrySource& entry);
   void Font(const toml::node& node, BookSource& book);
   void CheckHypertextWords(const BookSource& book);
@@ -85,6 +92,7 @@ class ManifestReader {
   Diagnostics& diagnostics_;
   std::string content_;
   std::vector<NamedInput> inputs_;
+  std::set<std::string> topMeant_;  // top-level keys meant by misspelt ones
 };
 
 const toml::table& TableOf(const toml::node& node) { return *node.as_table(); }
@@ -101,8 +109,6 @@ std::optional<std::string> LineWord(const std::string& line) {
   return line.substr(first + 1, second - first - 1);
 }
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
 // Warns of hypertext words that the dictionary does not define.
 void ManifestReader::CheckHypertextWords(const BookSource& book) {
   std::set<std::string> defined;
@@ -114,6 +120,7 @@ void ManifestReader::CheckHypertextWords(const BookSource& book) {
     for (size_t i = 0; i < text.lines.size(); ++i) {
       const auto word = LineWord(text.lines[i]);
       if (!word || defined.count(UpperCase(*word)) > 0) continue;
+      if (!book.dictionary && topMeant_.count("dictionary") > 0) continue;  // its misspelling is told
       diagnostics_.Warning(
           text.origin.name, {text.lineStarts[i].line, 0},
           "hypertext word '" + Cp437BytesToUtf8(*word) +
@@ -124,46 +131,10 @@ void ManifestReader::CheckHypertextWords(const BookSource& book) {
 
 // The parser's own words for the mistakes authors make most, in theirs.
 void ManifestReader::ParseError(const toml::parse_error& e) {
-  const std::string description(e.description());
-  const SourcePoint at = PointOf(e.source().begin);
-  const bool inString =
-      Contains(description, "parsing string") || Contains(description, "parsing literal string");
-  if (inString && (Contains(description, "end-of-file") || Contains(description, "control characters") ||
-                   Contains(description, "end-of-line"))) {
-    if (const auto start = UnclosedStringStart(content_)) {
-      ErrorAt(*start, "the string that starts here is not closed");
-      return;
-    }
-  }
-  const bool header = Contains(description, "parsing table header");
-  if (header && Contains(description, "cannot redefine existing")) {
-    if (const auto single = SingleBracketHeader(content_, "chapter")) {
-      ErrorAt(*single, "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
-      return;
-    }
-    if (const auto single = SingleBracketHeader(content_, "dictionary.entry")) {
-      ErrorAt(*single,
-              "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with "
-              "double brackets");
-      return;
-    }
-  }
-  if (Contains(description, "parsing key-value pair") && Contains(description, "cannot redefine existing")) {
-    const size_t open = description.find('\'');
-    const size_t close = description.rfind('\'');
-    if (open != std::string::npos && close > open) {
-      ErrorAt(at, "'" + description.substr(open + 1, close - open - 1) + "' is set twice in this table");
-      return;
-    }
-  }
-  // Any other: the parser's words, its "Error while parsing X: " turned
-  // round to say where.
-  std::string text = description;
-  static constexpr std::string_view kPrefix = "Error while parsing ";
-  if (const size_t colon = text.find(": "); text.rfind(kPrefix, 0) == 0 && colon != std::string::npos) {
-    text = text.substr(colon + 2) + " (in a " + text.substr(kPrefix.size(), colon - kPrefix.size()) + ")";
-  }
-  ErrorAt(at, "TOML: " + text);
+  const TomlMistake mistake = ExplainTomlError(e.description(), PointOf(e.source().begin), content_);
+  std::vector<Note> notes;
+  if (mistake.firstSet) notes.push_back({path_, *mistake.firstSet, "first set here"});
+  diagnostics_.Error(path_, mistake.at, mistake.message, std::move(notes));
 }
 
 bool ManifestReader::Parse(toml::table& top) {
@@ -176,6 +147,7 @@ bool ManifestReader::Parse(toml::table& top) {
     return false;
   }
   content_ = read.bytes;
+  diagnostics_.NoteSource(path_, content_);
   try {
     top = toml::parse(content_, std::string_view(path_));
   } catch (const toml::parse_error& e) {
@@ -185,18 +157,78 @@ bool ManifestReader::Parse(toml::table& top) {
   return true;
 }
 
-void ManifestReader::CheckKeys(const toml::table& table, KeyTable kind, const std::string& where) {
+std::set<std::string> ManifestReader::CheckKeys(const toml::table& table, KeyTable kind, const std::string& where) {
+  std::set<std::string> meant;
   for (auto&& [key, node] : table) {
     const std::string name(key.str());
-    if (!IsKeyOf(kind, name)) ErrorAt(PointOf(key.source().begin), UnknownKeyMessage(name, kind, where));
+    if (IsKeyOf(kind, name)) continue;
+    ErrorAt(PointOf(key.source().begin), UnknownKeyMessage(name, kind, where));
+    if (const std::string key = MeantKey(name, kind); !key.empty()) meant.insert(key);
   }
+  return meant;
+}
+
+// What a TOML value is, for a message about a value of the wrong kind.
+std::string Found(const toml::node& node) {
+  if (node.is_string()) return "the string \"" + node.as_string()->get() + "\"";
+  if (node.is_boolean()) return node.as_boolean()->get() ? "true" : "false";
+  if (node.is_floating_point()) return "a number with a fraction";
+  if (node.is_array()) return "a list";
+  if (node.is_table()) return "a table";
+  return "a date or time";
+}
+
+// The sixteen colours by name, for an author who writes one.
+constexpr const char* kColourNames[] = {
+    "black",     "blue",       "green",       "cyan",       "red",      "magenta",       "brown",  "light grey",
+    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
+
+std::optional<int> ColourNamed(std::string name) {
+  std::string plain;
+  for (const char c : name) {
+    if (c != ' ' && c != '_' && c != '-') plain.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  if (const size_t gray = plain.find("gray"); gray != std::string::npos) plain.replace(gray, 4, "grey");
+  if (plain == "grey" || plain == "lightgrey") return 7;
+  for (int n = 0; n < 16; ++n) {
+    std::string known = kColourNames[n];
+    known.erase(std::remove(known.begin(), known.end(), ' '), known.end());
+    if (plain == known) return n;
+  }
+  return std::nullopt;
+}
+
+// What a value of the kind must be, in words.
+std::string Allowed(FieldKind kind, uint8_t maxValue) {
+  switch (kind) {
+    case FieldKind::Foreground: return "a colour is a number 0 to 15";
+    case FieldKind::Background: return "a background colour is a number 0 to 7";
+    case FieldKind::Flag: return "write true or false";
+    case FieldKind::Choice: return "it is a whole number 0 to " + std::to_string(maxValue);
+    case FieldKind::Byte: break;
+  }
+  return "it is a whole number 0 to 255";
+}
+
+// A value of the wrong kind: what was found and what is allowed; a colour
+// written by name is told its number.
+std::string WrongKind(const toml::node& node, const std::string& key, FieldKind kind, uint8_t maxValue) {
+  std::string message = "'" + key + "' is " + Found(node) + ": " + Allowed(kind, maxValue);
+  const bool colour = kind == FieldKind::Foreground || kind == FieldKind::Background;
+  if (!colour || !node.is_string()) return message;
+  const std::string& name = node.as_string()->get();
+  if (const auto n = ColourNamed(name)) {
+    message += "; " + name + " is " + std::to_string(*n);
+    if (kind == FieldKind::Background && *n > 7) message += ", which only a foreground can be";
+  }
+  return message;
 }
 
 std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const std::string& key,
                                                  FieldKind kind, uint8_t maxValue) {
   if (kind == FieldKind::Flag && node.is_boolean()) return node.as_boolean()->get() ? 1 : 0;
   if (!node.is_integer()) {
-    ErrorAt(node, "'" + key + "' must be " + (kind == FieldKind::Flag ? "true or false" : "a whole number"));
+    ErrorAt(node, WrongKind(node, key, kind, maxValue));
     return std::nullopt;
   }
   const int64_t value = node.as_integer()->get();
@@ -225,7 +257,8 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
 
 std::optional<std::string> ManifestReader::StringValue(const toml::node& node, const std::string& key) {
   if (!node.is_string()) {
-    ErrorAt(node, "'" + key + "' must be a string");
+    ErrorAt(node, "'" + key + "' is " + (node.is_integer() ? std::to_string(node.as_integer()->get()) : Found(node)) +
+                      ": it must be a string, in quotes");
     return std::nullopt;
   }
   return node.as_string()->get();
@@ -260,10 +293,12 @@ std::optional<std::string> ManifestReader::ReadNamedFile(const toml::node& node,
 }
 
 TextSource ManifestReader::Text(const toml::table& table, const toml::node& owner, const std::string& what,
-                                const TextLimits& limits, uint64_t fileLimit, const std::string& role) {
+                                const TextLimits& limits, uint64_t fileLimit, const std::string& role,
+                                const std::set<std::string>& meant) {
   const toml::node* file = table.get("file");
   const toml::node* text = table.get("text");
   TextSource source;
+  if (file == nullptr && text == nullptr && (meant.count("file") > 0 || meant.count("text") > 0)) return source;
   if ((file == nullptr) == (text == nullptr)) {
     ErrorAt(owner, what + " needs exactly one of 'file' (a UTF-8 text file) and 'text' (the text itself)");
     return source;
@@ -284,6 +319,7 @@ TextSource ManifestReader::Text(const toml::table& table, const toml::node& owne
   }
   if (!utf8) return source;
   ConvertedText converted = ConvertText(*utf8, source.origin, limits, conversion_);
+  if (file != nullptr) diagnostics_.NoteSource(source.origin.name, std::move(*utf8));
   source.lines = std::move(converted.lines);
   source.lineStarts = std::move(converted.lineStarts);
   source.firstLine = std::move(converted.firstLine);
@@ -359,22 +395,22 @@ void ManifestReader::ChapterFields(const toml::table& table, ChapterRecord& reco
 ChapterSource ManifestReader::Chapter(const toml::table& table, size_t number, bool titleRequired,
                                       const ChapterRecord& defaults) {
   const std::string what = "chapter " + std::to_string(number);
-  CheckKeys(table, KeyTable::Chapter, " in " + what);
+  const std::set<std::string> meant = CheckKeys(table, KeyTable::Chapter, " in " + what);
   ChapterSource chapter;
   chapter.record = defaults;
   if (const toml::node* title = table.get("title")) {
     if (auto text = Cp437Value(*title, "title", kMaxChapterTitle, "a chapter title", true))
       chapter.record.Title = *text;
-  } else if (titleRequired) {
+  } else if (titleRequired && meant.count("title") == 0) {
     ErrorAt(table, what + " has no 'title': the chapter menu shows it");
   }
   ChapterFields(table, chapter.record);
   const size_t before = diagnostics_.errors();
   chapter.text =
-      Text(table, table, what + " text", kChapterLimits, kMaxChapterFileBytes, "the text of " + what);
+      Text(table, table, what + " text", kChapterLimits, kMaxChapterFileBytes, "the text of " + what, meant);
   if (diagnostics_.errors() == before && chapter.text.lines.empty()) {
     const toml::node* named = table.get("file") != nullptr ? table.get("file") : table.get("text");
-    WarnAt(*named, what + " has no lines: its page is empty");
+    if (named != nullptr) WarnAt(*named, what + " has no lines: its page is empty");
   }
   CheckCommandChapter(chapter.text, what);
   return chapter;
@@ -427,15 +463,15 @@ void ManifestReader::CheckShownWidth(const EntrySource& entry) {
 // One [[dictionary.entry]] table, the number-th; seen holds the words read
 // so far, in capitals, to warn of a word given twice.
 EntrySource ManifestReader::DictionaryEntry(const toml::node& node, size_t number,
-                                            std::set<std::string>& seen) {
+                                            std::map<std::string, SourcePoint>& seen) {
   const std::string what = "dictionary entry " + std::to_string(number);
   const toml::table& t = TableOf(node);
-  CheckKeys(t, KeyTable::Entry, " in " + what);
+  const std::set<std::string> meant = CheckKeys(t, KeyTable::Entry, " in " + what);
   EntrySource entry;
   entry.origin = {path_, At(node).line, At(node).column, nullptr};
   const toml::node* word = t.get("word");
   if (word == nullptr) {
-    ErrorAt(node, what + " has no 'word'");
+    if (meant.count("word") == 0) ErrorAt(node, what + " has no 'word'");
   } else if (auto text = Cp437Value(*word, "word", kMaxWord, "a dictionary word", false)) {
     entry.word = *text;
     if (entry.word.empty()) ErrorAt(*word, "the word of " + what + " is empty");
@@ -452,11 +488,16 @@ EntrySource ManifestReader::DictionaryEntry(const toml::node& node, size_t numbe
   const std::string shown =
       entry.word.empty() ? what : "the definition of '" + Cp437BytesToUtf8(entry.word) + "'";
   entry.definition = Text(t, node, entry.word.empty() ? what + " definition" : shown, kDefinitionLimits,
-                          kMaxDefinitionFileBytes, shown);
+                          kMaxDefinitionFileBytes, shown, meant);
   CheckShownWidth(entry);
-  if (!entry.word.empty() && !seen.insert(UpperCase(entry.word)).second) {
-    WarnAt(*word, "'" + Cp437BytesToUtf8(entry.word) +
-                      "' is in the dictionary twice: the reader finds the last of them");
+  if (!entry.word.empty()) {
+    const auto [first, isNew] = seen.emplace(UpperCase(entry.word), At(*word));
+    if (!isNew) {
+      diagnostics_.Warning(path_, At(*word),
+                           "'" + Cp437BytesToUtf8(entry.word) +
+                               "' is in the dictionary twice: the reader finds the last of them",
+                           {{path_, first->second, "first set here"}});
+    }
   }
   return entry;
 }
@@ -481,7 +522,7 @@ DictionarySource ManifestReader::Dictionary(const toml::table& table) {
             "brackets");
     return dictionary;
   }
-  std::set<std::string> seen;
+  std::map<std::string, SourcePoint> seen;
   size_t number = 0;
   for (const toml::node& node : *entries->as_array()) {
     ++number;
@@ -518,11 +559,11 @@ LoadedManifest ManifestReader::Load() {
     return loaded;
   }
 
-  CheckKeys(top, KeyTable::Top, "");
+  topMeant_ = CheckKeys(top, KeyTable::Top, "");
   const toml::node* chapters = top.get("chapter");
   std::vector<const toml::table*> chapterTables;
   if (chapters == nullptr) {
-    ErrorAt(SourcePoint{}, "a book needs at least one [[chapter]] table");
+    if (topMeant_.count("chapter") == 0) ErrorAt(SourcePoint{1, 1}, "a book needs at least one [[chapter]] table");
   } else if (chapters->is_table()) {
     // [chapter] written for [[chapter]]: read it as the one chapter all the same.
     const auto header = SingleBracketHeader(content_, "chapter");

@@ -1,6 +1,7 @@
 // UTF-8 texts into code page 437 lines and back; see text_source.h.
 #include "tools/bind/text_source.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "book/format.h"
@@ -219,9 +220,13 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
     const size_t index = text.lines.size();
     const LinePlaces places(origin, utf8, skipped, index, start);
     if (index == limits.maxLines) {
-      diagnostics.Error(origin.name, {places.At(start).line, 0},
+      // The lines left, this one among them: a last line needs no line feed.
+      const std::string_view rest = utf8.substr(start);
+      const size_t over = static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + (rest.back() != '\n' ? 1 : 0);
+      diagnostics.Error(origin.name, places.At(start),
                         "line " + std::to_string(index + 1) + " is one too many: " + limits.what +
-                            " holds at most " + std::to_string(limits.maxLines) + " lines");
+                            " holds at most " + std::to_string(limits.maxLines) + " lines, and this one has " +
+                            Thousands(index + over) + " (" + Thousands(over) + " too many)");
       break;
     }
     ConvertedLine line = ConvertLine(utf8, start, end, places, origin.name, false, true, conversion);

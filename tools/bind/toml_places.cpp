@@ -206,4 +206,118 @@ std::optional<SourcePoint> SingleBracketHeader(std::string_view document, std::s
   return std::nullopt;
 }
 
+std::optional<SourcePoint> UnclosedBracket(std::string_view document, SourcePoint until) {
+  Cursor cur(document);
+  std::vector<std::pair<char, SourcePoint>> open;
+  bool lineStart = true;  // only blanks so far on this line
+  auto before = [&until](SourcePoint p) {
+    return p.line < until.line || (p.line == until.line && p.column < until.column);
+  };
+  while (!cur.AtEnd() && before(cur.place())) {
+    const char c = cur.Peek();
+    if (c == '#' || (lineStart && open.empty() && c == '[')) {
+      // A comment, or a table header: to the end of the line.
+      while (!cur.AtEnd() && cur.Peek() != '\n') cur.Advance();
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      std::string value;
+      std::vector<SourcePoint> places;
+      if (!ReadString(cur, value, places)) break;
+      lineStart = false;
+      continue;
+    }
+    if (c == '[' || c == '{') open.emplace_back(c, cur.place());
+    if ((c == ']' || c == '}') && !open.empty() && open.back().first == (c == ']' ? '[' : '{')) open.pop_back();
+    if (c == '\n') {
+      lineStart = true;
+    } else if (c != ' ' && c != '\t' && c != '\r') {
+      lineStart = false;
+    }
+    cur.Advance();
+  }
+  if (open.empty()) return std::nullopt;
+  return open.back().second;
+}
+
+std::optional<std::pair<SourcePoint, unsigned char>> FirstNonUtf8(std::string_view document) {
+  size_t pos = 0;
+  long line = 1, column = 1;
+  while (pos < document.size()) {
+    const size_t at = pos;
+    const auto c = DecodeUtf8(document, pos);
+    if (!c) return std::make_pair(SourcePoint{line, column}, static_cast<unsigned char>(document[at]));
+    if (*c == U'\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The lines of a document from `before` - 1 up to the first, with their
+// numbers, stopping after the table header that opens their table.
+template <typename Visit>
+void LinesAbove(std::string_view document, long before, Visit visit) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (long n = 1; n < before && start <= document.size(); ++n) {
+    size_t end = document.find('\n', start);
+    if (end == std::string_view::npos) end = document.size();
+    lines.push_back(document.substr(start, end - start));
+    if (end == document.size()) break;
+    start = end + 1;
+  }
+  for (size_t i = lines.size(); i-- > 0;) {
+    if (visit(static_cast<long>(i) + 1, lines[i])) return;
+  }
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::optional<SourcePoint> EarlierKey(std::string_view document, std::string_view key, long before) {
+  std::optional<SourcePoint> found;
+  LinesAbove(document, before, [&](long line, std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    if (text[first] == '[') return true;  // the table's header: no further
+    std::string_view rest = text.substr(first);
+    std::string quoted = "\"" + std::string(key) + "\"";
+    size_t length = 0;
+    if (rest.substr(0, key.size()) == key) length = key.size();
+    if (rest.substr(0, quoted.size()) == quoted) length = quoted.size();
+    if (length > 0 && Trimmed(rest.substr(length)).substr(0, 1) == "=") {
+      found = SourcePoint{line, static_cast<long>(first) + 1};
+    }
+    return false;
+  });
+  return found;
+}
+
+std::optional<SourcePoint> EarlierHeader(std::string_view document, std::string_view name, long before) {
+  std::optional<SourcePoint> found;
+  LinesAbove(document, before, [&](long line, std::string_view text) {
+    const std::string_view t = Trimmed(text);
+    if (t.size() >= 2 && t.front() == '[' && t[1] != '[') {
+      const size_t close = t.find(']');
+      if (close != std::string_view::npos && Trimmed(t.substr(1, close - 1)) == name) {
+        found = SourcePoint{line, static_cast<long>(text.find('[')) + 1};
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
 }  // namespace quire::bind

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -28,5 +29,21 @@ std::optional<SourcePoint> UnclosedStringStart(std::string_view document);
 // The first header "[name]" (single brackets, blanks allowed inside) on a
 // line of its own, outside strings: its opening bracket.
 std::optional<SourcePoint> SingleBracketHeader(std::string_view document, std::string_view name);
+
+// The innermost '[' or '{' of a value (a list or an inline table) still
+// open when the document reaches `until`; table headers are not values.
+std::optional<SourcePoint> UnclosedBracket(std::string_view document, SourcePoint until);
+
+// The first byte that is no UTF-8, at its line and column (columns in
+// characters, the byte itself counting one), and the byte.
+std::optional<std::pair<SourcePoint, unsigned char>> FirstNonUtf8(std::string_view document);
+
+// Where `key` is set ("key = ..." at the start of a line) in the table the
+// line `before` lies in, above that line: the first character of the key.
+std::optional<SourcePoint> EarlierKey(std::string_view document, std::string_view key, long before);
+
+// The first header of table `name` ("[name]", blanks allowed inside), above
+// the line `before`: its opening bracket.
+std::optional<SourcePoint> EarlierHeader(std::string_view document, std::string_view name, long before);
 
 }  // namespace quire::bind
