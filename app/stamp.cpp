@@ -5,11 +5,8 @@
 // marker elsewhere. Read by start-up and by the unbound reader.
 #include "app/stamp.h"
 
-#include <algorithm>
-#include <vector>
-
+#include "book/bound_file.h"
 #include "book/records.h"
-#include "platform/os_file.h"
 
 namespace quire {
 namespace {
@@ -39,18 +36,6 @@ uint8_t StampByte(size_t i) {
   return stamp[i];
 }
 
-// The DOS executable header: "MZ", bytes in the last 512-byte page, pages.
-constexpr size_t kDosHeaderSize = 6;
-constexpr int64_t kDosPage = 512;
-
-std::optional<int64_t> DosLoadImageEnd(const uint8_t* header) {
-  if (header[0] != 'M' || header[1] != 'Z') return std::nullopt;
-  const int64_t lastPageBytes = ReadU16(header + 2);
-  const int64_t pages = ReadU16(header + 4);
-  if (pages == 0) return std::nullopt;
-  return lastPageBytes == 0 ? pages * kDosPage : (pages - 1) * kDosPage + lastPageBytes;
-}
-
 }  // namespace
 
 int64_t BookStartOffset() {
@@ -67,48 +52,7 @@ std::array<uint8_t, kStampMarkerSize> StampMarker() {
 
 std::optional<int64_t> FindBookStart(const std::string& path) {
   const auto marker = StampMarker();
-  OsFile file(path, OsFile::Mode::Read);
-  const int64_t fileSize = file.Size();
-  // A start at or past the end of the file has no book behind it: a reader
-  // or a DOS program with nothing appended.
-  const auto bookBehind = [fileSize](std::optional<int64_t> start) -> std::optional<int64_t> {
-    if (start && *start < fileSize) return start;
-    return std::nullopt;
-  };
-
-  // Read in chunks, keeping the last stamp-size bytes of each in front of
-  // the next so that a stamp across a chunk boundary is found too.
-  constexpr size_t kChunk = 1 << 16;
-  std::vector<uint8_t> window;
-  std::vector<uint8_t> chunk(kChunk);
-  uint8_t dosHeader[kDosHeaderSize] = {};
-  size_t dosHeaderBytes = 0;
-  bool first = true;
-  for (;;) {
-    const size_t n = file.ReadSome(chunk.data(), kChunk);
-    if (first) {
-      first = false;
-      dosHeaderBytes = std::min(n, kDosHeaderSize);
-      std::copy_n(chunk.begin(), dosHeaderBytes, dosHeader);
-    }
-    window.insert(window.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-    const auto hit = std::search(window.begin(), window.end(), marker.begin(), marker.end());
-    if (hit != window.end()) {
-      const auto at = static_cast<size_t>(hit - window.begin());
-      if (at + kStampSize <= window.size()) {
-        const uint32_t offset = ReadU32(window.data() + at + kStampOffsetAt);
-        if (offset != 0) return bookBehind(offset);
-        break;  // an unbound reader's stamp: no book behind it
-      }
-      if (n == 0) break;  // a marker cut off by the end of the file
-    }
-    if (n == 0) break;
-    const size_t keep = std::min(window.size(), kStampSize - 1);
-    window.erase(window.begin(), window.end() - static_cast<std::ptrdiff_t>(keep));
-  }
-  file.Close();
-  if (dosHeaderBytes == kDosHeaderSize) return bookBehind(DosLoadImageEnd(dosHeader));
-  return std::nullopt;
+  return BookStartInFile(path, marker);
 }
 
 }  // namespace quire

@@ -19,11 +19,12 @@ int64_t BookStartOffset();
 // The marker bytes, read from this reader's own stamp.
 std::array<uint8_t, kStampMarkerSize> StampMarker();
 
-// The book start offset of another file: the offset field of the first stamp
-// it holds when that is not 0; otherwise, for a file with a DOS "MZ" header,
-// the end of its load image; otherwise none. A start at or past the end of
-// the file (nothing appended) is none too. IoError when the file cannot be
-// opened or read.
+// The book start offset of another file (BookStartInFile in
+// book/bound_file.h), searched for with this reader's own marker: the offset
+// field of the first stamp it holds when that is not 0; otherwise, for a
+// file with a DOS "MZ" header, the end of its load image; otherwise none. A
+// start at or past the end of the file (nothing appended) is none too.
+// IoError when the file cannot be opened or read.
 std::optional<int64_t> FindBookStart(const std::string& path);
 
 }  // namespace quire

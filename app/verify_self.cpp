@@ -4,9 +4,8 @@
 #include "app/verify_self.h"
 
 #include <array>
-#include <numeric>
 
-#include "book/format.h"
+#include "book/bound_file.h"
 #include "platform/console.h"
 #include "platform/exit_chain.h"
 #include "platform/os_file.h"
@@ -14,13 +13,8 @@
 namespace quire {
 namespace {
 
-constexpr size_t kBlock = kSumBlockSize;
 constexpr auto kTailOffset = static_cast<int64_t>(kSumTailStart);
 constexpr auto kSumOffset = static_cast<int64_t>(kTrailingSumSize);
-
-uint32_t SumBlock(const std::array<uint8_t, kBlock>& block) {
-  return std::accumulate(block.begin(), block.end(), uint32_t{0});
-}
 
 [[noreturn]] void ShowFailure(Toolkit& tk, const std::string& name) {
   SetColours(tk, 7, 0);
@@ -44,7 +38,6 @@ uint32_t SumBlock(const std::array<uint8_t, kBlock>& block) {
 void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
   ClearScreen(tk);
   HideCursor(tk);
-  std::array<uint8_t, kBlock> buffer{};
   // Only the name is shown, taken from the whole path: a path cut to a
   // fixed length could end inside one of its directories.
   const std::string name = FileNamePart(path);
@@ -57,18 +50,16 @@ void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
   OsFile file(path, OsFile::Mode::Read);
   const int64_t size = file.Size();
   file.Seek(size - kSumOffset);
-  uint8_t stored[4];
-  file.ReadExact(stored, sizeof stored);
-  const uint32_t storedSum =
-      uint32_t{stored[0]} | uint32_t{stored[1]} << 8 | uint32_t{stored[2]} << 16 | uint32_t{stored[3]} << 24;
+  std::array<uint8_t, kTrailingSumSize> stored{};
+  file.ReadExact(stored.data(), stored.size());
+  std::array<uint8_t, kSumBlockSize> head{};
   file.Seek(0);
-  file.ReadExact(buffer.data(), buffer.size());
-  uint32_t total = SumBlock(buffer);
+  file.ReadExact(head.data(), head.size());
+  std::array<uint8_t, kSumBlockSize> tail{};
   file.Seek(size - kTailOffset);
-  file.ReadExact(buffer.data(), buffer.size());
-  total += SumBlock(buffer);
+  file.ReadExact(tail.data(), tail.size());
   file.Close();
-  if (total != storedSum) ShowFailure(tk, name);
+  if (SelfCheckSum(head, tail) != StoredSum(stored)) ShowFailure(tk, name);
   if (!quiet) {
     WriteCentred(tk, 20, 60, 13, 14, 1, "Passed.. program clear.");
     TimedWait(tk, 1000);

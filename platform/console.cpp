@@ -197,13 +197,6 @@ std::string JustifyRight(std::string_view text, int width, char fill) {
   return std::string(w - text.size(), fill) + std::string(text);
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 int LastPos(char character, std::string_view text) {
   const size_t at = text.rfind(character);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;

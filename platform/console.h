@@ -1,13 +1,15 @@
 // Small routines every screen uses: the key waits and the red message bar,
 // the timed wait, the mouse driver's state, the file-existence probe, the
-// parts of a path, and the string routines for widths, case, search and
-// number text.
+// parts of a path, and the string routines for widths, search and number
+// text; the case folding, which needs no screen, is text.h's (included here
+// for the features that use it).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
 #include "platform/toolkit.h"
 
 namespace quire {
@@ -38,7 +40,6 @@ char HotLetter(std::string_view text);
 std::string JustifyLeft(std::string_view text, int width, char fill);
 std::string JustifyCentre(std::string_view text, int width, char fill);
 std::string JustifyRight(std::string_view text, int width, char fill);
-std::string UpperCase(std::string_view text);
 int LastPos(char character, std::string_view text);
 std::string IntToStr(int32_t number);
 

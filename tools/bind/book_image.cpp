@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "book/bound_file.h"
 #include "book/pack_text.h"
 #include "platform/os_file.h"
 #include "tools/bind/bind_error.h"
@@ -93,14 +94,6 @@ uint8_t DefinitionWidth(const EntrySource& entry) {
   size_t width = 0;
   for (const std::string& line : entry.definition.lines) width = std::max(width, line.size());
   return static_cast<uint8_t>(std::min<size_t>(width, kMaxDefinitionWidth));
-}
-
-uint32_t SelfCheckSum(const std::vector<uint8_t>& file) {
-  const size_t size = file.size();
-  uint32_t total = 0;
-  for (size_t i = 0; i < kSumBlockSize; ++i) total += file[i];
-  for (size_t i = size - kSumTailStart; i < size - kSumTailStart + kSumBlockSize; ++i) total += file[i];
-  return total;
 }
 
 namespace {
@@ -239,24 +232,8 @@ void CheckPackedSizes(const BookSource& book, Diagnostics& diagnostics) {
   }
 }
 
-std::vector<size_t> FindStampMarkers(const std::vector<uint8_t>& bytes) {
-  std::vector<size_t> found;
-  auto from = bytes.begin();
-  for (;;) {
-    const auto hit = std::search(from, bytes.end(), kStampMarker.begin(), kStampMarker.end());
-    if (hit == bytes.end()) return found;
-    found.push_back(static_cast<size_t>(hit - bytes.begin()));
-    from = hit + 1;
-  }
-}
-
-std::optional<uint32_t> StampOffsetAt(const std::vector<uint8_t>& bytes, size_t markerAt) {
-  if (markerAt + kStampSize > bytes.size()) return std::nullopt;
-  return ReadU32(bytes.data() + markerAt + kStampOffsetAt);
-}
-
 ReaderImage ReaderFromBytes(std::vector<uint8_t> bytes, const std::string& name) {
-  const std::vector<size_t> markers = FindStampMarkers(bytes);
+  const std::vector<size_t> markers = FindStampMarkers(bytes, kStampMarkerBytes);
   if (markers.empty()) Fail(name, 0, 0, "holds no Quire stamp: it is not a Quire reader");
   if (markers.size() > 1) {
     Fail(name, 0, 0,

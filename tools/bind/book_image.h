@@ -1,12 +1,11 @@
 // Laying a checked book out as bytes and binding it to a reader: the reader's
 // bytes with its stamp patched to their length, the book's blocks, and the
-// trailing sum the reader's self-check expects. Also the stamp search that
-// inspect and extract use to find a bound book's start.
+// trailing sum the reader's self-check expects (the stamp's search and the
+// sum are book/bound_file.h's).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,6 @@
 #include "tools/bind/diagnostics.h"
 
 namespace quire::bind {
-
-// A bound file is never shorter than the self-check's summed tail.
-inline constexpr size_t kMinimumBoundSize = kSumTailStart;
-
-// The sum the self-check computes over a whole file (its last 4 bytes and
-// the byte before them not included); the file must be kMinimumBoundSize
-// bytes or more.
-uint32_t SelfCheckSum(const std::vector<uint8_t>& file);
 
 // The book's blocks, as they follow a reader of bookStart bytes: the header
 // block, the chapter table, the packed texts, the dictionary and the font.
@@ -39,13 +30,6 @@ struct ReaderImage {
   std::vector<uint8_t> bytes;
   size_t stampAt = 0;
 };
-
-// The stamp's marker in any file: every place it starts.
-std::vector<size_t> FindStampMarkers(const std::vector<uint8_t>& bytes);
-
-// The stamp's offset field at a marker found by FindStampMarkers, when the
-// whole stamp lies in the bytes.
-std::optional<uint32_t> StampOffsetAt(const std::vector<uint8_t>& bytes, size_t markerAt);
 
 // Refused (BindError): no marker, more than one, a reader that already holds
 // a book, or one too large for the book's 32-bit offsets.

@@ -1,10 +1,11 @@
 // Reading a bound book back; see bound_book.h. The book start comes from the
 // file's stamp, else from a DOS header's load-image end, the two ways a book
-// was ever appended to a reader.
+// was ever appended to a reader (book/bound_file.h has the rule).
 #include "tools/bind/bound_book.h"
 
 #include <algorithm>
 
+#include "book/bound_file.h"
 #include "book/format.h"
 #include "book/open_book.h"
 #include "book/unpack_text.h"
@@ -124,22 +125,20 @@ void TellTextProblems(BoundBook& book) {
 // else where the DOS header says the program ends. Neither: the file is
 // refused.
 void FindBookStart(BoundBook& book) {
-  const std::vector<uint8_t>& file = book.file;
-  const std::vector<size_t> markers = FindStampMarkers(file);
-  const std::optional<uint32_t> stamped = markers.empty() ? std::nullopt : StampOffsetAt(file, markers[0]);
-  if (stamped && *stamped != 0) {
-    book.bookStart = *stamped;
-    book.startFrom = "stamp";
-    book.stampAt = markers[0];
-  } else if (file.size() >= 6 && file[0] == 'M' && file[1] == 'Z' && ReadU16(file.data() + 4) != 0) {
-    const int64_t last = ReadU16(file.data() + 2);
-    const int64_t pages = ReadU16(file.data() + 4);
-    book.bookStart = last == 0 ? pages * 512 : (pages - 1) * 512 + last;
-    book.startFrom = "DOS header";
-  } else if (stamped) {
-    Fail(book.path, 0, 0, "is an unbound Quire reader: it holds no book");
-  } else {
-    Fail(book.path, 0, 0, "holds no Quire stamp and no DOS header: no book to be found");
+  const BookStart start = LocateBook(book.file, kStampMarkerBytes);
+  switch (start.from) {
+    case BookStart::From::Stamp:
+      book.bookStart = start.at;
+      book.startFrom = "stamp";
+      book.stampAt = start.stampAt;
+      break;
+    case BookStart::From::DosHeader:
+      book.bookStart = start.at;
+      book.startFrom = "DOS header";
+      break;
+    case BookStart::From::UnboundStamp: Fail(book.path, 0, 0, "is an unbound Quire reader: it holds no book");
+    case BookStart::From::Nothing:
+      Fail(book.path, 0, 0, "holds no Quire stamp and no DOS header: no book to be found");
   }
 }
 
@@ -260,7 +259,7 @@ BoundBook ReadBoundBook(const std::string& path) {
 
   if (file.size() >= kMinimumBoundSize) {
     book.sumChecked = true;
-    book.storedSum = ReadU32(file.data() + file.size() - kTrailingSumSize);
+    book.storedSum = StoredSum(file);
     book.computedSum = SelfCheckSum(file);
   }
   return book;

@@ -15,7 +15,7 @@
 #include <set>
 
 #include "book/format.h"
-#include "platform/console.h"
+#include "platform/text.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/manifest_keys.h"

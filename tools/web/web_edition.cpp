@@ -10,11 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <numeric>
 #include <optional>
 
-#include "app/stamp.h"
-#include "book/format.h"
+#include "book/bound_file.h"
 
 namespace quire::web {
 
@@ -85,18 +83,7 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
 
 }  // namespace
 
-bool TrailingSumMatches(const std::vector<uint8_t>& file) {
-  if (file.size() < kSumTailStart || file.size() < kSumBlockSize) return false;
-  const auto sum = [&file](size_t from) {
-    return std::accumulate(file.begin() + static_cast<std::ptrdiff_t>(from),
-                           file.begin() + static_cast<std::ptrdiff_t>(from + kSumBlockSize), uint32_t{0});
-  };
-  const uint32_t total = sum(0) + sum(file.size() - kSumTailStart);
-  const size_t at = file.size() - kTrailingSumSize;
-  const uint32_t stored = uint32_t{file[at]} | uint32_t{file[at + 1]} << 8 | uint32_t{file[at + 2]} << 16 |
-                          uint32_t{file[at + 3]} << 24;
-  return total == stored;
-}
+bool TrailingSumMatches(const std::vector<uint8_t>& file) { return quire::TrailingSumMatches(file); }
 
 std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& bookFile,
                            const std::string& bookName) {
@@ -113,11 +100,10 @@ std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t 
   std::vector<uint8_t> out = bookFile;
   const size_t end = std::min(static_cast<size_t>(std::max<int64_t>(bookStart, 0)), out.size());
   if (end <= kSumBlockSize) return out;
-  const auto marker = StampMarker();
-  const auto stamp =
-      std::search(bookFile.begin() + kSumBlockSize, bookFile.begin() + static_cast<std::ptrdiff_t>(end),
-                  marker.begin(), marker.end());
-  const auto stampAt = static_cast<size_t>(stamp - bookFile.begin());
+  // The first stamp after the kept block, if the program holds one.
+  const std::vector<size_t> stamps =
+      FindStampMarkers(std::span(bookFile).subspan(kSumBlockSize, end - kSumBlockSize), kStampMarkerBytes);
+  const size_t stampAt = stamps.empty() ? end : kSumBlockSize + stamps.front();
   // Before a short book the summed block at the end reaches into the
   // program; that part is kept.
   const size_t summedEnd = out.size() >= kSumTailStart ? out.size() - kSumTailStart : 0;
@@ -132,7 +118,7 @@ std::string WebEditionOfFile(const std::string& pagePath, const std::string& boo
   const std::string page(pageBytes.begin(), pageBytes.end());
   std::optional<int64_t> start;
   try {
-    start = FindBookStart(bookPath);
+    start = BookStartInFile(bookPath, kStampMarkerBytes);
   } catch (const std::exception& e) {
     throw WebEditionError(bookPath + ": " + e.what());
   }

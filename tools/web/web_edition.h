@@ -34,12 +34,13 @@ std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& 
 // The book file as the web reader needs it: the program before the book
 // (the terminal reader, or a DOS program), which never runs in a browser,
 // cleared to zeros but for its first 512 bytes, the stamp that tells where
-// the book starts, and whatever of it the summed block at the end covers. The length, the sum and every
-// offset stay.
+// the book starts, and whatever of it the summed block at the end covers.
+// The length, the sum and every offset stay.
 std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t bookStart);
 
 // Whether the file's stored sum (its last four bytes) matches its first 512
-// bytes and the 512 that end five bytes before the sum.
+// bytes and the 512 that start 517 bytes before its end, which stop one byte
+// short of the sum (book/bound_file.h's rule).
 bool TrailingSumMatches(const std::vector<uint8_t>& file);
 
 // Reads the page and the book file, checks that the file holds a book the
