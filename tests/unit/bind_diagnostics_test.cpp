@@ -135,9 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                            "window_fb = 1") +
                       Says("book.toml", 9, 1, "error", "unknown key 'wrod' in dictionary entry 1; did you mean 'word'?",
                            "wrod = \"w\"") +
+                      Says("book.toml", 10, 8, "warning",
+                           "'w' is defined, but no chapter marks it as |w|: no reader reaches its definition",
+                           "word = \"w\"") +
                       Says("book.toml", 12, 1, "error", "'hyper_fg' belongs in [[chapter]] or [chapter_defaults]",
                            "hyper_fg = 1") +
-                      "5 errors, 1 warning\n"},
+                      "5 errors, 2 warnings\n"},
         Authoring{"AMisspeltKeyIsToldOnceWithoutItsFollowOns",
                   "[[chapters]]\ntitle = \"A\"\n", {},
                   Says("book.toml", 1, 3, "error", "unknown key 'chapters'; did you mean 'chapter'?", "[[chapters]]") +
@@ -154,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "[dictonary]") +
                       "3 errors\n"},
         Authoring{"DefinitionsInsideTheManifestAtTheirPlace",
-                  "[[chapter]]\ntext = \"|tea| and |milk|\"\n[dictionary]\n[[dictionary.entry]]\nword = \"tea\"\n"
+                  "[[chapter]]\ntext = \"|tea|\\n|milk|\"\n[dictionary]\n[[dictionary.entry]]\nword = \"tea\"\n"
                   "text = \"\"\"\nfirst line\nsecond \xE2\x84\xA2 here\n\"\"\"\n[[dictionary.entry]]\nword = \"milk\"\n"
                   "text = \"one\\ntwo \\u2122 \xE2\x84\xA2\"\n",
                   {},
@@ -281,8 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "this bar opens a hypertext word that is not closed on its line: the bar shows as a blank and "
                            "the line marks no word",
                            "an |unclosed bar") +
-                      "a.txt:2: warning: hypertext word '" + Repeat(29, 'a') + "' but the book has no dictionary\n"
-                      "|" + Repeat(29, 'a') + "| is marked\n" +
+                      Says("a.txt", 2, 1, "warning",
+                           "hypertext word '" + Repeat(29, 'a') + "' but the book has no dictionary",
+                           "|" + Repeat(29, 'a') + "| is marked") +
                       Says("a.txt", 3, 1, "warning",
                            "30 characters between the bars: a hypertext word has at most 29, so the line marks none and "
                            "the second bar shows",
@@ -291,11 +295,124 @@ INSTANTIATE_TEST_SUITE_P(
                            "31 characters between the bars: a hypertext word has at most 29, so the line marks none and "
                            "the second bar shows",
                            "|" + Repeat(31, 'c') + "| nor this") +
+                      Says("a.txt", 5, 1, "warning",
+                           "a literal line of 31 characters is not filled out to the end of its row: columns 32 to 80 "
+                           "keep what the page before showed; fill it with blanks to column 80",
+                           "~a literal line shows its | bar") +
+                      Says("a.txt", 5, 28, "warning",
+                           "the reader doubles the last blank of a literal line, here, and shifts what follows it by "
+                           "one; end the line with a blank to keep it as written",
+                           "~a literal line shows its | bar") +
                       Says("a.txt", 7, 81, "warning",
                            "line of 81 characters: the 81st is kept, printed and saved, but never shown (a page is 80 "
                            "columns wide)",
                            Repeat(81, 'f')) +
+                      "9 warnings\n"},
+        Authoring{"LintsOfWhatTheReaderShowsOtherwise",
+                  "[[chapter]]\ntitle = \"A\"\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"|run|\"\n"
+                  "[dictionary]\n[[dictionary.entry]]\nword = \"tea\"\ntext = \"t\"\n[[dictionary.entry]]\n"
+                  "word = \"milk\"\ntext = \"m\"\n[[dictionary.entry]]\nword = \"sencha\"\ntext = \"s\"\n"
+                  "[[dictionary.entry]]\nword = \"run\"\ntext = \"Runs ls:\\n #ls\"\n",
+                  {{"a.txt", "|tea| and |milk| on one line\n"
+                             "an |odd| bar | here\n"
+                             "``AS IS'' quoted\n"
+                             "a `highlight that runs on\n"
+                             "~literal a b\n"
+                             "|sench|\n"
+                             "| tea |\n"
+                             "bell\x07 and esc\x1B[1m\n"}},
+                  Says("book.toml", 12, 8, "warning",
+                       "'milk' is defined, but no chapter marks it as |milk|: no reader reaches its definition",
+                       "word = \"milk\"") +
+                      Says("book.toml", 15, 8, "warning",
+                           "'sencha' is defined, but no chapter marks it as |sencha|: no reader reaches its definition",
+                           "word = \"sencha\"") +
+                      Says("book.toml", 19, 9, "warning",
+                           "this definition runs commands (its lines whose second character is '#'), so its other "
+                           "lines, this one first, are never shown",
+                           "text = \"Runs ls:\\n #ls\"") +
+                      Says("a.txt", 1, 11, "warning",
+                           "a second hypertext word on this line: the reader marks only the first, and shows this one "
+                           "with its bars; put one word on a line",
+                           "|tea| and |milk| on one line") +
+                      Says("a.txt", 2, 4, "warning", "hypertext word 'odd' is not in the dictionary",
+                           "an |odd| bar | here") +
+                      Says("a.txt", 2, 14, "warning",
+                           "an unpaired bar: the reader pairs only the first two bars of a line and shows this one",
+                           "an |odd| bar | here") +
+                      Says("a.txt", 3, 1, "warning",
+                           "two back-quotes together highlight nothing and are not shown: quoted text such as ``AS IS'' "
+                           "loses them; write \" for a quote",
+                           "``AS IS'' quoted") +
+                      Says("a.txt", 4, 3, "warning",
+                           "an unpaired back-quote: the highlight it starts runs to the end of the line, and the "
+                           "back-quote is not shown",
+                           "a `highlight that runs on") +
+                      Says("a.txt", 5, 1, "warning",
+                           "a literal line of 12 characters is not filled out to the end of its row: columns 13 to 80 "
+                           "keep what the page before showed; fill it with blanks to column 80",
+                           "~literal a b") +
+                      Says("a.txt", 5, 11, "warning",
+                           "the reader doubles the last blank of a literal line, here, and shifts what follows it by "
+                           "one; end the line with a blank to keep it as written",
+                           "~literal a b") +
+                      Says("a.txt", 6, 1, "warning",
+                           "hypertext word 'sench' is not in the dictionary; did you mean 'sencha'?", "|sench|") +
+                      Says("a.txt", 7, 1, "warning",
+                           "hypertext word ' tea ' is not in the dictionary; the blanks between the bars are part of "
+                           "the word: write |tea|",
+                           "| tea |") +
+                      Says("a.txt", 8, 5, "warning",
+                           "control character (U+0007) is stored as byte 7 and shown as its glyph '\xE2\x80\xA2'",
+                           "bell\xE2\x90\x87 and esc\xE2\x90\x9B[1m") +
+                      Says("a.txt", 8, 14, "warning",
+                           "an escape character (U+001B): the reader shows it as the glyph '\xE2\x86\x90', so an escape "
+                           "sequence shows as characters and does nothing",
+                           "bell\xE2\x90\x87 and esc\xE2\x90\x9B[1m") +
+                      "14 warnings\n"},
+        Authoring{"LintsOfTheChapterMenu",
+                  "menu_column = 70\nmenu_top_row = 24\n[[chapter]]\ntitle = \"Green\\ttea\"\ntext = \"a\"\n"
+                  "[[chapter]]\ntitle = \"green tea\"\ntext = \"b\"\n[[chapter]]\ntitle = \"Green\\ttea\"\ntext = \"c\"\n"
+                  "[[chapter]]\ntitle = \"\"\ntext = \"d\"\n",
+                  {},
+                  Says("book.toml", 1, 15, "warning",
+                       "the chapter menu, 16 columns wide for its longest title, would reach column 85: the screen has "
+                       "80; at most 65",
+                       "menu_column = 70") +
+                      Says("book.toml", 2, 16, "warning",
+                           "the chapter menu's box would start on row 24, leaving no row for a title on the 25 rows of "
+                           "the screen: at most 23",
+                           "menu_top_row = 24") +
+                      Says("book.toml", 4, 15, "warning",
+                           "a tab in a chapter title is stored as byte 9 and shown as its glyph '\xE2\x97\x8B', not as "
+                           "blanks",
+                           "title = \"Green\\ttea\"") +
+                      Says("book.toml", 7, 9, "warning",
+                           "the title of chapter 2 has no capital letter: the menu's hot letters are capitals, so no "
+                           "letter key reaches it",
+                           "title = \"green tea\"") +
+                      Says("book.toml", 10, 9, "warning",
+                           "chapter 3 has the same title as an earlier chapter: the menu cannot tell them apart",
+                           "title = \"Green\\ttea\"") +
+                      Says("book.toml", 4, 9, "note", "first set here", "title = \"Green\\ttea\"") +
+                      Says("book.toml", 10, 15, "warning",
+                           "a tab in a chapter title is stored as byte 9 and shown as its glyph '\xE2\x97\x8B', not as "
+                           "blanks",
+                           "title = \"Green\\ttea\"") +
+                      Says("book.toml", 13, 9, "warning", "the title of chapter 4 is empty: its row of the menu is blank",
+                           "title = \"\"") +
                       "7 warnings\n"},
+        Authoring{"AsciiFallbackThatLengthensALineSaysSo", kTwoChapters,
+                  {{"a.txt", Repeat(79, 'x') + "\xE2\x80\xA6\n"}},
+                  Says("a.txt", 1, 80, "error",
+                       "line of 82 characters: a line of a chapter holds at most 81 (--ascii-fallback made it longer: "
+                       "'...' stands for an ellipsis and 'EUR' for a euro sign)",
+                       Repeat(79, 'x') + "\xE2\x80\xA6") +
+                      Says("a.txt", 1, 80, "warning",
+                           "character '\xE2\x80\xA6' (U+2026) replaced by '...' (--ascii-fallback)",
+                           Repeat(79, 'x') + "\xE2\x80\xA6") +
+                      "1 error, 1 warning\n",
+                  true},
         Authoring{"ACommandChapterIsNotCheckedAsAPage", kTwoChapters, {{"a.txt", "# run " + Repeat(64, 'x') + "\n"}},
                   ""},
         Authoring{"AHeadingAsFirstLineMakesACommandChapter", kTwoChapters,
@@ -444,8 +561,8 @@ TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
   const std::string reader = dir.File("reader");
   WriteFileBytes(reader, FakeReader(2000, 10));
   WriteFileText(dir.File("book.toml"),
-                "[[chapter]]\ntitle = \"A\"\ntext = \"|assam|\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n"
-                "[[chapter]]\ntitle = \"C\"\ntext = \"c\"\n[dictionary]\n[[dictionary.entry]]\nword = \"assam\"\n"
+                "[[chapter]]\ntitle = \"A\"\ntext = \"|assam|\"\n[[chapter]]\ntitle = \"B\"\ntext = \"|b|\"\n"
+                "[[chapter]]\ntitle = \"C\"\ntext = \"|c|\"\n[dictionary]\n[[dictionary.entry]]\nword = \"assam\"\n"
                 "text = \"x\"\n[[dictionary.entry]]\nword = \"b\"\ntext = \"y\"\n[[dictionary.entry]]\nword = \"c\"\n"
                 "text = \"z\"\n");
   const std::string tea = dir.File("tea");

@@ -82,6 +82,7 @@ class ManifestReader {
   void CheckShownWidth(const EntrySource& entry);
   void Font(const toml::node& node, BookSource& book);
   void CheckHypertextWords(const BookSource& book);
+  void CheckMenu(const toml::table& top, const BookSource& book);
   std::string Resolve(const std::string& relative) const {
     return (folder_ / relative).lexically_normal().string();
   }
@@ -109,23 +110,56 @@ std::optional<std::string> LineWord(const std::string& line) {
   return line.substr(first + 1, second - first - 1);
 }
 
-// Warns of hypertext words that the dictionary does not define.
+// What to add to the warning of a word the dictionary lacks: the blanks
+// inside the bars, which are part of the word, or the entry nearest by
+// spelling.
+std::string WordHint(const std::string& word, const std::vector<std::string>& words) {
+  const size_t first = word.find_first_not_of(' ');
+  const size_t last = word.find_last_not_of(' ');
+  if (first != std::string::npos && (first > 0 || last + 1 < word.size())) {
+    const std::string inner = word.substr(first, last - first + 1);
+    for (const std::string& w : words) {
+      if (UpperCase(w) == UpperCase(inner)) {
+        return "; the blanks between the bars are part of the word: write |" + Cp437BytesToUtf8(w) + "|";
+      }
+    }
+  }
+  const std::string nearest = Nearest(word, words);
+  return nearest.empty() ? "" : "; did you mean '" + Cp437BytesToUtf8(nearest) + "'?";
+}
+
+// Warns of hypertext words that the dictionary does not define, and of
+// definitions that no text marks.
 void ManifestReader::CheckHypertextWords(const BookSource& book) {
-  std::set<std::string> defined;
+  std::set<std::string> defined, used;
+  std::vector<std::string> words;
   if (book.dictionary) {
-    for (const EntrySource& e : book.dictionary->entries) defined.insert(UpperCase(e.word));
+    for (const EntrySource& e : book.dictionary->entries) {
+      defined.insert(UpperCase(e.word));
+      words.push_back(e.word);
+    }
   }
   for (const ChapterSource& chapter : book.chapters) {
     const TextSource& text = chapter.text;
     for (size_t i = 0; i < text.lines.size(); ++i) {
       const auto word = LineWord(text.lines[i]);
-      if (!word || defined.count(UpperCase(*word)) > 0) continue;
+      if (!word) continue;
+      used.insert(UpperCase(*word));
+      if (defined.count(UpperCase(*word)) > 0) continue;
       if (!book.dictionary && topMeant_.count("dictionary") > 0) continue;  // its misspelling is told
-      diagnostics_.Warning(
-          text.origin.name, {text.lineStarts[i].line, 0},
-          "hypertext word '" + Cp437BytesToUtf8(*word) +
-              (book.dictionary ? "' is not in the dictionary" : "' but the book has no dictionary"));
+      const SourcePoint at = i < text.firstBars.size() ? text.firstBars[i] : text.lineStarts[i];
+      diagnostics_.Warning(text.origin.name, at,
+                           "hypertext word '" + Cp437BytesToUtf8(*word) +
+                               (book.dictionary ? "' is not in the dictionary" + WordHint(*word, words)
+                                                : "' but the book has no dictionary"));
     }
+  }
+  if (!book.dictionary) return;
+  for (const EntrySource& e : book.dictionary->entries) {
+    if (e.word.empty() || used.count(UpperCase(e.word)) > 0) continue;
+    diagnostics_.Warning(path_, e.wordAt,
+                         "'" + Cp437BytesToUtf8(e.word) + "' is defined, but no chapter marks it as |" +
+                             Cp437BytesToUtf8(e.word) + "|: no reader reaches its definition");
   }
 }
 
@@ -323,6 +357,7 @@ TextSource ManifestReader::Text(const toml::table& table, const toml::node& owne
   source.lines = std::move(converted.lines);
   source.lineStarts = std::move(converted.lineStarts);
   source.firstLine = std::move(converted.firstLine);
+  source.firstBars = std::move(converted.firstBars);
   return source;
 }
 
@@ -399,8 +434,10 @@ ChapterSource ManifestReader::Chapter(const toml::table& table, size_t number, b
   ChapterSource chapter;
   chapter.record = defaults;
   if (const toml::node* title = table.get("title")) {
-    if (auto text = Cp437Value(*title, "title", kMaxChapterTitle, "a chapter title", true))
+    if (auto text = Cp437Value(*title, "title", kMaxChapterTitle, "a chapter title", true)) {
       chapter.record.Title = *text;
+      chapter.titleAt = At(*title);
+    }
   } else if (titleRequired && meant.count("title") == 0) {
     ErrorAt(table, what + " has no 'title': the chapter menu shows it");
   }
@@ -442,7 +479,16 @@ void ManifestReader::CheckCommandChapter(const TextSource& text, const std::stri
 // that runs commands is never shown, and its lines may be longer.
 void ManifestReader::CheckShownWidth(const EntrySource& entry) {
   const std::vector<std::string>& lines = entry.definition.lines;
-  if (IsCommandDefinition(entry)) return;
+  if (IsCommandDefinition(entry)) {
+    for (size_t i = 0; i < lines.size() && i < entry.definition.lineStarts.size(); ++i) {
+      if (lines[i].empty() || (lines[i].size() >= 2 && lines[i][1] == '#')) continue;
+      diagnostics_.Warning(entry.definition.origin.name, entry.definition.lineStarts[i],
+                           "this definition runs commands (its lines whose second character is '#'), so its "
+                           "other lines, this one first, are never shown");
+      break;
+    }
+    return;
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].size() <= static_cast<size_t>(kMaxDefinitionWidth) ||
         lines[i].size() > static_cast<size_t>(kMaxLineLength)) {
@@ -474,6 +520,7 @@ EntrySource ManifestReader::DictionaryEntry(const toml::node& node, size_t numbe
     if (meant.count("word") == 0) ErrorAt(node, what + " has no 'word'");
   } else if (auto text = Cp437Value(*word, "word", kMaxWord, "a dictionary word", false)) {
     entry.word = *text;
+    entry.wordAt = At(*word);
     if (entry.word.empty()) ErrorAt(*word, "the word of " + what + " is empty");
     if (entry.word.size() == static_cast<size_t>(kMaxWord)) {
       WarnAt(*word,
@@ -550,6 +597,52 @@ void ManifestReader::Font(const toml::node& node, BookSource& book) {
   }
 }
 
+// What the chapter menu makes of the titles and where it puts them: a title
+// given twice, an empty one, one no letter key reaches (the hot letters are
+// capitals), and a box that would leave the 80 by 25 screen.
+void ManifestReader::CheckMenu(const toml::table& top, const BookSource& book) {
+  std::map<std::string, SourcePoint> seen;
+  size_t widest = 0;
+  for (size_t n = 0; n < book.chapters.size(); ++n) {
+    const ChapterSource& chapter = book.chapters[n];
+    const std::string& title = chapter.record.Title;
+    const std::string what = "chapter " + std::to_string(n + 1);
+    widest = std::max(widest, title.size());
+    if (chapter.titleAt.line == 0) continue;
+    if (title.empty()) {
+      diagnostics_.Warning(path_, chapter.titleAt, "the title of " + what + " is empty: its row of the menu is blank");
+      continue;
+    }
+    if (std::none_of(title.begin(), title.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      diagnostics_.Warning(path_, chapter.titleAt,
+                           "the title of " + what + " has no capital letter: the menu's hot letters are capitals, "
+                           "so no letter key reaches it");
+    }
+    const auto [first, isNew] = seen.emplace(title, chapter.titleAt);
+    if (!isNew) {
+      diagnostics_.Warning(path_, chapter.titleAt,
+                           what + " has the same title as an earlier chapter: the menu cannot tell them apart",
+                           {{path_, first->second, "first set here"}});
+    }
+  }
+  const size_t width = widest + 1 + 6;  // the longest title, a blank, the frame, the markers and blanks
+  if (const toml::node* column = top.get("menu_column"); column != nullptr && column->is_integer()) {
+    const int64_t x1 = column->as_integer()->get();
+    if (x1 > 0 && x1 + static_cast<int64_t>(width) - 1 > 80) {
+      WarnAt(*column, "the chapter menu, " + std::to_string(width) + " columns wide for its longest title, would reach "
+                          "column " + std::to_string(x1 + static_cast<int64_t>(width) - 1) +
+                          ": the screen has 80; at most " + std::to_string(81 - static_cast<int64_t>(width)));
+    }
+  }
+  if (const toml::node* row = top.get("menu_top_row"); row != nullptr && row->is_integer()) {
+    const int64_t y1 = row->as_integer()->get();
+    if (y1 > 23) {
+      WarnAt(*row, "the chapter menu's box would start on row " + std::to_string(y1) +
+                       ", leaving no row for a title on the 25 rows of the screen: at most 23");
+    }
+  }
+}
+
 LoadedManifest ManifestReader::Load() {
   LoadedManifest loaded;
   BookSource& book = loaded.book;
@@ -606,6 +699,7 @@ LoadedManifest ManifestReader::Load() {
     }
   }
   if (const toml::node* f = top.get("font")) Font(*f, book);
+  if (storesHeader) CheckMenu(top, book);
   CheckHypertextWords(book);
   conversion_.ReportReplacements();
   loaded.inputs = inputs_;

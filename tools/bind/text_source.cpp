@@ -76,7 +76,14 @@ struct ConvertedLine {
   std::string bytes;
   std::vector<size_t> offsets;  // the text offset of the character each byte comes from
   bool failed = false;
+  bool lengthened = false;  // --ascii-fallback put in more characters than it took out
 };
+
+// Said of a line or string made too long by --ascii-fallback.
+std::string LengthenedNote(const ConvertedLine& line) {
+  return line.lengthened ? " (--ascii-fallback made it longer: '...' stands for an ellipsis and 'EUR' for a euro sign)"
+                         : "";
+}
 
 // Converts the characters of text[from, to), checking each. In the lines of
 // a text a tab becomes blanks up to the next tab stop, as an editor shows it
@@ -109,6 +116,7 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
       if (conversion.asciiFallback()) {
         conversion.Replaced(*c, file, places.At(at));
         for (const char* p = pasted->plain; *p != 0; ++p) push(*p, at);
+        if (pasted->plain[1] != 0) out.lengthened = true;
         continue;
       }
     }
@@ -131,6 +139,14 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
       push('?', at);
       continue;
     }
+    if ((*c < 0x20 && *c != U'\t') || *c == 0x7F) {
+      const std::string glyph = Cp437BytesToUtf8(std::string(1, static_cast<char>(*byte)));
+      diagnostics.Warning(file, places.At(at),
+                          *c == 0x1B ? "an escape character (U+001B): the reader shows it as the glyph '" + glyph +
+                                           "', so an escape sequence shows as characters and does nothing"
+                                     : "control character " + CodePointName(*c) + " is stored as byte " +
+                                           std::to_string(*byte) + " and shown as its glyph '" + glyph + "'");
+    }
     if (pasted) {
       diagnostics.Warning(file, places.At(at),
                           "character " + CodePointName(*c) + " is byte " + std::to_string(*byte) +
@@ -139,6 +155,71 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
     push(static_cast<char>(*byte), at);
   }
   return out;
+}
+
+// The marks of a line in running text (no tilde): a second word is shown
+// with its bars, a bar left over is shown as it is, and back-quotes that
+// pair up around nothing (quoted text such as ``AS IS'') or not at all
+// change the colour where the author did not mean it.
+void CheckMarks(const ConvertedLine& line, const LinePlaces& places, const std::string& file,
+                Diagnostics& diagnostics) {
+  const std::string& bytes = line.bytes;
+  auto at = [&](size_t i) { return places.At(line.offsets[i]); };
+  const size_t first = bytes.find(kWordMark);
+  const size_t second = first == std::string::npos ? first : bytes.find(kWordMark, first + 1);
+  if (second != std::string::npos) {
+    const size_t third = bytes.find(kWordMark, second + 1);
+    const size_t fourth = third == std::string::npos ? third : bytes.find(kWordMark, third + 1);
+    if (fourth != std::string::npos) {
+      diagnostics.Warning(file, at(third),
+                          "a second hypertext word on this line: the reader marks only the first, and shows this "
+                          "one with its bars; put one word on a line");
+    } else if (third != std::string::npos) {
+      diagnostics.Warning(file, at(third),
+                          "an unpaired bar: the reader pairs only the first two bars of a line and shows this one");
+    }
+  }
+  std::vector<size_t> quotes;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == kHighlightMark) quotes.push_back(i);
+  }
+  for (size_t q = 0; q + 1 < quotes.size(); q += 2) {
+    if (quotes[q + 1] == quotes[q] + 1) {
+      diagnostics.Warning(file, at(quotes[q]),
+                          "two back-quotes together highlight nothing and are not shown: quoted text such as "
+                          "``AS IS'' loses them; write \" for a quote");
+      return;
+    }
+  }
+  if (quotes.size() % 2 == 1) {
+    diagnostics.Warning(file, at(quotes.back()),
+                        "an unpaired back-quote: the highlight it starts runs to the end of the line, and the "
+                        "back-quote is not shown");
+  }
+}
+
+// A literal line as the reader draws it: the tilde taken out and a blank put
+// in at the last blank, and not filled out to the end of its row.
+void CheckLiteral(const ConvertedLine& line, const LinePlaces& places, const std::string& file,
+                  Diagnostics& diagnostics) {
+  const std::string& bytes = line.bytes;
+  const size_t tilde = bytes.find(kLiteralMark);
+  std::string shown = bytes;
+  shown.erase(tilde, 1);
+  const size_t blank = shown.rfind(' ');
+  if (blank != std::string::npos && blank + 1 < shown.size() && shown.back() != ' ') {
+    const size_t stored = blank < tilde ? blank : blank + 1;
+    diagnostics.Warning(file, places.At(line.offsets[stored]),
+                        "the reader doubles the last blank of a literal line, here, and shifts what follows it by "
+                        "one; end the line with a blank to keep it as written");
+  }
+  if (bytes.size() < 80) {
+    diagnostics.Warning(file, places.At(line.offsets[tilde]),
+                        "a literal line of " + std::to_string(bytes.size()) +
+                            " characters is not filled out to the end of its row: columns " +
+                            std::to_string(bytes.size() + 1) +
+                            " to 80 keep what the page before showed; fill it with blanks to column 80");
+  }
 }
 
 // What the pager makes of a line that the author may not expect: checked
@@ -166,6 +247,9 @@ void CheckShownLine(const ConvertedLine& line, const LinePlaces& places, const s
                 "none and the second bar shows");
       }
     }
+    CheckMarks(line, places, file, diagnostics);
+  } else {
+    CheckLiteral(line, places, file, diagnostics);
   }
   if (bytes.size() == static_cast<size_t>(kMaxLineLength)) {
     diagnostics.Warning(
@@ -233,12 +317,15 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
     if (line.bytes.size() > limits.maxLineLength) {
       diagnostics.Error(origin.name, places.At(line.offsets[limits.maxLineLength]),
                         "line of " + std::to_string(line.bytes.size()) + " characters: a line of " +
-                            limits.what + " holds at most " + std::to_string(limits.maxLineLength));
+                            limits.what + " holds at most " + std::to_string(limits.maxLineLength) +
+                            LengthenedNote(line));
     }
     text.lineStarts.push_back(places.At(start));
     if (index == 0) {
       for (const size_t offset : line.offsets) text.firstLine.push_back(places.At(offset));
     }
+    const size_t bar = line.bytes.find(kWordMark);
+    text.firstBars.push_back(bar == std::string::npos ? SourcePoint{} : places.At(line.offsets[bar]));
     text.lines.push_back(line.bytes);
     if (limits.shownOnPages) shown.push_back(std::move(line));
     start = next;
@@ -275,10 +362,18 @@ std::optional<std::string> StringToCp437(std::string_view utf8, const TextOrigin
   const size_t before = conversion.diagnostics().errors();
   const ConvertedLine line =
       ConvertLine(utf8, 0, utf8.size(), places, origin.name, allowLineEnd, false, conversion);
+  for (size_t i = 0; i < line.bytes.size(); ++i) {
+    if (line.bytes[i] == '\t') {
+      conversion.diagnostics().Warning(origin.name, places.At(line.offsets[i]),
+                                       std::string("a tab in ") + what +
+                                           " is stored as byte 9 and shown as its glyph '\xE2\x97\x8B', not as "
+                                           "blanks");
+    }
+  }
   if (line.bytes.size() > maxLength) {
     conversion.diagnostics().Error(origin.name, places.At(line.offsets[maxLength]),
                                    std::string(what) + " of " + std::to_string(line.bytes.size()) +
-                                       " characters: at most " + std::to_string(maxLength));
+                                       " characters: at most " + std::to_string(maxLength) + LengthenedNote(line));
   }
   if (conversion.diagnostics().errors() != before) return std::nullopt;
   return line.bytes;

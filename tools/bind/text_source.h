@@ -69,6 +69,7 @@ struct ConvertedText {
   std::vector<std::string> lines;       // code page 437 bytes, none holding 234
   std::vector<SourcePoint> lineStarts;  // where each line starts in its file
   std::vector<SourcePoint> firstLine;   // where each byte of the first line comes from
+  std::vector<SourcePoint> firstBars;   // where each line's first bar is ({} for none)
 };
 
 // Splits a UTF-8 text into lines (at line feeds; a carriage return just
