@@ -5,6 +5,7 @@
 // when there is an error.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -556,6 +557,49 @@ TEST(BindCommandLine, MistakesInTheToolsWords) {
   }
 }
 
+// check: everything a bind does but the writing; --werror, for check and
+// bind alike, makes any warning fail the run.
+TEST(BindCheck, ChecksWithoutWritingAndWerrorFailsOnAWarning) {
+  ScratchDir dir;
+  WriteFileBytes(dir.File("reader"), FakeReader(2000, 10));
+  const std::string clean = dir.File("clean.toml"), warned = dir.File("warned.toml"), bad = dir.File("bad.toml");
+  WriteFileText(clean, "[[chapter]]\ntitle = \"A\"\ntext = \"a\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n");
+  WriteFileText(warned, "[[chapter]]\ntitle = \"A\"\ntext = \"a |b\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n");
+  WriteFileText(bad, "[[chapter]]\ntitle = \"A\"\ntext = \"a\"\n[[chapter]]\ntitle = \"B\"\ntext = 1\n");
+  const std::string warning = warned + ":3:11: warning: this bar opens a hypertext word that is not closed on its "
+                                        "line: the bar shows as a blank and the line marks no word\n"
+                                        "text = \"a |b\"\n          ^\n";
+  const std::string promoted = warned + ":3:11: error: this bar opens a hypertext word that is not closed on its "
+                                         "line: the bar shows as a blank and the line marks no word [--werror]\n"
+                                         "text = \"a |b\"\n          ^\n1 error\n";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"check", clean}, 0, clean + ": 2 chapters, no dictionary: binds\n", ""},
+      {{"check", warned}, 0, warned + ": 2 chapters, no dictionary: binds, with the warnings above\n",
+       warning + "1 warning\n"},
+      {{"check", warned, "--werror"}, 1, "", promoted},
+      {{"check", bad}, 1, "", bad + ":6:8: error: 'text' is 1: it must be a string, in quotes\ntext = 1\n       ^\n1 error\n"},
+      {{warned, "-o", dir.File("out"), "--reader", dir.File("reader"), "--werror"}, 1, "", promoted},
+  };
+  const auto before = std::filesystem::directory_iterator(dir.path());
+  for (const Case& c : cases) {
+    const ToolRun run = RunBindInProcess(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[1];
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 4u) << "a file was written";
+  }
+  // Without --werror the warned book binds.
+  EXPECT_EQ(RunBindInProcess({warned, "-o", dir.File("out"), "--reader", dir.File("reader")}).code, 0);
+}
+
 TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
   ScratchDir dir;
   const std::string reader = dir.File("reader");
@@ -582,7 +626,7 @@ TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
   run = RunBindInProcess({"inspekt", tea});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err,
-            "quire-bind: error: unknown command 'inspekt'; did you mean 'inspect'? the commands are bind, web, inspect "
+            "quire-bind: error: unknown command 'inspekt'; did you mean 'inspect'? the commands are bind, check, web, inspect "
             "and extract\n");
   EXPECT_EQ(RunBindInProcess({dir.File("book.toml")}).code, 2);  // no -o
   EXPECT_EQ(RunBindInProcess({"extract", tea}).code, 2);          // no -d

@@ -37,11 +37,12 @@ namespace fs = std::filesystem;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
-constexpr const char* kCommands[] = {"bind", "web", "inspect", "extract"};
-constexpr const char* kCommandList = "bind, web, inspect and extract";
+constexpr const char* kCommands[] = {"bind", "check", "web", "inspect", "extract"};
+constexpr const char* kCommandList = "bind, check, web, inspect and extract";
 
 constexpr const char* kUsageLines =
-    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--web [--page PAGE.html]]\n"
+    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--werror] [--web [--page PAGE.html]]\n"
+    "       quire-bind check BOOK.toml [--ascii-fallback] [--werror]\n"
     "       quire-bind web FILE -o BOOK.html [--page PAGE.html]\n"
     "       quire-bind inspect FILE\n"
     "       quire-bind extract FILE -d DIR [--force]\n"
@@ -118,6 +119,7 @@ size_t WriteWebEditionOf(const std::string& page, const std::string& bookFile, c
 
 struct BindOptions {
   bool colour = false;  // messages in colour
+  bool werror = false;  // warnings fail the run
   std::string manifest;
   std::string output;
   std::string reader;
@@ -160,11 +162,38 @@ std::string ContentsSummary(const BookSource& book) {
          (book.font ? ", a font" : "");
 }
 
-int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
-  Diagnostics diagnostics;
+// The manifest read and checked as a bind checks it, up to the bytes of the
+// book (but not the reader's).
+LoadedManifest LoadChecked(const BindOptions& options, Diagnostics& diagnostics) {
   Conversion conversion(diagnostics, options.asciiFallback);
   LoadedManifest loaded = LoadManifest(options.manifest, conversion);
   if (!diagnostics.HasErrors()) CheckPackedSizes(loaded.book, diagnostics);
+  return loaded;
+}
+
+// quire-bind check: everything a bind does but the writing.
+int Check(const BindOptions& options, std::ostream& out, std::ostream& err) {
+  Diagnostics diagnostics;
+  const LoadedManifest loaded = LoadChecked(options, diagnostics);
+  if (!diagnostics.HasErrors()) {
+    try {
+      LayOutBook(loaded.book, 0);  // what the reader adds cannot make a checked book fail
+    } catch (const BindError& e) {
+      diagnostics.Error("", {}, e.what());
+    }
+  }
+  if (options.werror) diagnostics.PromoteWarnings("--werror");
+  diagnostics.Print(err, options.colour);
+  if (diagnostics.HasErrors()) return kRefused;
+  out << options.manifest << ": " << ContentsSummary(loaded.book) << ": binds"
+      << (diagnostics.warnings() > 0 ? ", with the warnings above" : "") << "\n";
+  return 0;
+}
+
+int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
+  Diagnostics diagnostics;
+  LoadedManifest loaded = LoadChecked(options, diagnostics);
+  if (options.werror) diagnostics.PromoteWarnings("--werror");
 
   std::string readerPath = options.reader;
   const std::optional<ReaderImage> reader = FindReader(readerPath, diagnostics);
@@ -264,6 +293,7 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
   bind->add_flag("--ascii-fallback", options.asciiFallback,
                  "replace pasted dashes, curly quotes, ellipses, euro signs and non-breaking spaces by plain "
                  "characters, with a warning for each kind");
+  bind->add_flag("--werror", options.werror, "treat warnings as errors: a book with any is not written");
   CLI::Option* webFlag = bind->add_flag(
       "--web", options.web, "write the book's web edition, one HTML file, instead of a bound book");
   bind->add_option("--page", options.page,
@@ -313,6 +343,10 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, Too
   BindOptions options;
   options.colour = colours.err;
   AddBindCommand(app, options);
+  CLI::App* check = app.add_subcommand("check", "check a book's manifest as bind does, and write nothing");
+  check->add_option("BOOK", options.manifest, "the book's manifest (TOML)")->required()->type_name("");
+  check->add_flag("--ascii-fallback", options.asciiFallback, "as for bind");
+  check->add_flag("--werror", options.werror, "treat warnings as errors: the check fails on any");
 
   CLI::App* webCommand = app.add_subcommand(
       "web", "turn a bound book, or a DOS program with a book appended, into its web edition");
@@ -363,6 +397,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, Too
     return kUsage;
   }
 
+  if (check->parsed()) return Check(options, out, err);
   if (webCommand->parsed()) return Web(webFile, webOutput, webPage, out);
   if (inspect->parsed()) return Inspect(inspectFile, out);
   if (extract->parsed()) return Extract(extractFile, extractDir, force, out, err);

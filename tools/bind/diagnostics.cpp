@@ -100,6 +100,16 @@ void Diagnostics::Warning(const std::string& file, SourcePoint at, const std::st
   ++warnings_;
 }
 
+void Diagnostics::PromoteWarnings(const std::string& option) {
+  for (Diagnostic& d : all_) {
+    if (!d.warning) continue;
+    d.warning = false;
+    d.message += " [" + option + "]";
+  }
+  errors_ += warnings_;
+  warnings_ = 0;
+}
+
 size_t Diagnostics::FileRank(const std::string& file) const {
   if (file.empty()) return files_.size() + 1;
   const auto it = std::find(files_.begin(), files_.end(), file);

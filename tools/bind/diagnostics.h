@@ -50,6 +50,10 @@ class Diagnostics {
   void Warning(const std::string& file, SourcePoint at, const std::string& message,
                std::vector<Note> notes = {});
 
+  // Every warning told so far becomes an error, its message marked with
+  // the option that asked for it: "... [--werror]".
+  void PromoteWarnings(const std::string& option);
+
   size_t errors() const { return errors_; }
   size_t warnings() const { return warnings_; }
   bool HasErrors() const { return errors_ > 0; }
