@@ -17,6 +17,7 @@
 #include "book/format.h"
 #include "platform/text.h"
 #include "tools/bind/bind_error.h"
+#include "tools/bind/fill.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/manifest_keys.h"
 #include "tools/bind/psf_font.h"
@@ -27,6 +28,10 @@ namespace quire::bind {
 namespace {
 
 constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true};
+// A chapter to be filled: its source lines may be as long and as many as
+// the file holds; the limits apply to the filled lines, whose hypertext
+// words are checked against the dictionary.
+constexpr TextLimits kFilledChapterLimits{kMaxChapterFileBytes, kMaxChapterFileBytes, "a chapter", false};
 constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false};
 
 // Frame styles 0..4 are the frames; any other is drawn with that character.
@@ -77,6 +82,8 @@ class ManifestReader {
   ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired,
                         const ChapterRecord& defaults);
   void CheckCommandChapter(const TextSource& text, const std::string& what);
+  std::optional<bool> FillOf(const toml::table& table);
+  void FillChapter(TextSource& text);
   DictionarySource Dictionary(const toml::table& table);
   EntrySource DictionaryEntry(const toml::node& node, size_t number, std::map<std::string, SourcePoint>& seen);
   void CheckShownWidth(const EntrySource& entry);
@@ -94,6 +101,7 @@ class ManifestReader {
   std::string content_;
   std::vector<NamedInput> inputs_;
   std::set<std::string> topMeant_;  // top-level keys meant by misspelt ones
+  bool defaultFill_ = false;        // fill of [chapter_defaults]
 };
 
 const toml::table& TableOf(const toml::node& node) { return *node.as_table(); }
@@ -442,15 +450,53 @@ ChapterSource ManifestReader::Chapter(const toml::table& table, size_t number, b
     ErrorAt(table, what + " has no 'title': the chapter menu shows it");
   }
   ChapterFields(table, chapter.record);
+  const bool fill = FillOf(table).value_or(defaultFill_);
   const size_t before = diagnostics_.errors();
-  chapter.text =
-      Text(table, table, what + " text", kChapterLimits, kMaxChapterFileBytes, "the text of " + what, meant);
+  chapter.text = Text(table, table, what + " text", fill ? kFilledChapterLimits : kChapterLimits,
+                      kMaxChapterFileBytes, "the text of " + what, meant);
+  if (fill && diagnostics_.errors() == before) FillChapter(chapter.text);
   if (diagnostics_.errors() == before && chapter.text.lines.empty()) {
     const toml::node* named = table.get("file") != nullptr ? table.get("file") : table.get("text");
     if (named != nullptr) WarnAt(*named, what + " has no lines: its page is empty");
   }
   CheckCommandChapter(chapter.text, what);
   return chapter;
+}
+
+// `fill`, when the table sets it.
+std::optional<bool> ManifestReader::FillOf(const toml::table& table) {
+  const toml::node* node = table.get("fill");
+  if (node == nullptr) return std::nullopt;
+  if (!node->is_boolean()) {
+    ErrorAt(*node, "'fill' is " + Found(*node) + ": write true or false");
+    return std::nullopt;
+  }
+  return node->as_boolean()->get();
+}
+
+// The paragraphs of a chapter filled, and what the reader's limits make of
+// the lines that come of it. A command chapter is never shown: it is left
+// as it is.
+void ManifestReader::FillChapter(TextSource& text) {
+  if (!text.lines.empty() && !text.lines[0].empty() && text.lines[0][0] == '#') return;
+  FilledText filled = FillParagraphs(text.lines, text.lineStarts);
+  for (size_t i = 0; i < filled.lines.size(); ++i) {
+    if (i == kMaxChapterLines) {
+      diagnostics_.Error(text.origin.name, filled.lineStarts[i],
+                         "filled, the chapter has " + Thousands(filled.lines.size()) +
+                             " lines, over the 790 a chapter holds: the 791st starts here");
+      break;
+    }
+    if (filled.lines[i].size() > static_cast<size_t>(kMaxLineLength)) {
+      diagnostics_.Error(text.origin.name, filled.lineStarts[i],
+                         "a line of " + std::to_string(filled.lines[i].size()) +
+                             " characters that filling cannot break (a word, or a line kept as written): a line "
+                             "holds at most 81");
+    }
+  }
+  text.lines = std::move(filled.lines);
+  text.lineStarts = std::move(filled.lineStarts);
+  text.firstBars.assign(text.lineStarts.begin(), text.lineStarts.end());
 }
 
 // A chapter whose first line begins with '#' runs that line from its third
@@ -684,6 +730,7 @@ LoadedManifest ManifestReader::Load() {
     } else {
       CheckKeys(TableOf(*d), KeyTable::ChapterDefaults, " in [chapter_defaults]");
       ChapterFields(TableOf(*d), defaults);
+      defaultFill_ = FillOf(TableOf(*d)).value_or(false);
     }
   }
   size_t number = 0;

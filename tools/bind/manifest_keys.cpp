@@ -36,6 +36,7 @@ std::vector<std::string> KeysOf(KeyTable table) {
       break;
     case KeyTable::Chapter: keys = {"title", "file", "text"}; [[fallthrough]];
     case KeyTable::ChapterDefaults:
+      keys.emplace_back("fill");
       for (const ChapterField& f : kChapterFields) keys.emplace_back(f.key);
       break;
     case KeyTable::Dictionary: keys = {"window_fg", "window_bg", "entry"}; break;

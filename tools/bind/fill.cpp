@@ -1,0 +1,88 @@
+// Paragraph filling; see fill.h.
+#include "tools/bind/fill.h"
+
+#include "book/format.h"
+
+namespace quire::bind {
+namespace {
+
+bool Kept(const std::string& line) {
+  return line.empty() || line.find(kLiteralMark) != std::string::npos || line[0] == ' ' ||
+         (line.size() >= 2 && line[1] == '#');
+}
+
+struct Word {
+  std::string text;
+  SourcePoint at;
+  bool marked = false;  // holds a bar
+};
+
+// The words of a paragraph: runs of characters between blanks, where the
+// blanks between a word's two bars belong to it.
+std::vector<Word> Words(const std::vector<std::string>& lines, const std::vector<SourcePoint>& starts, size_t from,
+                        size_t to) {
+  std::vector<Word> words;
+  bool inWord = false, inBars = false;
+  for (size_t n = from; n < to; ++n) {
+    const std::string& line = lines[n];
+    if (inWord && !inBars) inWord = false;  // a line end ends a word, unless bars are open
+    if (inWord && inBars) words.back().text.push_back(' ');
+    for (const char c : line) {
+      if (c == ' ' && !inBars) {
+        inWord = false;
+        continue;
+      }
+      if (!inWord) {
+        words.push_back({"", n < starts.size() ? starts[n] : SourcePoint{}, false});
+        inWord = true;
+      }
+      if (c == ' ' && inBars && !words.back().text.empty() && words.back().text.back() == ' ') continue;
+      words.back().text.push_back(c);
+      if (c == kWordMark) {
+        words.back().marked = true;
+        inBars = !inBars;
+      }
+    }
+  }
+  return words;
+}
+
+void FillOne(const std::vector<Word>& words, FilledText& out) {
+  std::string line;
+  bool marked = false;
+  for (const Word& w : words) {
+    const bool fits = !line.empty() && line.size() + 1 + w.text.size() <= kFilledWidth && !(marked && w.marked);
+    if (fits) {
+      line += ' ' + w.text;
+      marked = marked || w.marked;
+      continue;
+    }
+    if (!line.empty()) out.lines.push_back(line);
+    line = w.text;
+    marked = w.marked;
+    out.lineStarts.push_back(w.at);
+  }
+  if (!line.empty()) out.lines.push_back(line);
+}
+
+}  // namespace
+
+FilledText FillParagraphs(const std::vector<std::string>& lines, const std::vector<SourcePoint>& lineStarts) {
+  FilledText out;
+  size_t n = 0;
+  while (n < lines.size()) {
+    if (Kept(lines[n])) {
+      out.lines.push_back(lines[n]);
+      out.lineStarts.push_back(n < lineStarts.size() ? lineStarts[n] : SourcePoint{});
+      ++n;
+      continue;
+    }
+    size_t end = n;
+    while (end < lines.size() && !Kept(lines[end])) ++end;
+    FillOne(Words(lines, lineStarts, n, end), out);
+    n = end;
+  }
+  return out;
+}
+
+}  // namespace quire::bind
