@@ -35,6 +35,13 @@ printf '[[chapter]]\ntitle = "x"\ntext = "%s"\n' "$(printf 'y%.0s' $(seq 82))" >
 if "$build/quire-bind" "$work/bad.toml" -o "$work/bad" 2> "$work/bad.err"; then fail "a line of 82 was bound"; fi
 grep -q "bad.toml:3:90: error: line of 82 characters" "$work/bad.err" || fail "message: $(cat "$work/bad.err")"
 [ ! -e "$work/bad" ] || fail "a refused book left a file"
+# A starter book binds to the real reader without a warning, even with
+# --werror, and reads back through inspect.
+"$build/quire-bind" new "$work/starter" >/dev/null
+"$build/quire-bind" "$work/starter/book.toml" -o "$work/starter-book" --werror > /dev/null 2> "$work/starter.err" ||
+  fail "the starter book does not bind: $(cat "$work/starter.err")"
+[ ! -s "$work/starter.err" ] || fail "the starter book warned: $(cat "$work/starter.err")"
+"$build/quire-bind" inspect "$work/starter-book" | grep -q "holds$" || fail "the starter book's sum does not hold"
 # Messages take colour on a terminal, none with NO_COLOR set, none off a terminal.
 ! grep -q $'\e' "$work/bad.err" || fail "colour in messages that go to a file"
 script -qec "'$build/quire-bind' '$work/bad.toml' -o '$work/bad'" /dev/null > "$work/tty.txt" || true

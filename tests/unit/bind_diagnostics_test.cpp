@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/bind/diagnostics.h"
+#include "tools/bind/manifest_keys.h"
 
 #include "support/bind_runs.h"
 #include "support/case_name.h"
@@ -600,6 +601,35 @@ TEST(BindCheck, ChecksWithoutWritingAndWerrorFailsOnAWarning) {
   EXPECT_EQ(RunBindInProcess({warned, "-o", dir.File("out"), "--reader", dir.File("reader")}).code, 0);
 }
 
+// quire-bind new: a starter book that binds without a word, every key of
+// the top of the manifest and of [chapter_defaults] in it with a comment.
+TEST(BindNew, WritesAStarterBookThatBindsWithoutAWarning) {
+  ScratchDir dir;
+  const std::string book = dir.File("mine");
+  ToolRun run = RunBindInProcess({"new", book});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "wrote " + book + "/book.toml and its texts: bind it with  quire-bind " + book +
+                         "/book.toml -o BOOK\n");
+  run = RunBindInProcess({"check", book + "/book.toml", "--werror"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, book + "/book.toml: 3 chapters, 1 dictionary entry: binds\n");
+  const std::string manifest = test::ReadFileText(book + "/book.toml");
+  std::vector<std::string> keys = bind::KeysOf(bind::KeyTable::Top);
+  for (const std::string& key : bind::KeysOf(bind::KeyTable::ChapterDefaults)) keys.push_back(key);
+  for (const std::string& key : keys) {
+    const bool table = key == "chapter" || key == "chapter_defaults" || key == "dictionary";
+    const std::string written = table ? "[" + key : (key == "font" ? "# font = " : "\n" + key + " = ");
+    const size_t at = manifest.find(written);
+    ASSERT_NE(at, std::string::npos) << key;
+    if (!table) EXPECT_NE(manifest.substr(at + 1, manifest.find('\n', at + 1) - at).find("# "), std::string::npos) << key;
+  }
+  // Only into a new or empty directory.
+  run = RunBindInProcess({"new", book});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, book + ": error: is not a new or empty directory: quire-bind new writes only into one\n");
+}
+
 TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
   ScratchDir dir;
   const std::string reader = dir.File("reader");
@@ -626,8 +656,8 @@ TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
   run = RunBindInProcess({"inspekt", tea});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err,
-            "quire-bind: error: unknown command 'inspekt'; did you mean 'inspect'? the commands are bind, check, web, inspect "
-            "and extract\n");
+            "quire-bind: error: unknown command 'inspekt'; did you mean 'inspect'? the commands are bind, check, web, inspect, "
+            "extract, preview and new\n");
   EXPECT_EQ(RunBindInProcess({dir.File("book.toml")}).code, 2);  // no -o
   EXPECT_EQ(RunBindInProcess({"extract", tea}).code, 2);          // no -d
   EXPECT_EQ(RunBindInProcess({dir.File("book.toml"), "-o", tea, "--frobnicate"}).code, 2);

@@ -25,6 +25,8 @@
 #include "tools/bind/extract.h"
 #include "tools/bind/manifest.h"
 #include "tools/bind/manifest_keys.h"
+#include "tools/bind/preview.h"
+#include "tools/bind/starter_book.h"
 #include "tools/bind/source_file.h"
 #include "tools/bind/text_source.h"
 #include "tools/web/web_edition.h"
@@ -37,8 +39,8 @@ namespace fs = std::filesystem;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
-constexpr const char* kCommands[] = {"bind", "check", "web", "inspect", "extract"};
-constexpr const char* kCommandList = "bind, check, web, inspect and extract";
+constexpr const char* kCommands[] = {"bind", "check", "web", "inspect", "extract", "preview", "new"};
+constexpr const char* kCommandList = "bind, check, web, inspect, extract, preview and new";
 
 constexpr const char* kUsageLines =
     "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--werror] [--web [--page PAGE.html]]\n"
@@ -46,6 +48,8 @@ constexpr const char* kUsageLines =
     "       quire-bind web FILE -o BOOK.html [--page PAGE.html]\n"
     "       quire-bind inspect FILE\n"
     "       quire-bind extract FILE -d DIR [--force]\n"
+    "       quire-bind preview BOOK [CHAPTER]\n"
+    "       quire-bind new DIR\n"
     "See quire-bind --help.\n";
 
 // The reader beside this program: "quire" in the folder of its executable.
@@ -272,6 +276,50 @@ int Extract(const std::string& path, const std::string& dir, bool force, std::os
   return 0;
 }
 
+// The chapters to preview and their colours: from a manifest (its messages
+// told) or from a bound book.
+std::optional<std::vector<std::pair<ChapterRecord, std::vector<std::string>>>> PreviewChapters(
+    const std::string& path, bool colour, std::ostream& err) {
+  std::vector<std::pair<ChapterRecord, std::vector<std::string>>> chapters;
+  if (fs::path(path).extension() == ".toml") {
+    Diagnostics diagnostics;
+    Conversion conversion(diagnostics, false);
+    const LoadedManifest loaded = LoadManifest(path, conversion);
+    diagnostics.Print(err, colour);
+    if (diagnostics.HasErrors()) return std::nullopt;
+    for (const ChapterSource& c : loaded.book.chapters) chapters.emplace_back(c.record, c.text.lines);
+  } else {
+    const BoundBook book = ReadBoundBook(path);
+    for (const BoundChapter& c : book.chapters) chapters.emplace_back(c.record, c.lines);
+  }
+  return chapters;
+}
+
+// quire-bind preview: a chapter as the reader draws it.
+int Preview(const std::string& path, const std::string& number, ToolColours colours, std::ostream& out,
+            std::ostream& err) {
+  const auto chapters = PreviewChapters(path, colours.err, err);
+  if (!chapters) return kRefused;
+  size_t n = 1;
+  if (!number.empty()) {
+    n = number.find_first_not_of("0123456789") == std::string::npos && number.size() < 4 ? std::stoul(number) : 0;
+  }
+  if (n < 1 || n > chapters->size()) {
+    Fail(path, 0, 0, "has no chapter " + number + ": its chapters are 1 to " + std::to_string(chapters->size()));
+  }
+  const auto& [record, lines] = (*chapters)[n - 1];
+  if (!lines.empty() && !lines[0].empty() && lines[0][0] == '#') {
+    out << "chapter " << n << " is a command chapter: choosing it runs '"
+        << Cp437BytesToUtf8(lines[0].size() > 2 ? lines[0].substr(2) : "") << "'\n";
+    return 0;
+  }
+  std::vector<PreviewRow> rows;
+  rows.reserve(lines.size());
+  for (const std::string& line : lines) rows.push_back(DrawPreviewLine(line, record));
+  out << PreviewText(rows, colours.out);
+  return 0;
+}
+
 // A first argument that is a word, not a path or an option, is meant as a
 // command.
 bool LooksLikeCommand(const std::string& arg) {
@@ -374,6 +422,15 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, Too
   extract->add_flag("--force", force,
                     "write into a directory that is not empty, replacing the files written");
 
+  CLI::App* preview = app.add_subcommand("preview", "show a chapter as the reader draws it");
+  std::string previewBook, previewChapter;
+  preview->add_option("BOOK", previewBook, "a manifest (.toml) or a bound book")->required()->type_name("");
+  preview->add_option("CHAPTER", previewChapter, "the chapter's number (default: 1)")->type_name("");
+
+  CLI::App* starter = app.add_subcommand("new", "write a starter book into a new or empty directory");
+  std::string starterDir;
+  starter->add_option("DIR", starterDir, "the directory to write")->required()->type_name("");
+
   if (args.empty()) {
     err << kUsageLines;
     return kUsage;
@@ -398,6 +455,12 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, Too
   }
 
   if (check->parsed()) return Check(options, out, err);
+  if (preview->parsed()) return Preview(previewBook, previewChapter, colours, out, err);
+  if (starter->parsed()) {
+    const std::string manifest = WriteStarterBook(starterDir);
+    out << "wrote " << manifest << " and its texts: bind it with  quire-bind " << manifest << " -o BOOK\n";
+    return 0;
+  }
   if (webCommand->parsed()) return Web(webFile, webOutput, webPage, out);
   if (inspect->parsed()) return Inspect(inspectFile, out);
   if (extract->parsed()) return Extract(extractFile, extractDir, force, out, err);
