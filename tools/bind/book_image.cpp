@@ -212,11 +212,24 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
   return out;
 }
 
+// The size PackText gives the lines with the table, from their byte counts
+// alone: a nibble for each byte in the table, three for any other, and the
+// last byte filled out.
+size_t PackedSizeOf(const ByteCounts& counts, const CodeTable& table) {
+  std::array<bool, 256> inTable{};
+  for (const uint8_t b : table) inTable[b] = true;
+  uint64_t nibbles = 0;
+  for (size_t b = 0; b < counts.size(); ++b) nibbles += counts[b] * (inTable[b] ? 1 : 3);
+  return static_cast<size_t>((nibbles + 1) / 2);
+}
+
 void CheckPackedSizes(const BookSource& book, Diagnostics& diagnostics) {
   for (size_t n = 0; n < book.chapters.size(); ++n) {
     const TextSource& text = book.chapters[n].text;
-    const CodeTable table = BuildCodeTable(text.lines);
-    const size_t size = PackText(text.lines, table).size();
+    ByteCounts counts{};
+    CountBytes(text.lines, counts);
+    const CodeTable table = BuildCodeTable(counts);
+    const size_t size = PackedSizeOf(counts, table);
     if (size > static_cast<size_t>(kMaxPackedText)) {
       TellOverLimit(text, table, size, kMaxPackedText, "chapter " + std::to_string(n + 1), diagnostics);
     }
@@ -224,7 +237,9 @@ void CheckPackedSizes(const BookSource& book, Diagnostics& diagnostics) {
   if (!book.dictionary) return;
   const CodeTable table = DictionaryCodeTable(*book.dictionary);
   for (const EntrySource& e : book.dictionary->entries) {
-    const size_t size = PackText(e.definition.lines, table).size();
+    ByteCounts counts{};
+    CountBytes(e.definition.lines, counts);
+    const size_t size = PackedSizeOf(counts, table);
     if (size > static_cast<size_t>(kMaxPackedDefinition)) {
       TellOverLimit(e.definition, table, size, kMaxPackedDefinition,
                     "the definition of '" + Cp437BytesToUtf8(e.word) + "'", diagnostics);

@@ -82,10 +82,10 @@ void Diagnostics::NoteFile(const std::string& file) {
 }
 
 void Diagnostics::NoteSource(const std::string& file, std::string text) {
-  for (auto& [name, source] : sources_) {
-    if (name == file) return;
+  for (const Source& source : sources_) {
+    if (source.name == file) return;
   }
-  sources_.emplace_back(file, std::move(text));
+  sources_.push_back({file, std::move(text), {}});
 }
 
 void Diagnostics::Error(const std::string& file, SourcePoint at, const std::string& message,
@@ -133,10 +133,16 @@ void Diagnostics::PrintOne(std::ostream& err, const std::string& file, SourcePoi
   }
   err << Labelled(Location(file, at), kind, message, colour) << "\n";
   if (at.line <= 0) return;
-  for (const auto& [name, source] : sources_) {
-    if (name != file) continue;
-    if (at.line > std::count(source.begin(), source.end(), '\n') + 1) return;
-    const auto [shown, caret] = SourceAndCaret(LineOf(source, at.line), at.column);
+  for (Source& source : sources_) {
+    if (source.name != file) continue;
+    if (source.lineStarts.empty()) {
+      source.lineStarts.push_back(0);
+      for (size_t i = source.text.find('\n'); i != std::string::npos; i = source.text.find('\n', i + 1))
+        source.lineStarts.push_back(i + 1);
+    }
+    if (static_cast<size_t>(at.line) > source.lineStarts.size()) return;
+    const std::string_view rest = std::string_view(source.text).substr(source.lineStarts[static_cast<size_t>(at.line) - 1]);
+    const auto [shown, caret] = SourceAndCaret(LineOf(rest, 1), at.column);
     err << shown << "\n";
     if (!caret.empty()) err << (colour ? caret.substr(0, caret.size() - 1) + kCaretColour + "^" + kReset : caret) << "\n";
     return;

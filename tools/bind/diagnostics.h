@@ -74,8 +74,13 @@ class Diagnostics {
   void PrintOne(std::ostream& err, const std::string& file, SourcePoint at, const char* kind,
                 const std::string& message, bool colour) const;
 
+  struct Source {
+    std::string name;
+    std::string text;
+    std::vector<size_t> lineStarts;  // found when a message first needs them
+  };
   std::vector<std::string> files_;
-  std::vector<std::pair<std::string, std::string>> sources_;
+  mutable std::vector<Source> sources_;
   std::vector<Diagnostic> all_;
   size_t errors_ = 0;
   size_t warnings_ = 0;

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -102,6 +103,7 @@ class ManifestReader {
   std::vector<NamedInput> inputs_;
   std::set<std::string> topMeant_;  // top-level keys meant by misspelt ones
   bool defaultFill_ = false;        // fill of [chapter_defaults]
+  std::unique_ptr<DocumentPlaces> places_;
 };
 
 const toml::table& TableOf(const toml::node& node) { return *node.as_table(); }
@@ -190,6 +192,7 @@ bool ManifestReader::Parse(toml::table& top) {
   }
   content_ = read.bytes;
   diagnostics_.NoteSource(path_, content_);
+  places_ = std::make_unique<DocumentPlaces>(content_);
   try {
     top = toml::parse(content_, std::string_view(path_));
   } catch (const toml::parse_error& e) {
@@ -309,7 +312,7 @@ std::optional<std::string> ManifestReader::StringValue(const toml::node& node, c
 TextOrigin ManifestReader::StringOrigin(const toml::node& node, const std::string& value) const {
   const SourcePoint quote = At(node);
   TextOrigin origin{path_, quote.line, quote.column + 1, nullptr};
-  origin.places = StringPlaces(content_, quote, value);
+  origin.places = places_->StringPlaces(quote, value);
   return origin;
 }
 

@@ -98,8 +98,20 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
     out.bytes.push_back(byte);
     out.offsets.push_back(at);
   };
+  out.bytes.reserve(to - from);
+  out.offsets.reserve(to - from);
   while (pos < to) {
     const size_t at = pos;
+    // A run of printable ASCII is its own code page 437 bytes, and nothing
+    // to tell: taken whole.
+    size_t run = pos;
+    while (run < to && static_cast<uint8_t>(text[run]) >= 0x20 && static_cast<uint8_t>(text[run]) < 0x7F) ++run;
+    if (run > pos) {
+      out.bytes.append(text.data() + pos, run - pos);
+      for (size_t i = pos; i < run; ++i) out.offsets.push_back(i);
+      pos = run;
+      continue;
+    }
     const auto c = DecodeUtf8(text.substr(0, to), pos);
     if (!c) {
       diagnostics.Error(file, places.At(at), "not valid UTF-8");

@@ -15,6 +15,8 @@ namespace {
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : text_(text) {}
+  // At the start of a line whose offset is known.
+  Cursor(std::string_view text, size_t lineStart, long line) : text_(text), pos_(lineStart), line_(line) {}
 
   bool AtEnd() const { return pos_ >= text_.size(); }
   size_t pos() const { return pos_; }
@@ -150,9 +152,9 @@ bool ReadString(Cursor& cur, std::string& value, std::vector<SourcePoint>& place
 
 }  // namespace
 
-std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(std::string_view document, SourcePoint quote,
-                                                             std::string_view value) {
-  Cursor cur(document);
+namespace {
+
+std::shared_ptr<const std::vector<SourcePoint>> PlacesFrom(Cursor& cur, SourcePoint quote, std::string_view value) {
   if (!cur.MoveTo(quote) || (cur.Peek() != '"' && cur.Peek() != '\'')) return nullptr;
   std::string read;
   auto places = std::make_shared<std::vector<SourcePoint>>();
@@ -160,6 +162,27 @@ std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(std::string_view do
   if (read != value) return nullptr;
   places->push_back(cur.place());
   return places;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(std::string_view document, SourcePoint quote,
+                                                             std::string_view value) {
+  return DocumentPlaces(document).StringPlaces(quote, value);
+}
+
+DocumentPlaces::DocumentPlaces(std::string_view document) : document_(document) {
+  lineStarts_.push_back(0);
+  for (size_t at = document.find('\n'); at != std::string_view::npos; at = document.find('\n', at + 1)) {
+    lineStarts_.push_back(at + 1);
+  }
+}
+
+std::shared_ptr<const std::vector<SourcePoint>> DocumentPlaces::StringPlaces(SourcePoint quote,
+                                                                             std::string_view value) const {
+  if (quote.line < 1 || static_cast<size_t>(quote.line) > lineStarts_.size()) return nullptr;
+  Cursor cur(document_, lineStarts_[static_cast<size_t>(quote.line) - 1], quote.line);
+  return PlacesFrom(cur, quote, value);
 }
 
 std::optional<SourcePoint> UnclosedStringStart(std::string_view document) {

@@ -22,6 +22,18 @@ namespace quire::bind {
 std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(std::string_view document, SourcePoint quote,
                                                              std::string_view value);
 
+// The same for many strings of one document: its lines are found once, so
+// that each string is read from its own line, not from the document's start.
+class DocumentPlaces {
+ public:
+  explicit DocumentPlaces(std::string_view document);
+  std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(SourcePoint quote, std::string_view value) const;
+
+ private:
+  std::string_view document_;
+  std::vector<size_t> lineStarts_;  // the offset of each line, line 1 first
+};
+
 // The opening quote of the first string that is not closed, reading the
 // document from its start (a string on one line must close on that line).
 std::optional<SourcePoint> UnclosedStringStart(std::string_view document);
