@@ -32,7 +32,8 @@ std::string ChapterLine(size_t n) {
 // Writes a book of percent/100 of the limits into dir; definitions inside
 // the manifest or in files.
 std::string WriteBook(const test::ScratchDir& dir, int percent, bool inlineDefinitions) {
-  const size_t chapters = 250 * static_cast<size_t>(percent) / 100, entries = 1500 * static_cast<size_t>(percent) / 100;
+  const size_t chapters = 250 * static_cast<size_t>(percent) / 100,
+               entries = 1500 * static_cast<size_t>(percent) / 100;
   std::string manifest;
   for (size_t c = 1; c <= chapters; ++c) {
     // Each chapter marks six of the words, so that every definition is reached.
@@ -71,13 +72,22 @@ void BM_BindBook(benchmark::State& state, bool inlineDefinitions) {
   const char* argv[] = {"quire-bind", manifest.c_str(), "-o", out.c_str(), "--reader", reader.c_str()};
   for (auto _ : state) {
     std::ostringstream sink, err;
-    if (bind::RunBindTool(6, argv, sink, err) != 0 || !err.str().empty()) state.SkipWithError(err.str().c_str());
+    if (bind::RunBindTool(6, argv, sink, err) != 0 || !err.str().empty())
+      state.SkipWithError(err.str().c_str());
   }
   state.counters["chapters"] = static_cast<double>(250 * state.range(0) / 100);
 }
 
-BENCHMARK_CAPTURE(BM_BindBook, DefinitionsInFiles, false)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BindBook, DefinitionsInTheManifest, true)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BindBook, DefinitionsInFiles, false)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BindBook, DefinitionsInTheManifest, true)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quire

@@ -60,10 +60,11 @@ TEST(FilledChapter, ReadsBackWholeThroughTheReadersOwnDrawing) {
     paragraph += words.back() + (i % 7 == 0 ? "\n" : " ");
   }
   test::WriteFileText(dir.File("a.txt"), paragraph + "and |green\ntea| and `a highlight` to end.\n\nNext.\n");
-  test::WriteFileText(dir.File("book.toml"),
-                      "[chapter_defaults]\nfill = true\n[[chapter]]\ntitle = \"A\"\nfile = \"a.txt\"\n[[chapter]]\n"
-                      "title = \"B\"\ntext = \"|milk|\"\nfill = false\n[dictionary]\n[[dictionary.entry]]\n"
-                      "word = \"green tea\"\ntext = \"g\"\n[[dictionary.entry]]\nword = \"milk\"\ntext = \"m\"\n");
+  test::WriteFileText(
+      dir.File("book.toml"),
+      "[chapter_defaults]\nfill = true\n[[chapter]]\ntitle = \"A\"\nfile = \"a.txt\"\n[[chapter]]\n"
+      "title = \"B\"\ntext = \"|milk|\"\nfill = false\n[dictionary]\n[[dictionary.entry]]\n"
+      "word = \"green tea\"\ntext = \"g\"\n[[dictionary.entry]]\nword = \"milk\"\ntext = \"m\"\n");
   const test::ToolRun run = test::RunBindInProcess(
       {dir.File("book.toml"), "-o", dir.File("book"), "--reader", dir.File("reader"), "--werror"});
   ASSERT_EQ(run.code, 0) << run.err;

@@ -1,6 +1,8 @@
 // quire-bind preview draws a chapter as the reader does: each line's cells
 // against the reader's own line drawing on the toolkit's screen, and the
 // preview command on a manifest and on the book bound from it.
+#include "tools/bind/preview.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -12,7 +14,6 @@
 #include "support/chapter_fixture.h"
 #include "support/scratch_dir.h"
 #include "tools/bind/bind_tool.h"
-#include "tools/bind/preview.h"
 #include "viewer/draw_line.h"
 #include "viewer/pager_state.h"
 
@@ -68,12 +69,15 @@ TEST(Preview, DrawsEachLineAsTheReaderDoes) {
 TEST(Preview, TheCommandShowsAChapterOfAManifestOrABoundBook) {
   test::ScratchDir dir;
   test::WriteFileBytes(dir.File("reader"), test::FakeReader(2000, 10));
-  test::WriteFileText(dir.File("book.toml"),
-                      "[[chapter]]\ntitle = \"A\"\ntext = \"first\"\n[[chapter]]\ntitle = \"B\"\n"
-                      "text = \"a `bold`\\nsee|tea|now\\n~lit a\"\n[[chapter]]\ntitle = \"C\"\ntext = \"#!ls -l\"\n"
-                      "[dictionary]\n[[dictionary.entry]]\nword = \"tea\"\ntext = \"t\"\n");
-  ASSERT_EQ(test::RunBindInProcess({dir.File("book.toml"), "-o", dir.File("book"), "--reader", dir.File("reader")}).code,
-            0);
+  test::WriteFileText(
+      dir.File("book.toml"),
+      "[[chapter]]\ntitle = \"A\"\ntext = \"first\"\n[[chapter]]\ntitle = \"B\"\n"
+      "text = \"a `bold`\\nsee|tea|now\\n~lit a\"\n[[chapter]]\ntitle = \"C\"\ntext = \"#!ls -l\"\n"
+      "[dictionary]\n[[dictionary.entry]]\nword = \"tea\"\ntext = \"t\"\n");
+  ASSERT_EQ(
+      test::RunBindInProcess({dir.File("book.toml"), "-o", dir.File("book"), "--reader", dir.File("reader")})
+          .code,
+      0);
   for (const std::string& book : {dir.File("book.toml"), dir.File("book")}) {
     test::ToolRun run = test::RunBindInProcess({"preview", book, "2"});
     EXPECT_EQ(run.code, 0) << run.err;

@@ -5,7 +5,6 @@
 // inspected and extracted within them; extract writes only into a new or
 // empty directory and never through a symbolic link.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -121,9 +120,11 @@ TEST_F(BindFaultsTest, AnOutputThatIsNoRegularFileIsRefusedAndALinkIsWrittenThro
        fs::file_type::symlink},
   };
   if (haveDevice) {
-    refused.push_back({device, ": error: is a device, not a regular file: a book is written only to a regular file or a "
-                               "new name",
-                       fs::file_type::character});
+    refused.push_back(
+        {device,
+         ": error: is a device, not a regular file: a book is written only to a regular file or a "
+         "new name",
+         fs::file_type::character});
   }
   for (const Refused& r : refused) {
     const ToolRun run = Bind(r.output);
@@ -163,8 +164,8 @@ TEST_F(BindFaultsTest, AFailedBindLeavesTheOldOutputAndNoTemporary) {
   const ToolRun run = Bind(out);
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(test::ReadFileBytes(out),
-            std::vector<uint8_t>({'t', 'h', 'e', ' ', 'b', 'o', 'o', 'k', ' ', 'b', 'o', 'u', 'n', 'd', ' ', 'y',
-                                  'e', 's', 't', 'e', 'r', 'd', 'a', 'y'}));
+            std::vector<uint8_t>({'t', 'h', 'e', ' ', 'b', 'o', 'o', 'k', ' ', 'b', 'o', 'u',
+                                  'n', 'd', ' ', 'y', 'e', 's', 't', 'e', 'r', 'd', 'a', 'y'}));
   EXPECT_EQ(Entries(dir_.path()), before);
 
   // A bind that cannot write (the folder refuses new files) leaves no
@@ -218,25 +219,40 @@ TEST_F(BindFaultsTest, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
     std::string expected;
   };
   const std::string definitionManifest = dir_.File("d.toml");
-  WriteFileText(definitionManifest, "[[chapter]]\ntext = \"x\"\n[dictionary]\n[[dictionary.entry]]\nword = \"w\"\n"
-                                    "file = \"" + bigDefinition + "\"\n");
+  WriteFileText(definitionManifest,
+                "[[chapter]]\ntext = \"x\"\n[dictionary]\n[[dictionary.entry]]\nword = \"w\"\n"
+                "file = \"" +
+                    bigDefinition + "\"\n");
   const std::string fontManifest = dir_.File("f.toml");
   WriteFileText(fontManifest, "font = \"" + bigFont + "\"\n[[chapter]]\ntext = \"x\"\n");
   std::vector<Case> cases;
-  cases.push_back({"text /dev/zero", chapterFile("/dev/zero"), "m1.toml:3:8: error: /dev/zero: cannot be read: not a regular file"});
+  cases.push_back({"text /dev/zero", chapterFile("/dev/zero"),
+                   "m1.toml:3:8: error: /dev/zero: cannot be read: not a regular file"});
   cases.push_back({"text FIFO", chapterFile(fifo), "/fifo: cannot be read: not a regular file"});
-  cases.push_back({"text of 3 GiB", chapterFile(huge),
-                   "/huge.txt: is 3,221,225,472 bytes, larger than a chapter text can be (at most 257,543 bytes"});
-  cases.push_back({"definition", {definitionManifest, "-o", dir_.File("out"), "--reader", Reader()},
-                   "d.toml:6:8: error: " + bigDefinition + ": is 6,198 bytes, larger than a definition text can be (at most 6,197"});
-  cases.push_back({"font", {fontManifest, "-o", dir_.File("out"), "--reader", Reader()},
-                   "f.toml:1:8: error: " + bigFont + ": is 65,537 bytes, larger than a font can be (at most 65,536"});
-  cases.push_back({"reader /dev/zero", {Manifest(), "-o", dir_.File("out"), "--reader", "/dev/zero"},
+  cases.push_back(
+      {"text of 3 GiB", chapterFile(huge),
+       "/huge.txt: is 3,221,225,472 bytes, larger than a chapter text can be (at most 257,543 bytes"});
+  cases.push_back({"definition",
+                   {definitionManifest, "-o", dir_.File("out"), "--reader", Reader()},
+                   "d.toml:6:8: error: " + bigDefinition +
+                       ": is 6,198 bytes, larger than a definition text can be (at most 6,197"});
+  cases.push_back(
+      {"font",
+       {fontManifest, "-o", dir_.File("out"), "--reader", Reader()},
+       "f.toml:1:8: error: " + bigFont + ": is 65,537 bytes, larger than a font can be (at most 65,536"});
+  cases.push_back({"reader /dev/zero",
+                   {Manifest(), "-o", dir_.File("out"), "--reader", "/dev/zero"},
                    "/dev/zero: error: the reader cannot be read: not a regular file"});
-  cases.push_back({"reader FIFO", {Manifest(), "-o", dir_.File("out"), "--reader", fifo}, "the reader cannot be read"});
-  cases.push_back({"manifest FIFO", {fifo, "-o", dir_.File("out"), "--reader", Reader()}, "/fifo: error: cannot be read"});
-  cases.push_back({"inspect /dev/zero", {"inspect", "/dev/zero"}, "/dev/zero: error: cannot be read: not a regular file"});
-  cases.push_back({"inspect 3 GiB", {"inspect", huge}, "is 3,221,225,472 bytes, larger than a bound book can be"});
+  cases.push_back(
+      {"reader FIFO", {Manifest(), "-o", dir_.File("out"), "--reader", fifo}, "the reader cannot be read"});
+  cases.push_back({"manifest FIFO",
+                   {fifo, "-o", dir_.File("out"), "--reader", Reader()},
+                   "/fifo: error: cannot be read"});
+  cases.push_back({"inspect /dev/zero",
+                   {"inspect", "/dev/zero"},
+                   "/dev/zero: error: cannot be read: not a regular file"});
+  cases.push_back(
+      {"inspect 3 GiB", {"inspect", huge}, "is 3,221,225,472 bytes, larger than a bound book can be"});
   cases.push_back({"extract FIFO", {"extract", fifo, "-d", dir_.File("x")}, "/fifo: error: cannot be read"});
   for (const Case& c : cases) {
     const ChildRun run = RunBindChild(c.args, dir_.path(), 30);
@@ -256,9 +272,11 @@ TEST_F(BindFaultsTest, RunningOutOfMemoryIsARefusalNotAnAbort) {
   const std::string reader = dir_.File("big-reader");
   WriteFileText(reader, "");
   fs::resize_file(reader, 200ull << 20);
-  const ChildRun run = RunBindChild({Manifest(), "-o", dir_.File("out"), "--reader", reader}, dir_.path(), 60, 120);
+  const ChildRun run =
+      RunBindChild({Manifest(), "-o", dir_.File("out"), "--reader", reader}, dir_.path(), 60, 120);
   EXPECT_EQ(run.code, 1) << run.err;
-  EXPECT_EQ(run.err, "quire-bind: error: out of memory: the files given are larger than this machine can hold\n");
+  EXPECT_EQ(run.err,
+            "quire-bind: error: out of memory: the files given are larger than this machine can hold\n");
   EXPECT_FALSE(PathExists(dir_.File("out")));
 }
 
@@ -302,7 +320,8 @@ std::vector<uint8_t> CraftedBook() {
     entry.PackedSize = static_cast<uint16_t>(kText);
     entry.LineCount = 19;
     entry.Width = 10;
-    WriteDictionaryEntry(entry, file.data() + dictionaryAt + kDictionaryHeaderSize + static_cast<size_t>(k) * kDictionaryEntrySize);
+    WriteDictionaryEntry(entry, file.data() + dictionaryAt + kDictionaryHeaderSize +
+                                    static_cast<size_t>(k) * kDictionaryEntrySize);
   }
   PutU32(file.data() + file.size() - 4, IndependentSum(file));
   return file;
@@ -323,7 +342,8 @@ TEST_F(BindFaultsTest, ACraftedBookIsReadWithinTheReadersCapacities) {
             std::string::npos);
   EXPECT_NE(inspect.out.find("problem: chapters 1, 2, 3, 4, 5 and 245 more: a packed size over 50,000 bytes"),
             std::string::npos);
-  EXPECT_NE(inspect.out.find("problem: chapters 1, 2, 3, 4, 5 and 245 more: more than 790 lines"), std::string::npos);
+  EXPECT_NE(inspect.out.find("problem: chapters 1, 2, 3, 4, 5 and 245 more: more than 790 lines"),
+            std::string::npos);
   EXPECT_NE(inspect.out.find("problem: definitions 1, 2, 3, 4, 5 and 1,495 more: more than 19 lines"),
             std::string::npos);
   // The verdict is the last line.
@@ -335,7 +355,8 @@ TEST_F(BindFaultsTest, ACraftedBookIsReadWithinTheReadersCapacities) {
   EXPECT_FALSE(extract.timedOut);
   EXPECT_EQ(extract.code, 0) << extract.err;
   EXPECT_LT(extract.peakKiB, kMemoryBoundKiB);
-  EXPECT_NE(extract.err.find("warning: the header block counts 255 chapters"), std::string::npos) << extract.err;
+  EXPECT_NE(extract.err.find("warning: the header block counts 255 chapters"), std::string::npos)
+      << extract.err;
   // What the reader would keep, and no more: 250 chapters of 790 lines, 1,500
   // definitions of 19, and the manifest.
   size_t files = 0;
@@ -361,7 +382,8 @@ TEST_F(BindFaultsTest, ExtractWritesOnlyIntoANewOrEmptyDirectoryAndNeverThroughA
   WriteFileText(dir_.File("used/notes.txt"), "mine");
   ToolRun run = RunBindInProcess({"extract", book, "-d", used});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("/used: error: is not empty: extract writes only into a new or empty directory"), std::string::npos)
+  EXPECT_NE(run.err.find("/used: error: is not empty: extract writes only into a new or empty directory"),
+            std::string::npos)
       << run.err;
   EXPECT_EQ(Entries(used), std::vector<std::string>{"notes.txt"});
 

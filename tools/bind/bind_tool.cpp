@@ -26,8 +26,8 @@
 #include "tools/bind/manifest.h"
 #include "tools/bind/manifest_keys.h"
 #include "tools/bind/preview.h"
-#include "tools/bind/starter_book.h"
 #include "tools/bind/source_file.h"
+#include "tools/bind/starter_book.h"
 #include "tools/bind/text_source.h"
 #include "tools/web/web_edition.h"
 
@@ -43,7 +43,8 @@ constexpr const char* kCommands[] = {"bind", "check", "web", "inspect", "extract
 constexpr const char* kCommandList = "bind, check, web, inspect, extract, preview and new";
 
 constexpr const char* kUsageLines =
-    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--werror] [--web [--page PAGE.html]]\n"
+    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--werror] [--web [--page "
+    "PAGE.html]]\n"
     "       quire-bind check BOOK.toml [--ascii-fallback] [--werror]\n"
     "       quire-bind web FILE -o BOOK.html [--page PAGE.html]\n"
     "       quire-bind inspect FILE\n"
@@ -302,10 +303,12 @@ int Preview(const std::string& path, const std::string& number, ToolColours colo
   if (!chapters) return kRefused;
   size_t n = 1;
   if (!number.empty()) {
-    n = number.find_first_not_of("0123456789") == std::string::npos && number.size() < 4 ? std::stoul(number) : 0;
+    n = number.find_first_not_of("0123456789") == std::string::npos && number.size() < 4 ? std::stoul(number)
+                                                                                         : 0;
   }
   if (n < 1 || n > chapters->size()) {
-    Fail(path, 0, 0, "has no chapter " + number + ": its chapters are 1 to " + std::to_string(chapters->size()));
+    Fail(path, 0, 0,
+         "has no chapter " + number + ": its chapters are 1 to " + std::to_string(chapters->size()));
   }
   const auto& [record, lines] = (*chapters)[n - 1];
   if (!lines.empty() && !lines[0].empty() && lines[0][0] == '#') {
@@ -360,7 +363,8 @@ bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err, bool c
   const bool topOption = first == "-h" || first == "--help" || first == "--version";
   if (command || topOption) return true;
   if (LooksLikeCommand(first)) {
-    const std::string meant = Nearest(first, std::vector<std::string>(std::begin(kCommands), std::end(kCommands)));
+    const std::string meant =
+        Nearest(first, std::vector<std::string>(std::begin(kCommands), std::end(kCommands)));
     err << ToolMessage("unknown command '" + first + "'; " +
                            (meant.empty() ? "" : "did you mean '" + meant + "'? ") + "the commands are " +
                            kCommandList,
@@ -379,6 +383,77 @@ const CLI::App* FindCommand(const CLI::App& app, const std::string& name) {
   return nullptr;
 }
 
+// Every command's arguments, as the parser fills them.
+struct CommandLine {
+  BindOptions options;
+  std::string webFile, webOutput, webPage;
+  std::string inspectFile;
+  std::string extractFile, extractDir;
+  bool force = false;
+  std::string previewBook, previewChapter;
+  std::string starterDir;
+  CLI::App* check = nullptr;
+  CLI::App* web = nullptr;
+  CLI::App* inspect = nullptr;
+  CLI::App* extract = nullptr;
+  CLI::App* preview = nullptr;
+  CLI::App* starter = nullptr;
+};
+
+// The commands other than bind, read into c.
+void AddCommands(CLI::App& app, CommandLine& c) {
+  c.check = app.add_subcommand("check", "check a book's manifest as bind does, and write nothing");
+  c.check->add_option("BOOK", c.options.manifest, "the book's manifest (TOML)")->required()->type_name("");
+  c.check->add_flag("--ascii-fallback", c.options.asciiFallback, "as for bind");
+  c.check->add_flag("--werror", c.options.werror, "treat warnings as errors: the check fails on any");
+
+  c.web = app.add_subcommand(
+      "web", "turn a bound book, or a DOS program with a book appended, into its web edition");
+  c.web->add_option("FILE", c.webFile, "the book file")->required()->type_name("");
+  c.web->add_option("-o,--output", c.webOutput, "the web edition to write")
+      ->required()
+      ->type_name("BOOK.html");
+  c.web
+      ->add_option("--page", c.webPage,
+                   "the web page to make it from (default: quire-page.html of the web build)")
+      ->type_name("PAGE.html");
+
+  c.inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
+  c.inspect->add_option("FILE", c.inspectFile, "the bound book")->required()->type_name("");
+
+  c.extract = app.add_subcommand("extract", "write a bound book back out as a manifest and texts");
+  c.extract->add_option("FILE", c.extractFile, "the bound book")->required()->type_name("");
+  c.extract->add_option("-d,--dir", c.extractDir, "the directory to write: new or empty")
+      ->required()
+      ->type_name("DIR");
+  c.extract->add_flag("--force", c.force,
+                      "write into a directory that is not empty, replacing the files written");
+
+  c.preview = app.add_subcommand("preview", "show a chapter as the reader draws it");
+  c.preview->add_option("BOOK", c.previewBook, "a manifest (.toml) or a bound book")
+      ->required()
+      ->type_name("");
+  c.preview->add_option("CHAPTER", c.previewChapter, "the chapter's number (default: 1)")->type_name("");
+
+  c.starter = app.add_subcommand("new", "write a starter book into a new or empty directory");
+  c.starter->add_option("DIR", c.starterDir, "the directory to write")->required()->type_name("");
+}
+
+// Runs the command the parser found.
+int Dispatch(const CommandLine& c, ToolColours colours, std::ostream& out, std::ostream& err) {
+  if (c.check->parsed()) return Check(c.options, out, err);
+  if (c.preview->parsed()) return Preview(c.previewBook, c.previewChapter, colours, out, err);
+  if (c.starter->parsed()) {
+    const std::string manifest = WriteStarterBook(c.starterDir);
+    out << "wrote " << manifest << " and its texts: bind it with  quire-bind " << manifest << " -o BOOK\n";
+    return 0;
+  }
+  if (c.web->parsed()) return Web(c.webFile, c.webOutput, c.webPage, out);
+  if (c.inspect->parsed()) return Inspect(c.inspectFile, out);
+  if (c.extract->parsed()) return Extract(c.extractFile, c.extractDir, c.force, out, err);
+  return Bind(c.options, out, err);
+}
+
 int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, ToolColours colours) {
   CLI::App app{"Binds a book to the Quire reader, and reads bound books back.", "quire-bind"};
   app.set_version_flag("--version", std::string("quire-bind ") + QUIRE_VERSION);
@@ -387,49 +462,10 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, Too
       "With no command, quire-bind binds: quire-bind BOOK.toml -o OUT.\n"
       "Exit codes: 0 done (for inspect: a sound book); 1 refused, the messages say why and nothing is\n"
       "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
-
-  BindOptions options;
-  options.colour = colours.err;
-  AddBindCommand(app, options);
-  CLI::App* check = app.add_subcommand("check", "check a book's manifest as bind does, and write nothing");
-  check->add_option("BOOK", options.manifest, "the book's manifest (TOML)")->required()->type_name("");
-  check->add_flag("--ascii-fallback", options.asciiFallback, "as for bind");
-  check->add_flag("--werror", options.werror, "treat warnings as errors: the check fails on any");
-
-  CLI::App* webCommand = app.add_subcommand(
-      "web", "turn a bound book, or a DOS program with a book appended, into its web edition");
-  std::string webFile, webOutput, webPage;
-  webCommand->add_option("FILE", webFile, "the book file")->required()->type_name("");
-  webCommand->add_option("-o,--output", webOutput, "the web edition to write")
-      ->required()
-      ->type_name("BOOK.html");
-  webCommand
-      ->add_option("--page", webPage,
-                   "the web page to make it from (default: quire-page.html of the web build)")
-      ->type_name("PAGE.html");
-
-  CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
-  std::string inspectFile;
-  inspect->add_option("FILE", inspectFile, "the bound book")->required()->type_name("");
-
-  CLI::App* extract = app.add_subcommand("extract", "write a bound book back out as a manifest and texts");
-  std::string extractFile, extractDir;
-  bool force = false;
-  extract->add_option("FILE", extractFile, "the bound book")->required()->type_name("");
-  extract->add_option("-d,--dir", extractDir, "the directory to write: new or empty")
-      ->required()
-      ->type_name("DIR");
-  extract->add_flag("--force", force,
-                    "write into a directory that is not empty, replacing the files written");
-
-  CLI::App* preview = app.add_subcommand("preview", "show a chapter as the reader draws it");
-  std::string previewBook, previewChapter;
-  preview->add_option("BOOK", previewBook, "a manifest (.toml) or a bound book")->required()->type_name("");
-  preview->add_option("CHAPTER", previewChapter, "the chapter's number (default: 1)")->type_name("");
-
-  CLI::App* starter = app.add_subcommand("new", "write a starter book into a new or empty directory");
-  std::string starterDir;
-  starter->add_option("DIR", starterDir, "the directory to write")->required()->type_name("");
+  CommandLine c;
+  c.options.colour = colours.err;
+  AddBindCommand(app, c.options);
+  AddCommands(app, c);
 
   if (args.empty()) {
     err << kUsageLines;
@@ -453,29 +489,20 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, Too
     err << ToolMessage(ParseErrorMessage(e), false, colours.err) << "\n" << kUsageLines;
     return kUsage;
   }
-
-  if (check->parsed()) return Check(options, out, err);
-  if (preview->parsed()) return Preview(previewBook, previewChapter, colours, out, err);
-  if (starter->parsed()) {
-    const std::string manifest = WriteStarterBook(starterDir);
-    out << "wrote " << manifest << " and its texts: bind it with  quire-bind " << manifest << " -o BOOK\n";
-    return 0;
-  }
-  if (webCommand->parsed()) return Web(webFile, webOutput, webPage, out);
-  if (inspect->parsed()) return Inspect(inspectFile, out);
-  if (extract->parsed()) return Extract(extractFile, extractDir, force, out, err);
-  return Bind(options, out, err);
+  return Dispatch(c, colours, out, err);
 }
 
 }  // namespace
 
-int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err, ToolColours colours) {
+int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                ToolColours colours) {
   try {
     return Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), out, err, colours);
   } catch (const BindError& e) {
     const std::string message = e.what();
     // A message with its own place is printed as it is; any other is the tool's.
-    err << (message.find(": error: ") != std::string::npos ? message : ToolMessage(message, false, colours.err))
+    err << (message.find(": error: ") != std::string::npos ? message
+                                                           : ToolMessage(message, false, colours.err))
         << "\n";
   } catch (const std::bad_alloc&) {
     err << ToolMessage("out of memory: the files given are larger than this machine can hold", false,

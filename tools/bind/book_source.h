@@ -32,7 +32,7 @@ struct EntrySource {
   TextSource definition;
   std::optional<uint8_t> lineCount;  // derived from the definition when not given
   std::optional<uint8_t> width;
-  TextOrigin origin;  // the entry in the manifest
+  TextOrigin origin;   // the entry in the manifest
   SourcePoint wordAt;  // its word in the manifest
 };
 

@@ -63,11 +63,22 @@ std::optional<std::string> OptionMistake(const CLI::App& command, const std::vec
     const CLI::Option* found = FindOption(command, option);
     if (found == nullptr) {
       const std::string meant = Nearest(option, OptionNames(command));
-      return "unknown option '" + option + "' for " + name +
-             (meant.empty() ? "; see quire-bind " + name + " --help" : "; did you mean '" + meant + "'?");
+      std::string message = "unknown option '";
+      message.append(option).append("' for ").append(name);
+      if (meant.empty()) {
+        message.append("; see quire-bind ").append(name).append(" --help");
+      } else {
+        message.append("; did you mean '").append(meant).append("'?");
+      }
+      return message;
     }
     const bool flag = found->get_expected_max() == 0;
-    if (flag && attached) return "'" + option + "' takes no value: write " + option + " alone, or leave it out";
+    if (flag && attached)
+      return std::string("'")
+          .append(option)
+          .append("' takes no value: write ")
+          .append(option)
+          .append(" alone, or leave it out");
     if (!flag && !attached) ++i;  // its value
   }
   return std::nullopt;
@@ -75,7 +86,8 @@ std::optional<std::string> OptionMistake(const CLI::App& command, const std::vec
 
 std::string ParseErrorMessage(const CLI::ParseError& error) {
   const std::string text = error.what();
-  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && text.find(" is required") != std::string::npos)
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
+      text.find(" is required") != std::string::npos)
     return "missing " + WhatToGive(Before(text, " is required"));
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     const std::string option = Before(text, ":");
@@ -91,7 +103,8 @@ std::string ParseErrorMessage(const CLI::ParseError& error) {
     const std::string option = Before(text, " requires ");
     const size_t at = text.find(" requires ");
     const std::string needed = at == std::string::npos ? "" : text.substr(at + 10);
-    return "'" + option + "' goes with '" + needed + "': give " + needed + " too, or leave " + option + " out";
+    return "'" + option + "' goes with '" + needed + "': give " + needed + " too, or leave " + option +
+           " out";
   }
   std::string message = text;
   if (!message.empty()) message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));

@@ -36,7 +36,8 @@ std::string Location(const std::string& file, SourcePoint at) {
 std::string Labelled(const std::string& where, const char* kind, const std::string& message, bool colour) {
   const char* kindColour = kind[0] == 'e' ? kErrorColour : kind[0] == 'w' ? kWarningColour : kNoteColour;
   if (!colour) return where + ": " + kind + ": " + message;
-  return std::string(kBold) + where + ": " + kindColour + kind + ":" + kReset + kBold + " " + message + kReset;
+  return std::string(kBold) + where + ": " + kindColour + kind + ":" + kReset + kBold + " " + message +
+         kReset;
 }
 
 // One character of a source line as it is shown: its text and its width.
@@ -141,10 +142,12 @@ void Diagnostics::PrintOne(std::ostream& err, const std::string& file, SourcePoi
         source.lineStarts.push_back(i + 1);
     }
     if (static_cast<size_t>(at.line) > source.lineStarts.size()) return;
-    const std::string_view rest = std::string_view(source.text).substr(source.lineStarts[static_cast<size_t>(at.line) - 1]);
+    const std::string_view rest =
+        std::string_view(source.text).substr(source.lineStarts[static_cast<size_t>(at.line) - 1]);
     const auto [shown, caret] = SourceAndCaret(LineOf(rest, 1), at.column);
     err << shown << "\n";
-    if (!caret.empty()) err << (colour ? caret.substr(0, caret.size() - 1) + kCaretColour + "^" + kReset : caret) << "\n";
+    if (!caret.empty())
+      err << (colour ? caret.substr(0, caret.size() - 1) + kCaretColour + "^" + kReset : caret) << "\n";
     return;
   }
 }

@@ -46,7 +46,8 @@ class Diagnostics {
   void NoteFile(const std::string& file);
   // The text of a file, for the source line under each of its messages.
   void NoteSource(const std::string& file, std::string text);
-  void Error(const std::string& file, SourcePoint at, const std::string& message, std::vector<Note> notes = {});
+  void Error(const std::string& file, SourcePoint at, const std::string& message,
+             std::vector<Note> notes = {});
   void Warning(const std::string& file, SourcePoint at, const std::string& message,
                std::vector<Note> notes = {});
 

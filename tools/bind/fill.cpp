@@ -19,8 +19,8 @@ struct Word {
 
 // The words of a paragraph: runs of characters between blanks, where the
 // blanks between a word's two bars belong to it.
-std::vector<Word> Words(const std::vector<std::string>& lines, const std::vector<SourcePoint>& starts, size_t from,
-                        size_t to) {
+std::vector<Word> Words(const std::vector<std::string>& lines, const std::vector<SourcePoint>& starts,
+                        size_t from, size_t to) {
   std::vector<Word> words;
   bool inWord = false, inBars = false;
   for (size_t n = from; n < to; ++n) {
@@ -51,7 +51,8 @@ void FillOne(const std::vector<Word>& words, FilledText& out) {
   std::string line;
   bool marked = false;
   for (const Word& w : words) {
-    const bool fits = !line.empty() && line.size() + 1 + w.text.size() <= kFilledWidth && !(marked && w.marked);
+    const bool fits =
+        !line.empty() && line.size() + 1 + w.text.size() <= kFilledWidth && !(marked && w.marked);
     if (fits) {
       line += ' ' + w.text;
       marked = marked || w.marked;

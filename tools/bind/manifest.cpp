@@ -86,11 +86,13 @@ class ManifestReader {
   std::optional<bool> FillOf(const toml::table& table);
   void FillChapter(TextSource& text);
   DictionarySource Dictionary(const toml::table& table);
-  EntrySource DictionaryEntry(const toml::node& node, size_t number, std::map<std::string, SourcePoint>& seen);
+  EntrySource DictionaryEntry(const toml::node& node, size_t number,
+                              std::map<std::string, SourcePoint>& seen);
   void CheckShownWidth(const EntrySource& entry);
   void Font(const toml::node& node, BookSource& book);
   void CheckHypertextWords(const BookSource& book);
   void CheckMenu(const toml::table& top, const BookSource& book);
+  std::vector<const toml::table*> ChapterTables(const toml::table& top);
   std::string Resolve(const std::string& relative) const {
     return (folder_ / relative).lexically_normal().string();
   }
@@ -202,7 +204,8 @@ bool ManifestReader::Parse(toml::table& top) {
   return true;
 }
 
-std::set<std::string> ManifestReader::CheckKeys(const toml::table& table, KeyTable kind, const std::string& where) {
+std::set<std::string> ManifestReader::CheckKeys(const toml::table& table, KeyTable kind,
+                                                const std::string& where) {
   std::set<std::string> meant;
   for (auto&& [key, node] : table) {
     const std::string name(key.str());
@@ -224,14 +227,16 @@ std::string Found(const toml::node& node) {
 }
 
 // The sixteen colours by name, for an author who writes one.
-constexpr const char* kColourNames[] = {
-    "black",     "blue",       "green",       "cyan",       "red",      "magenta",       "brown",  "light grey",
-    "dark grey", "light blue", "light green", "light cyan", "light red", "light magenta", "yellow", "white"};
+constexpr const char* kColourNames[] = {"black",     "blue",          "green",       "cyan",
+                                        "red",       "magenta",       "brown",       "light grey",
+                                        "dark grey", "light blue",    "light green", "light cyan",
+                                        "light red", "light magenta", "yellow",      "white"};
 
-std::optional<int> ColourNamed(std::string name) {
+std::optional<int> ColourNamed(const std::string& name) {
   std::string plain;
   for (const char c : name) {
-    if (c != ' ' && c != '_' && c != '-') plain.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (c != ' ' && c != '_' && c != '-')
+      plain.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   }
   if (const size_t gray = plain.find("gray"); gray != std::string::npos) plain.replace(gray, 4, "grey");
   if (plain == "grey" || plain == "lightgrey") return 7;
@@ -302,7 +307,8 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
 
 std::optional<std::string> ManifestReader::StringValue(const toml::node& node, const std::string& key) {
   if (!node.is_string()) {
-    ErrorAt(node, "'" + key + "' is " + (node.is_integer() ? std::to_string(node.as_integer()->get()) : Found(node)) +
+    ErrorAt(node, "'" + key + "' is " +
+                      (node.is_integer() ? std::to_string(node.as_integer()->get()) : Found(node)) +
                       ": it must be a string, in quotes");
     return std::nullopt;
   }
@@ -343,7 +349,8 @@ TextSource ManifestReader::Text(const toml::table& table, const toml::node& owne
   const toml::node* file = table.get("file");
   const toml::node* text = table.get("text");
   TextSource source;
-  if (file == nullptr && text == nullptr && (meant.count("file") > 0 || meant.count("text") > 0)) return source;
+  if (file == nullptr && text == nullptr && (meant.count("file") > 0 || meant.count("text") > 0))
+    return source;
   if ((file == nullptr) == (text == nullptr)) {
     ErrorAt(owner, what + " needs exactly one of 'file' (a UTF-8 text file) and 'text' (the text itself)");
     return source;
@@ -491,10 +498,11 @@ void ManifestReader::FillChapter(TextSource& text) {
       break;
     }
     if (filled.lines[i].size() > static_cast<size_t>(kMaxLineLength)) {
-      diagnostics_.Error(text.origin.name, filled.lineStarts[i],
-                         "a line of " + std::to_string(filled.lines[i].size()) +
-                             " characters that filling cannot break (a word, or a line kept as written): a line "
-                             "holds at most 81");
+      diagnostics_.Error(
+          text.origin.name, filled.lineStarts[i],
+          "a line of " + std::to_string(filled.lines[i].size()) +
+              " characters that filling cannot break (a word, or a line kept as written): a line "
+              "holds at most 81");
     }
   }
   text.lines = std::move(filled.lines);
@@ -659,27 +667,32 @@ void ManifestReader::CheckMenu(const toml::table& top, const BookSource& book) {
     widest = std::max(widest, title.size());
     if (chapter.titleAt.line == 0) continue;
     if (title.empty()) {
-      diagnostics_.Warning(path_, chapter.titleAt, "the title of " + what + " is empty: its row of the menu is blank");
+      diagnostics_.Warning(path_, chapter.titleAt,
+                           "the title of " + what + " is empty: its row of the menu is blank");
       continue;
     }
     if (std::none_of(title.begin(), title.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
       diagnostics_.Warning(path_, chapter.titleAt,
-                           "the title of " + what + " has no capital letter: the menu's hot letters are capitals, "
-                           "so no letter key reaches it");
+                           "the title of " + what +
+                               " has no capital letter: the menu's hot letters are capitals, "
+                               "so no letter key reaches it");
     }
     const auto [first, isNew] = seen.emplace(title, chapter.titleAt);
     if (!isNew) {
-      diagnostics_.Warning(path_, chapter.titleAt,
-                           what + " has the same title as an earlier chapter: the menu cannot tell them apart",
-                           {{path_, first->second, "first set here"}});
+      diagnostics_.Warning(
+          path_, chapter.titleAt,
+          what + " has the same title as an earlier chapter: the menu cannot tell them apart",
+          {{path_, first->second, "first set here"}});
     }
   }
   const size_t width = widest + 1 + 6;  // the longest title, a blank, the frame, the markers and blanks
   if (const toml::node* column = top.get("menu_column"); column != nullptr && column->is_integer()) {
     const int64_t x1 = column->as_integer()->get();
     if (x1 > 0 && x1 + static_cast<int64_t>(width) - 1 > 80) {
-      WarnAt(*column, "the chapter menu, " + std::to_string(width) + " columns wide for its longest title, would reach "
-                          "column " + std::to_string(x1 + static_cast<int64_t>(width) - 1) +
+      WarnAt(*column, "the chapter menu, " + std::to_string(width) +
+                          " columns wide for its longest title, would reach "
+                          "column " +
+                          std::to_string(x1 + static_cast<int64_t>(width) - 1) +
                           ": the screen has 80; at most " + std::to_string(81 - static_cast<int64_t>(width)));
     }
   }
@@ -692,6 +705,32 @@ void ManifestReader::CheckMenu(const toml::table& top, const BookSource& book) {
   }
 }
 
+// The [[chapter]] tables, at most 250 of them; a [chapter] written for
+// [[chapter]] is read as the one chapter all the same.
+std::vector<const toml::table*> ManifestReader::ChapterTables(const toml::table& top) {
+  const toml::node* chapters = top.get("chapter");
+  std::vector<const toml::table*> tables;
+  if (chapters == nullptr) {
+    if (topMeant_.count("chapter") == 0)
+      ErrorAt(SourcePoint{1, 1}, "a book needs at least one [[chapter]] table");
+  } else if (chapters->is_table()) {
+    const auto header = SingleBracketHeader(content_, "chapter");
+    ErrorAt(header ? *header : At(*chapters),
+            "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
+    tables.push_back(chapters->as_table());
+  } else if (!chapters->is_array_of_tables() || chapters->as_array()->empty()) {
+    ErrorAt(*chapters, "a book needs at least one [[chapter]] table");
+  } else {
+    for (const toml::node& node : *chapters->as_array()) tables.push_back(node.as_table());
+  }
+  if (tables.size() > static_cast<size_t>(kMaxChapters)) {
+    ErrorAt(*tables[kMaxChapters],
+            std::to_string(tables.size()) + " chapters: a book holds at most 250 (this is chapter 251)");
+    tables.resize(kMaxChapters);
+  }
+  return tables;
+}
+
 LoadedManifest ManifestReader::Load() {
   LoadedManifest loaded;
   BookSource& book = loaded.book;
@@ -702,26 +741,7 @@ LoadedManifest ManifestReader::Load() {
   }
 
   topMeant_ = CheckKeys(top, KeyTable::Top, "");
-  const toml::node* chapters = top.get("chapter");
-  std::vector<const toml::table*> chapterTables;
-  if (chapters == nullptr) {
-    if (topMeant_.count("chapter") == 0) ErrorAt(SourcePoint{1, 1}, "a book needs at least one [[chapter]] table");
-  } else if (chapters->is_table()) {
-    // [chapter] written for [[chapter]]: read it as the one chapter all the same.
-    const auto header = SingleBracketHeader(content_, "chapter");
-    ErrorAt(header ? *header : At(*chapters),
-            "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
-    chapterTables.push_back(chapters->as_table());
-  } else if (!chapters->is_array_of_tables() || chapters->as_array()->empty()) {
-    ErrorAt(*chapters, "a book needs at least one [[chapter]] table");
-  } else {
-    for (const toml::node& node : *chapters->as_array()) chapterTables.push_back(node.as_table());
-  }
-  if (chapterTables.size() > static_cast<size_t>(kMaxChapters)) {
-    ErrorAt(*chapterTables[kMaxChapters], std::to_string(chapterTables.size()) +
-                                              " chapters: a book holds at most 250 (this is chapter 251)");
-    chapterTables.resize(kMaxChapters);
-  }
+  const std::vector<const toml::table*> chapterTables = ChapterTables(top);
   const bool storesHeader = chapterTables.size() > 1;
   ReadHeader(top, book, storesHeader);
 

@@ -46,7 +46,8 @@ std::vector<uint8_t> Gunzip(const std::vector<uint8_t>& file, const std::string&
       Refuse(name, "unpacks to more than " + Thousands(kMaxFontFileBytes) +
                        " bytes, more than a PSF font of 256 glyphs of 8x16 and its Unicode table");
     }
-    Refuse(name, std::string("cannot be unpacked (gzip): ") + (stream.msg != nullptr ? stream.msg : "it is cut short"));
+    Refuse(name, std::string("cannot be unpacked (gzip): ") +
+                     (stream.msg != nullptr ? stream.msg : "it is cut short"));
   }
   out.resize(size);
   return out;

@@ -95,10 +95,10 @@ std::optional<std::string> OutputRefusal(const std::string& output, const std::v
     return std::string("is a directory: give the path of the book file to write");
   const fs::file_status status = fs::status(output, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
-    const char* kind = fs::is_fifo(status)                                                    ? "a FIFO"
+    const char* kind = fs::is_fifo(status)                                          ? "a FIFO"
                        : fs::is_character_file(status) || fs::is_block_file(status) ? "a device"
-                       : fs::is_socket(status)                                               ? "a socket"
-                                                                                             : "no file";
+                       : fs::is_socket(status)                                      ? "a socket"
+                                                                                    : "no file";
     return std::string("is ") + kind +
            ", not a regular file: a book is written only to a regular file or a new name";
   }

@@ -24,8 +24,9 @@ struct Said {
 };
 constexpr Said kTopComments[] = {
     {"title_align", "title lines: 0 centred, 1 left, 2 right"},
-    {"box_style", "title box frame: 0 blank, 1 single, 2 double, 3 single across and double down, 4 double across "
-                  "and single down; 5 to 9 the same with a shadow"},
+    {"box_style",
+     "title box frame: 0 blank, 1 single, 2 double, 3 single across and double down, 4 double across "
+     "and single down; 5 to 9 the same with a shadow"},
     {"box_position", "title box: 0 centred, 1 left, 2 right, 3 full width"},
     {"box_fg", "title box frame colour, 0 to 15"},
     {"box_bg", "title box background, 0 to 7"},
@@ -87,8 +88,10 @@ std::string Manifest() {
   for (const ChapterField& f : kChapterFields) {
     for (const Said& s : kChapterComments) {
       if (std::string(s.key) == f.key) {
-        m += Setting(f.key, f.kind == FieldKind::Flag ? (f.byDefault != 0 ? "true" : "false") : std::to_string(f.byDefault),
-                     s.comment);
+        m += Setting(
+            f.key,
+            f.kind == FieldKind::Flag ? (f.byDefault != 0 ? "true" : "false") : std::to_string(f.byDefault),
+            s.comment);
       }
     }
   }
@@ -137,7 +140,8 @@ std::string WriteStarterBook(const std::string& dir) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) Fail(path.string(), 0, 0, std::string("cannot be written: ") + std::strerror(errno));
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (::close(fd) != 0 || !written) Fail(path.string(), 0, 0, "cannot be written: " + std::string(std::strerror(errno)));
+    if (::close(fd) != 0 || !written)
+      Fail(path.string(), 0, 0, "cannot be written: " + std::string(std::strerror(errno)));
   }
   return (fs::path(dir) / "book.toml").string();
 }

@@ -81,8 +81,54 @@ struct ConvertedLine {
 
 // Said of a line or string made too long by --ascii-fallback.
 std::string LengthenedNote(const ConvertedLine& line) {
-  return line.lengthened ? " (--ascii-fallback made it longer: '...' stands for an ellipsis and 'EUR' for a euro sign)"
-                         : "";
+  return line.lengthened
+             ? " (--ascii-fallback made it longer: '...' stands for an ellipsis and 'EUR' for a euro sign)"
+             : "";
+}
+
+// A character kept as its byte that is not what it seems: a control
+// character (an escape most of all) shown as its glyph, or the
+// non-breaking space, which looks like a blank.
+void TellStoredAsGlyph(char32_t c, uint8_t byte, const std::string& instead, const std::string& file,
+                       SourcePoint at, Diagnostics& diagnostics) {
+  if ((c < 0x20 && c != U'\t') || c == 0x7F) {
+    const std::string glyph = Cp437BytesToUtf8(std::string(1, static_cast<char>(byte)));
+    diagnostics.Warning(file, at,
+                        c == 0x1B
+                            ? "an escape character (U+001B): the reader shows it as the glyph '" + glyph +
+                                  "', so an escape sequence shows as characters and does nothing"
+                            : "control character " + CodePointName(c) + " is stored as byte " +
+                                  std::to_string(byte) + " and shown as its glyph '" + glyph + "'");
+  }
+  if (!instead.empty()) {
+    diagnostics.Warning(file, at,
+                        "character " + CodePointName(c) + " is byte " + std::to_string(byte) +
+                            ", which shows as a blank but is none to find or to break at" + instead);
+  }
+}
+
+// A run of printable ASCII at pos is its own code page 437 bytes, and
+// nothing to tell: taken whole, pos moved past it. False when there is none.
+bool TakeAsciiRun(std::string_view text, size_t to, size_t& pos, ConvertedLine& out) {
+  size_t run = pos;
+  while (run < to && static_cast<uint8_t>(text[run]) >= 0x20 && static_cast<uint8_t>(text[run]) < 0x7F) ++run;
+  if (run == pos) return false;
+  out.bytes.append(text.data() + pos, run - pos);
+  for (size_t i = pos; i < run; ++i) out.offsets.push_back(i);
+  pos = run;
+  return true;
+}
+
+// Line index + 1 is one too many: said with how many lines the text has.
+void TellTooManyLines(std::string_view rest, size_t index, const TextLimits& limits, const std::string& file,
+                      SourcePoint at, Diagnostics& diagnostics) {
+  // The lines left, this one among them: a last line needs no line feed.
+  const size_t over =
+      static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + (rest.back() != '\n' ? 1 : 0);
+  diagnostics.Error(file, at,
+                    "line " + std::to_string(index + 1) + " is one too many: " + limits.what +
+                        " holds at most " + std::to_string(limits.maxLines) + " lines, and this one has " +
+                        Thousands(index + over) + " (" + Thousands(over) + " too many)");
 }
 
 // Converts the characters of text[from, to), checking each. In the lines of
@@ -102,16 +148,7 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
   out.offsets.reserve(to - from);
   while (pos < to) {
     const size_t at = pos;
-    // A run of printable ASCII is its own code page 437 bytes, and nothing
-    // to tell: taken whole.
-    size_t run = pos;
-    while (run < to && static_cast<uint8_t>(text[run]) >= 0x20 && static_cast<uint8_t>(text[run]) < 0x7F) ++run;
-    if (run > pos) {
-      out.bytes.append(text.data() + pos, run - pos);
-      for (size_t i = pos; i < run; ++i) out.offsets.push_back(i);
-      pos = run;
-      continue;
-    }
+    if (TakeAsciiRun(text, to, pos, out)) continue;
     const auto c = DecodeUtf8(text.substr(0, to), pos);
     if (!c) {
       diagnostics.Error(file, places.At(at), "not valid UTF-8");
@@ -151,19 +188,8 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
       push('?', at);
       continue;
     }
-    if ((*c < 0x20 && *c != U'\t') || *c == 0x7F) {
-      const std::string glyph = Cp437BytesToUtf8(std::string(1, static_cast<char>(*byte)));
-      diagnostics.Warning(file, places.At(at),
-                          *c == 0x1B ? "an escape character (U+001B): the reader shows it as the glyph '" + glyph +
-                                           "', so an escape sequence shows as characters and does nothing"
-                                     : "control character " + CodePointName(*c) + " is stored as byte " +
-                                           std::to_string(*byte) + " and shown as its glyph '" + glyph + "'");
-    }
-    if (pasted) {
-      diagnostics.Warning(file, places.At(at),
-                          "character " + CodePointName(*c) + " is byte " + std::to_string(*byte) +
-                              ", which shows as a blank but is none to find or to break at" + instead);
-    }
+    TellStoredAsGlyph(*c, *byte, pasted != nullptr ? instead : std::string(), file, places.At(at),
+                      diagnostics);
     push(static_cast<char>(*byte), at);
   }
   return out;
@@ -183,12 +209,14 @@ void CheckMarks(const ConvertedLine& line, const LinePlaces& places, const std::
     const size_t third = bytes.find(kWordMark, second + 1);
     const size_t fourth = third == std::string::npos ? third : bytes.find(kWordMark, third + 1);
     if (fourth != std::string::npos) {
-      diagnostics.Warning(file, at(third),
-                          "a second hypertext word on this line: the reader marks only the first, and shows this "
-                          "one with its bars; put one word on a line");
+      diagnostics.Warning(
+          file, at(third),
+          "a second hypertext word on this line: the reader marks only the first, and shows this "
+          "one with its bars; put one word on a line");
     } else if (third != std::string::npos) {
-      diagnostics.Warning(file, at(third),
-                          "an unpaired bar: the reader pairs only the first two bars of a line and shows this one");
+      diagnostics.Warning(
+          file, at(third),
+          "an unpaired bar: the reader pairs only the first two bars of a line and shows this one");
     }
   }
   std::vector<size_t> quotes;
@@ -204,9 +232,10 @@ void CheckMarks(const ConvertedLine& line, const LinePlaces& places, const std::
     }
   }
   if (quotes.size() % 2 == 1) {
-    diagnostics.Warning(file, at(quotes.back()),
-                        "an unpaired back-quote: the highlight it starts runs to the end of the line, and the "
-                        "back-quote is not shown");
+    diagnostics.Warning(
+        file, at(quotes.back()),
+        "an unpaired back-quote: the highlight it starts runs to the end of the line, and the "
+        "back-quote is not shown");
   }
 }
 
@@ -221,9 +250,10 @@ void CheckLiteral(const ConvertedLine& line, const LinePlaces& places, const std
   const size_t blank = shown.rfind(' ');
   if (blank != std::string::npos && blank + 1 < shown.size() && shown.back() != ' ') {
     const size_t stored = blank < tilde ? blank : blank + 1;
-    diagnostics.Warning(file, places.At(line.offsets[stored]),
-                        "the reader doubles the last blank of a literal line, here, and shifts what follows it by "
-                        "one; end the line with a blank to keep it as written");
+    diagnostics.Warning(
+        file, places.At(line.offsets[stored]),
+        "the reader doubles the last blank of a literal line, here, and shifts what follows it by "
+        "one; end the line with a blank to keep it as written");
   }
   if (bytes.size() < 80) {
     diagnostics.Warning(file, places.At(line.offsets[tilde]),
@@ -316,13 +346,7 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
     const size_t index = text.lines.size();
     const LinePlaces places(origin, utf8, skipped, index, start);
     if (index == limits.maxLines) {
-      // The lines left, this one among them: a last line needs no line feed.
-      const std::string_view rest = utf8.substr(start);
-      const size_t over = static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + (rest.back() != '\n' ? 1 : 0);
-      diagnostics.Error(origin.name, places.At(start),
-                        "line " + std::to_string(index + 1) + " is one too many: " + limits.what +
-                            " holds at most " + std::to_string(limits.maxLines) + " lines, and this one has " +
-                            Thousands(index + over) + " (" + Thousands(over) + " too many)");
+      TellTooManyLines(utf8.substr(start), index, limits, origin.name, places.At(start), diagnostics);
       break;
     }
     ConvertedLine line = ConvertLine(utf8, start, end, places, origin.name, false, true, conversion);
@@ -376,16 +400,18 @@ std::optional<std::string> StringToCp437(std::string_view utf8, const TextOrigin
       ConvertLine(utf8, 0, utf8.size(), places, origin.name, allowLineEnd, false, conversion);
   for (size_t i = 0; i < line.bytes.size(); ++i) {
     if (line.bytes[i] == '\t') {
-      conversion.diagnostics().Warning(origin.name, places.At(line.offsets[i]),
-                                       std::string("a tab in ") + what +
-                                           " is stored as byte 9 and shown as its glyph '\xE2\x97\x8B', not as "
-                                           "blanks");
+      conversion.diagnostics().Warning(
+          origin.name, places.At(line.offsets[i]),
+          std::string("a tab in ") + what +
+              " is stored as byte 9 and shown as its glyph '\xE2\x97\x8B', not as "
+              "blanks");
     }
   }
   if (line.bytes.size() > maxLength) {
     conversion.diagnostics().Error(origin.name, places.At(line.offsets[maxLength]),
                                    std::string(what) + " of " + std::to_string(line.bytes.size()) +
-                                       " characters: at most " + std::to_string(maxLength) + LengthenedNote(line));
+                                       " characters: at most " + std::to_string(maxLength) +
+                                       LengthenedNote(line));
   }
   if (conversion.diagnostics().errors() != before) return std::nullopt;
   return line.bytes;

@@ -56,13 +56,15 @@ std::optional<TomlMistake> SetTwice(std::string_view description, SourcePoint at
   const std::string name = LastQuoted(description);
   if (Has(description, "parsing table header")) {
     if (const auto single = SingleBracketHeader(document, "chapter")) {
-      return TomlMistake{*single, "each chapter is a [[chapter]] table: write [[chapter]], with double brackets", {}};
+      return TomlMistake{
+          *single, "each chapter is a [[chapter]] table: write [[chapter]], with double brackets", {}};
     }
     if (const auto single = SingleBracketHeader(document, "dictionary.entry")) {
-      return TomlMistake{*single,
-                         "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with "
-                         "double brackets",
-                         {}};
+      return TomlMistake{
+          *single,
+          "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with "
+          "double brackets",
+          {}};
     }
     return TomlMistake{FirstNonBlank(document, at.line), "table [" + name + "] is set twice",
                        EarlierHeader(document, name, at.line)};
@@ -71,7 +73,8 @@ std::optional<TomlMistake> SetTwice(std::string_view description, SourcePoint at
                      EarlierKey(document, name, at.line)};
 }
 
-std::optional<TomlMistake> WrongValue(std::string_view description, SourcePoint at, std::string_view document) {
+std::optional<TomlMistake> WrongValue(std::string_view description, SourcePoint at,
+                                      std::string_view document) {
   const char saw = Saw(description);
   if (Has(description, "parsing boolean")) {
     std::string word = RestOfLine(document, at);
@@ -80,9 +83,11 @@ std::optional<TomlMistake> WrongValue(std::string_view description, SourcePoint 
     word.resize(end);
     std::string lower = word;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return TomlMistake{at, "write " + lower + ", not " + word + ": true and false are written in small letters", {}};
+    return TomlMistake{
+        at, "write " + lower + ", not " + word + ": true and false are written in small letters", {}};
   }
-  if (Has(description, "could not determine value type") || (Has(description, "expected value") && saw != '\n')) {
+  if (Has(description, "could not determine value type") ||
+      (Has(description, "expected value") && saw != '\n')) {
     const std::string rest = RestOfLine(document, at);
     return TomlMistake{at, "a string needs quotes: write \"" + rest + "\"", {}};
   }
@@ -93,19 +98,23 @@ std::optional<TomlMistake> WrongValue(std::string_view description, SourcePoint 
     return TomlMistake{at, "a number does not begin with 0: write 1, not 01", {}};
   }
   if (Has(description, "unknown escape sequence")) {
-    return TomlMistake{at,
-                       "'" + LastQuoted(description) +
-                           "' is no escape: write \\\\ for a backslash, or quote with '...', which takes no escapes",
-                       {}};
+    return TomlMistake{
+        at,
+        "'" + LastQuoted(description) +
+            "' is no escape: write \\\\ for a backslash, or quote with '...', which takes no escapes",
+        {}};
   }
   return std::nullopt;
 }
 
-std::optional<TomlMistake> WrongLayout(std::string_view description, SourcePoint at, std::string_view document) {
+std::optional<TomlMistake> WrongLayout(std::string_view description, SourcePoint at,
+                                       std::string_view document) {
   const char saw = Saw(description);
   if (Has(description, "parsing root table") && (saw == '/' || saw == ';')) {
-    return TomlMistake{at, std::string("comments start with '#': write # in place of '") + (saw == '/' ? "//" : ";") + "'",
-                       {}};
+    return TomlMistake{
+        at,
+        std::string("comments start with '#': write # in place of '") + (saw == '/' ? "//" : ";") + "'",
+        {}};
   }
   if (Has(description, "parsing table header") && Has(description, "expected ']'")) {
     const SourcePoint open = FirstNonBlank(document, at.line);
@@ -127,14 +136,17 @@ std::optional<TomlMistake> WrongLayout(std::string_view description, SourcePoint
   }
   if (Has(description, "expected '='")) {
     if (saw == ':') return TomlMistake{at, "write '=' between a key and its value, not ':'", {}};
-    if (saw == '\n') return TomlMistake{FirstNonBlank(document, at.line), "a key needs '=' and a value after it", {}};
-    return TomlMistake{at, "a key is one word: write '=' after it, or quote a key with blanks (\"my key\" = ...)", {}};
+    if (saw == '\n')
+      return TomlMistake{FirstNonBlank(document, at.line), "a key needs '=' and a value after it", {}};
+    return TomlMistake{
+        at, "a key is one word: write '=' after it, or quote a key with blanks (\"my key\" = ...)", {}};
   }
   if (Has(description, "expected a comment or whitespace")) {
-    return TomlMistake{at,
-                       "a key takes one value: put the whole text inside one pair of quotes, or start a comment "
-                       "with '#'",
-                       {}};
+    return TomlMistake{
+        at,
+        "a key takes one value: put the whole text inside one pair of quotes, or start a comment "
+        "with '#'",
+        {}};
   }
   return std::nullopt;
 }
@@ -149,7 +161,8 @@ std::string PlainWords(std::string_view description) {
     const bool vowel = !what.empty() && std::string_view("aeiou").find(what[0]) != std::string_view::npos;
     text = text.substr(colon + 2) + " (in " + (vowel ? "an " : "a ") + what + ")";
   }
-  for (size_t at = text.find(", saw "); at != std::string::npos; at = text.find(", saw ")) text.replace(at, 6, ", found ");
+  for (size_t at = text.find(", saw "); at != std::string::npos; at = text.find(", saw "))
+    text.replace(at, 6, ", found ");
   return "TOML: " + text;
 }
 
@@ -159,7 +172,8 @@ TomlMistake ExplainTomlError(std::string_view description, SourcePoint at, std::
   const bool inString = Has(description, "parsing string") || Has(description, "parsing literal string");
   if (inString && (Has(description, "end-of-file") || Has(description, "control characters") ||
                    Has(description, "end-of-line"))) {
-    if (const auto start = UnclosedStringStart(document)) return {*start, "the string that starts here is not closed", {}};
+    if (const auto start = UnclosedStringStart(document))
+      return {*start, "the string that starts here is not closed", {}};
   }
   if (Has(description, "invalid utf-8")) {
     if (const auto bad = FirstNonUtf8(document)) {

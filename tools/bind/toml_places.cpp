@@ -154,7 +154,8 @@ bool ReadString(Cursor& cur, std::string& value, std::vector<SourcePoint>& place
 
 namespace {
 
-std::shared_ptr<const std::vector<SourcePoint>> PlacesFrom(Cursor& cur, SourcePoint quote, std::string_view value) {
+std::shared_ptr<const std::vector<SourcePoint>> PlacesFrom(Cursor& cur, SourcePoint quote,
+                                                           std::string_view value) {
   if (!cur.MoveTo(quote) || (cur.Peek() != '"' && cur.Peek() != '\'')) return nullptr;
   std::string read;
   auto places = std::make_shared<std::vector<SourcePoint>>();
@@ -251,7 +252,8 @@ std::optional<SourcePoint> UnclosedBracket(std::string_view document, SourcePoin
       continue;
     }
     if (c == '[' || c == '{') open.emplace_back(c, cur.place());
-    if ((c == ']' || c == '}') && !open.empty() && open.back().first == (c == ']' ? '[' : '{')) open.pop_back();
+    if ((c == ']' || c == '}') && !open.empty() && open.back().first == (c == ']' ? '[' : '{'))
+      open.pop_back();
     if (c == '\n') {
       lineStart = true;
     } else if (c != ' ' && c != '\t' && c != '\r') {

@@ -7,8 +7,8 @@
 
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/bind/diagnostics.h"
@@ -27,7 +27,8 @@ std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(std::string_view do
 class DocumentPlaces {
  public:
   explicit DocumentPlaces(std::string_view document);
-  std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(SourcePoint quote, std::string_view value) const;
+  std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(SourcePoint quote,
+                                                               std::string_view value) const;
 
  private:
   std::string_view document_;
