@@ -1,9 +1,11 @@
 // The contexts Program hands the reader's main loops: each names the parts
 // of the one Program its loop may use, and the pager's hooks connect the
-// pager to the hypertext lookup, which the viewer does not know.
+// pager to the hypertext lookup and the whole-book search, which the viewer
+// does not know.
 #include "app/program.h"
 
 #include "hypertext/hypertext_lookup.h"
+#include "nav/find_in_book.h"
 
 namespace quire {
 
@@ -14,9 +16,15 @@ LookupContext Program::Lookup() {
 }
 
 PagerContext Program::Pager() {
+  // The list of hits takes the book's menu look; a book of one chapter
+  // stores none and keeps the pick list's own.
+  const auto findInBook = [this](int fg, int bg) {
+    const PickListSettings look = book.ChapterCount >= 2 ? MenuLook(book.header) : pickList;
+    return FindInBook(FindInBookContext{tk, book, bookSearch, look}, fg, bg);
+  };
   PagerHooks pagerHooks{[this](PagerState& state) { LookupHypertext(Lookup(), state); },
-                        [this]() { ReleaseEntryTable(dictionary); }};
-  return PagerContext{tk, chapter, book, positions, arena, printer, std::move(pagerHooks)};
+                        [this]() { ReleaseEntryTable(dictionary); }, findInBook};
+  return PagerContext{tk, chapter, book, positions, arena, printer, text, std::move(pagerHooks)};
 }
 
 MenuContext Program::Menu() {
@@ -26,6 +34,7 @@ MenuContext Program::Menu() {
                      chapter,
                      pickList,
                      font,
+                     bookSearch,
                      Commands(),
                      Pager(),
                      reader.openDirectly,

@@ -20,8 +20,10 @@
 #include "platform/font_state.h"
 #include "platform/printer.h"
 #include "platform/toolkit.h"
+#include "viewer/book_search.h"
 #include "viewer/chapter_state.h"
 #include "viewer/pager.h"
+#include "viewer/print_save.h"
 #include "viewer/reading_positions.h"
 
 namespace quire {
@@ -43,11 +45,13 @@ struct Program {
   ReadingPositions positions;
   PickListSettings pickList;
   PrinterState printer;
+  TextOutput text;
   SwapState swap;
   CommandHooks hooks;
   CommandConsent consent;
   FontState font;
   DictionaryState dictionary;
+  BookSearchScratch bookSearch;
 
   CommandRunner Commands();
   LookupContext Lookup();

@@ -22,6 +22,7 @@
 #include "platform/number_conversion.h"
 #include "platform/signals.h"
 #include "platform/toolkit.h"
+#include "viewer/chapter_opener.h"
 #include "viewer/print_save.h"
 #include "viewer/reading_positions.h"
 
@@ -50,6 +51,7 @@ void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
   InitToolkit(p.tk, terminal);
   InstallExitReport(p.exits, p.tk);
   OpenPrinter(p.printer);
+  p.text = ReadTextOutput();
   InitPickList(p.pickList, p.tk.ColourDisplay);
   InstallSwapExitHook(p.swap, p.exits);
   ConnectSwapHooks(p.hooks, p.swap, p.arena);
@@ -70,8 +72,7 @@ void LoadBookmarks(Program& p) {
 // The one chapter of a one-chapter book: the record OpenBook read becomes
 // the current chapter record, the help window takes its status colours.
 void MakeSingleChapterCurrent(Program& p) {
-  p.chapter.recordBlock = std::move(p.book.singleRecordBlock);
-  p.chapter.record = p.book.singleRecord;
+  SelectOnlyChapter(p.chapter, p.book);
   p.book.header.HelpFg = p.chapter.record.StatusFg;
   p.book.header.HelpBg = p.chapter.record.StatusBg;
   ReadPackedText(p.chapter, p.arena, p.book.file);
@@ -128,9 +129,7 @@ void ReaderMain(Program& p) {
 
   p.reader.StartChapter = 0;
   if (chapterCount == 1) {
-    p.chapter.number = 1;
     ShowChapterText(p.Menu());
-    p.chapter.recordBlock.Reset();
   } else {
     if (HasFirstArgument(p)) ReadStartChapter(p);
     ChapterMenu(p.Menu());

@@ -1,23 +1,27 @@
 // Choosing and opening chapters. ChapterMenu shows the title screen with the
 // chapter titles in a pick list and opens the chosen chapter, again and again
 // until the user leaves, or opens the one chapter named on the command line.
-// Opening a chapter is SelectChapter (its settings made current),
-// ReadPackedText and ShowChapterText, which either runs a command chapter's
-// command or hands the lines to the pager. Start-up uses the same operations
-// for a book of one chapter.
+// A chapter is opened by the viewer's OpenChapter (its record made current,
+// its text read and unpacked); then a command chapter's command runs, or the
+// pager shows the lines, and when the pager sends the reader on to a place
+// in another chapter, that chapter is opened in turn. Start-up uses
+// ShowChapterText for a book of one chapter.
 #include "nav/chapter_menu.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "book/open_book.h"
 #include "external/command_runner.h"
+#include "nav/find_in_book.h"
 #include "nav/pick_list.h"
 #include "nav/title_screen.h"
 #include "platform/console.h"
 #include "platform/font_loader.h"
 #include "platform/font_state.h"
 #include "platform/toolkit.h"
+#include "viewer/chapter_opener.h"
 #include "viewer/chapter_state.h"
 #include "viewer/pager.h"
 
@@ -28,10 +32,10 @@ namespace {
 constexpr int kMenuSlot = 1;
 constexpr int kTitleWidth = kMaxChapterTitle;  // items of the title list are String[50]
 constexpr size_t kTitleItemSize = kMaxChapterTitle + 1;
-constexpr size_t kTitleListSize = kMaxChapters * kTitleItemSize;          // 12,750 bytes
-constexpr size_t kLineArraySize = kMaxChapterLines * sizeof(LineRecord);  // 64,780 bytes
-constexpr size_t kMaxCommand = kMaxTitleLine;                             // a command line is a String[70]
+constexpr size_t kTitleListSize = kMaxChapters * kTitleItemSize;  // 12,750 bytes
 constexpr int kMenuDefaultTopRow = 8;
+// No title starts with "/", so it is no hot letter of the menu.
+constexpr uint8_t kFindInBookKey = '/';
 
 // What a book without chapters says instead of a menu of nothing.
 constexpr const char* kNoChapters = "This book has no chapters.";
@@ -39,18 +43,59 @@ constexpr const char* kNoChapters = "This book has no chapters.";
 // The chapters a menu can offer: the table holds at most 250.
 int MenuChapterCount(const BookContext& book) { return std::min<int>(book.ChapterCount, kMaxChapters); }
 
-// Opens the chapter whose record was just made current: its text read, then
-// paged or run; the record's block is given back afterwards.
-void OpenSelectedChapter(const MenuContext& m, int number) {
-  m.chapter.number = static_cast<uint8_t>(number);
-  ReadPackedText(m.chapter, m.arena, m.book.file);
-  ShowChapterText(m);
-  m.chapter.recordBlock.Reset();
+// Runs a command chapter's command, or pages the open chapter (at `at`
+// when the reader was sent to a place in it).
+PagerExit ShowOpenChapter(const MenuContext& m, const ChapterPlace* at) {
+  ChapterState& c = m.chapter;
+  if (IsCommandChapter(c.lines(), c.lineCount)) {
+    const std::string command = ChapterCommand(c.lines());
+    c.lineBlock.Reset();
+    c.lineCount = 0;
+    RunCommand(m.commands, command);
+    if (m.font.loaded) ReapplyScreenFont(m.font);
+    return {};
+  }
+  PagerExit exit = RunPager(m.pager, at);
+  c.lineBlock.Reset();
+  return exit;
 }
 
-void SetMenuLook(const MenuContext& m) {
+// Shows the open chapter, then each chapter its pager sends the reader on
+// to, until one is left; the record's block is given back afterwards.
+// Returns the number of the chapter left.
+int ShowChapters(const MenuContext& m, const ChapterPlace* at) {
+  PagerExit exit = ShowOpenChapter(m, at);
+  while (exit.openPlace) {
+    m.chapter.recordBlock.Reset();
+    OpenChapter(m.chapter, m.arena, m.book, exit.place.chapter);
+    exit = ShowOpenChapter(m, &exit.place);
+  }
+  m.chapter.recordBlock.Reset();
+  return m.chapter.number;
+}
+
+// "/" in the menu: the whole book searched, the prompt in the colours of
+// the title screen's bottom line, which row 25 shows; a hit chosen opens
+// its chapter there. Returns the chapter left, or `selected` when none was
+// opened.
+int FindFromMenu(const MenuContext& m, int selected) {
   const BookHeader& h = m.book.header;
-  PickListSettings& s = m.pickList;
+  const std::optional<ChapterPlace> place =
+      FindInBook(FindInBookContext{m.tk, m.book, m.bookSearch, MenuLook(h)}, h.BottomLineFg, h.BottomLineBg);
+  if (!place) return selected;
+  OpenChapter(m.chapter, m.arena, m.book, place->chapter);
+  return ShowChapters(m, &*place);
+}
+
+}  // namespace
+
+void ShowChapterText(const MenuContext& m) {
+  UnpackChapterText(m.chapter, m.arena);
+  ShowChapters(m, nullptr);
+}
+
+PickListSettings MenuLook(const BookHeader& h) {
+  PickListSettings s;
   s.column = h.MenuColumn;
   s.topRow = h.MenuTopRow == 0 ? kMenuDefaultTopRow : h.MenuTopRow;
   s.frameStyle = h.MenuFrameStyle;
@@ -61,61 +106,7 @@ void SetMenuLook(const MenuContext& m) {
   s.barFg = h.MenuBarFg;
   s.barBg = h.MenuBarBg;
   s.hotFg = h.MenuHotFg;
-}
-
-}  // namespace
-
-void SelectChapter(ChapterState& chapter, Arena& arena, const BookContext& book, int number) {
-  // Only slots 1..250 of the table exist; the callers pass a chapter of the book.
-  const int n = std::clamp(number, 1, kMaxChapters);
-  const ChapterRecord& record = book.chapterTable[n];
-  chapter.recordBlock = ArenaBlock(arena, kChapterRecordSize);
-  WriteChapterRecord(record, chapter.recordBlock.data());
-  chapter.record = record;
-}
-
-void ReadPackedText(ChapterState& c, Arena& arena, OsFile& file) {
-  c.packedBlock = ArenaBlock(arena, kMaxPackedText, ArenaBlock::Contents::kUncleared);
-  c.packedRead = 0;
-  file.Seek(c.record.TextOffset);
-  // A damaged record may claim more than the buffer holds: read at most its
-  // 50,000 bytes. An early end of the file is accepted.
-  const size_t wanted = std::min<size_t>(c.record.PackedSize, kMaxPackedText);
-  size_t got = 0;
-  while (got < wanted) {
-    const size_t n = file.ReadSome(c.packedBlock.data() + got, wanted - got);
-    if (n == 0) break;
-    got += n;
-  }
-  c.packedRead = static_cast<uint16_t>(got);
-}
-
-void ShowChapterText(const MenuContext& m) {
-  ChapterState& c = m.chapter;
-  c.lineBlock = ArenaBlock(m.arena, kLineArraySize);
-  c.lineCount = 0;
-  if (c.packedBlock) {
-    UnpackText(c.lines(), kMaxChapterLines, c.lineCount, c.packedBlock.data(), c.packedRead,
-               c.record.CodeTable);
-  }
-  c.packedBlock.Reset();
-
-  const LineRecord& first = c.lines()[0];
-  if (c.lineCount >= 1 && first.length > 0 && first.text[0] == '#') {
-    // The character after the "#" is skipped; the command is the rest.
-    std::string command;
-    if (first.length > 2) {
-      command.assign(reinterpret_cast<const char*>(first.text) + 2, first.length - 2u);
-    }
-    if (command.size() > kMaxCommand) command.resize(kMaxCommand);
-    c.lineBlock.Reset();
-    c.lineCount = 0;
-    RunCommand(m.commands, command);
-    if (m.font.loaded) ReapplyScreenFont(m.font);
-    return;
-  }
-  RunPager(m.pager);
-  c.lineBlock.Reset();
+  return s;
 }
 
 void ChapterMenu(const MenuContext& m) {
@@ -124,7 +115,8 @@ void ChapterMenu(const MenuContext& m) {
     SelectChapter(m.chapter, m.arena, m.book, m.startChapter);
     m.book.header.HelpFg = m.chapter.record.StatusFg;
     m.book.header.HelpBg = m.chapter.record.StatusBg;
-    OpenSelectedChapter(m, m.startChapter);
+    ReadPackedText(m.chapter, m.arena, m.book.file);
+    ShowChapterText(m);
     return;
   }
   const int count = MenuChapterCount(m.book);
@@ -135,7 +127,7 @@ void ChapterMenu(const MenuContext& m) {
 
   DrawTitleScreen(m.tk, m.book.header);
   HideCursor(m.tk);
-  SetMenuLook(m);
+  m.pickList = MenuLook(m.book.header);
 
   ArenaBlock titleList(m.arena, kTitleListSize);
   for (int i = 1; i <= count; ++i) {
@@ -149,14 +141,19 @@ void ChapterMenu(const MenuContext& m) {
   for (;;) {
     RestoreScreenSlot(m.tk, kMenuSlot);
     HideCursor(m.tk);
-    const PickResult result =
-        PickFromList(m.tk, m.pickList, titleList.data(), kTitleWidth, count, selected, top);
+    const PickResult result = PickFromList(m.tk, m.pickList, titleList.data(), kTitleWidth, count, selected,
+                                           top, ListOptions{{}, {kFindInBookKey}});
     top = result.top;
     if (result.key == key::kEsc || result.key == key::kRightButton) break;
     selected = result.selection;
     SaveScreenSlot(m.tk, kMenuSlot);
-    SelectChapter(m.chapter, m.arena, m.book, selected);
-    OpenSelectedChapter(m, selected);
+    // The bar comes back on the chapter just read.
+    if (result.key == kFindInBookKey) {
+      selected = FindFromMenu(m, selected);
+      continue;
+    }
+    OpenChapter(m.chapter, m.arena, m.book, selected);
+    selected = ShowChapters(m, nullptr);
   }
 }
 

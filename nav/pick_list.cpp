@@ -22,6 +22,9 @@ namespace quire {
 namespace {
 
 constexpr int kMaxVisibleRows = 10;
+// The chapter menu offers at most 250 items and a page at most 50 words; the
+// list of the whole-book search holds up to 500 hits and two rows of notes.
+constexpr int kMaxItems = 1000;
 constexpr int kDefaultTopRow = 7;
 constexpr size_t kMaxItemChars = 80;  // only an item's first 80 characters are used
 // The widest field that keeps the box (field + 6 columns) on an 80-column
@@ -39,6 +42,8 @@ struct ListView {
   const uint8_t* items;
   int itemWidth;
   int count;
+  std::string_view heading;
+  int headingRows = 0;
   int fieldWidth = 0;
   int rows = 0;  // visible rows
   int boxLeft = 0, boxTop = 0, boxRight = 0, boxBottom = 0;
@@ -52,6 +57,7 @@ struct ListView {
     return {reinterpret_cast<const char*>(at + 1), length};
   }
   int LastShown() const { return top + rows - 1; }
+  int FirstItemRow() const { return boxTop + 1 + headingRows; }
   int LastTop() const { return count - rows + 1; }
 };
 
@@ -60,8 +66,12 @@ void ComputeGeometry(ListView& v) {
   const int screenRows = v.tk.ScreenRows;
   size_t longest = 0;
   for (int i = 1; i <= v.count; ++i) longest = std::max(longest, v.Item(i).size());
-  v.fieldWidth = std::min(static_cast<int>(longest) + 1, kMaxField);
+  // A heading is written after a blank across the box's interior of field
+  // width + 4 columns.
+  const size_t headed = v.heading.empty() ? 0 : v.heading.size() - std::min<size_t>(v.heading.size(), 3);
+  v.fieldWidth = std::min(static_cast<int>(std::max(longest + 1, headed)), kMaxField);
   const int width = v.fieldWidth + 6;
+  v.headingRows = v.heading.empty() ? 0 : 1;
   v.rows = std::min(kMaxVisibleRows, v.count);
   if (s.column == 0) {
     v.boxLeft = std::max(1, (80 - width) / 2);
@@ -73,12 +83,12 @@ void ComputeGeometry(ListView& v) {
   v.boxTop = s.topRow == 0 ? kDefaultTopRow : s.topRow;
   // The box keeps at least one row for items: a top row lower than that is
   // raised.
-  v.boxTop = std::min(v.boxTop, screenRows - 2);
-  if (v.boxTop + v.rows + 1 > screenRows) {
+  v.boxTop = std::min(v.boxTop, screenRows - 2 - v.headingRows);
+  if (v.boxTop + v.headingRows + v.rows + 1 > screenRows) {
     v.boxBottom = screenRows;
-    v.rows = v.boxBottom - v.boxTop - 1;
+    v.rows = v.boxBottom - v.boxTop - 1 - v.headingRows;
   } else {
-    v.boxBottom = v.boxTop + v.rows + 1;
+    v.boxBottom = v.boxTop + v.headingRows + v.rows + 1;
   }
   v.scrolls = v.rows < v.count;
 }
@@ -86,7 +96,7 @@ void ComputeGeometry(ListView& v) {
 void DrawOther(const ListView& v, int i) {
   const PickListSettings& s = v.look;
   std::string_view item = v.Item(i);
-  const int row = v.boxTop + 1 + i - v.top;
+  const int row = v.FirstItemRow() + i - v.top;
   std::string line = "   " + JustifyLeft(item, v.fieldWidth, ' ') + " ";
   WriteAttrAt(v.tk, v.boxLeft + 1, row, MakeAttribute(s.itemFg, s.itemBg), line);
   const int capital = FirstCapital(item);
@@ -103,17 +113,19 @@ void DrawSelected(const ListView& v) {
   line += "  ";
   line += JustifyLeft(v.Item(v.selection), v.fieldWidth, ' ');
   line += kBarRight;
-  WriteAttrAt(v.tk, v.boxLeft + 1, v.boxTop + 1 + v.selection - v.top, MakeAttribute(s.barFg, s.barBg), line);
+  WriteAttrAt(v.tk, v.boxLeft + 1, v.FirstItemRow() + v.selection - v.top, MakeAttribute(s.barFg, s.barBg),
+              line);
 }
 
 void DrawArrows(const ListView& v) {
   if (!v.scrolls) return;
   const PickListSettings& s = v.look;
   const uint8_t attr = MakeAttribute(s.frameFg, s.frameBg);
+  const int firstRow = v.FirstItemRow();
   if (v.top > 1) {
-    WriteAttrAt(v.tk, v.boxRight, v.boxTop + 1, attr, std::string(1, kArrowUp));
+    WriteAttrAt(v.tk, v.boxRight, firstRow, attr, std::string(1, kArrowUp));
   } else {
-    DrawVerticalLine(v.tk, v.boxRight, v.boxTop + 1, v.boxTop + 1, s.frameFg, s.frameBg, s.frameStyle);
+    DrawVerticalLine(v.tk, v.boxRight, firstRow, firstRow, s.frameFg, s.frameBg, s.frameStyle);
   }
   if (v.LastShown() < v.count) {
     WriteAttrAt(v.tk, v.boxRight, v.boxBottom - 1, attr, std::string(1, kArrowDown));
@@ -148,6 +160,10 @@ void DrawList(const ListView& v) {
   const PickListSettings& s = v.look;
   DrawBox(v.tk, v.boxLeft, v.boxTop, v.boxRight, v.boxBottom, s.frameFg, s.frameBg, s.frameStyle);
   ClearArea(v.tk, v.boxLeft + 1, v.boxTop + 1, v.boxRight - 1, v.boxBottom - 1, s.itemFg, s.itemBg);
+  if (v.headingRows > 0) {
+    const std::string line = " " + JustifyLeft(v.heading.substr(0, v.fieldWidth + 3), v.fieldWidth + 3, ' ');
+    WriteAttrAt(v.tk, v.boxLeft + 1, v.boxTop + 1, MakeAttribute(s.hotFg, s.itemBg), line);
+  }
   FullRedraw(v);
 }
 
@@ -306,15 +322,15 @@ void InitPickList(PickListSettings& s, bool colour) {
 }
 
 PickResult PickFromList(Toolkit& tk, const PickListSettings& look, const uint8_t* items, int itemWidth,
-                        int count, int selection, int top) {
+                        int count, int selection, int top, const ListOptions& options) {
   if (items == nullptr || count < 1) return {key::kEsc, selection, top};
-  ListView v{tk, look, items, itemWidth, std::min(count, 255)};
+  ListView v{tk, look, items, itemWidth, std::min(count, kMaxItems), options.heading};
   ComputeGeometry(v);
   StartAt(v, selection, top);
   DrawList(v);
   for (;;) {
     const uint8_t code = ReadListKey(tk);
-    if (ActionOf(code)(v, code)) return {code, v.selection, v.top};
+    if (options.alsoEnd.Has(code) || ActionOf(code)(v, code)) return {code, v.selection, v.top};
   }
 }
 

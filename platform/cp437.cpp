@@ -1,10 +1,22 @@
 // Code page 437 and Unicode; see cp437.h.
 #include "platform/cp437.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
 #include <array>
+#include <cstdlib>
 
 namespace quire {
 namespace {
+
+// Every byte, for the one-byte views of the ASCII forms of printable bytes.
+constexpr std::array<char, 128> kAsciiBytes = [] {
+  std::array<char, 128> bytes{};
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+  return bytes;
+}();
 
 // The glyph of every byte, in byte order.
 constexpr std::array<char32_t, 256> kGlyphs = {
@@ -30,7 +42,110 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The ASCII forms of bytes 0..31 (their graphic glyphs), of 127 and of
+// 128..255, in byte order, sixteen to a row.
+// clang-format off
+constexpr std::array<std::string_view, 32> kLowForms = {
+    " ", "o", "o", "*", "*", "*", "*", "*", "#", "o", "#", "*", "*", "*", "*", "*",
+    ">", "<", "|", "!", "P", "S", "-", "|", "^", "v", ">", "<", "L", "-", "^", "v",
+};
+constexpr std::string_view kHouseForm = "^";
+constexpr std::array<std::string_view, 128> kHighForms = {
+    // 128..143: C cedilla .. A ring
+    "C", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "A", "A",
+    // 144..159: E acute .. f hook
+    "E", "ae", "AE", "o", "o", "o", "u", "u", "y", "O", "U", "c", "L", "Y", "Pt", "f",
+    // 160..175: a acute .. right guillemet
+    "a", "i", "o", "u", "n", "N", "a", "o", "?", "-", "-", "1/2", "1/4", "!", "<<", ">>",
+    // 176..191: shading, then box lines
+    "#", "#", "#", "|", "+", "+", "+", "+", "+", "+", "|", "+", "+", "+", "+", "+",
+    // 192..207
+    "+", "+", "+", "+", "-", "+", "+", "+", "+", "+", "+", "+", "+", "-", "+", "+",
+    // 208..223: box lines, then blocks
+    "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "+", "#", "#", "#", "#", "#",
+    // 224..239: Greek letters and signs
+    "a", "ss", "G", "p", "S", "s", "u", "t", "F", "T", "O", "d", "oo", "f", "e", "n",
+    // 240..255
+    "=", "+-", ">=", "<=", "(", ")", "/", "~", "o", ".", ".", "v", "n", "2", "#", " ",
+};
+// clang-format on
+
+bool IsUtf8(const std::string& codeset) {
+  std::string name;
+  for (const char c : codeset) {
+    if (c != '-' && c != '_') name.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+  }
+  return name == "UTF8";
+}
+
+// Converts one glyph with an open converter; false when the set lacks it.
+bool ConvertGlyph(iconv_t cd, char32_t glyph, std::string& out) {
+  std::string utf8;
+  AppendUtf8(utf8, glyph);
+  char buffer[16];
+  char* in = utf8.data();
+  size_t inLeft = utf8.size();
+  char* to = buffer;
+  size_t toLeft = sizeof buffer;
+  if (::iconv(cd, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1) ||
+      ::iconv(cd, nullptr, nullptr, &to, &toLeft) == static_cast<size_t>(-1)) {
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the start state
+    return false;
+  }
+  out.append(buffer, static_cast<size_t>(to - buffer));
+  return true;
+}
+
+// The codeset part of a locale name: "ISO-8859-15" of "xx_YY.ISO-8859-15@euro".
+std::string CodesetOfName(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return std::string();
+  const std::string_view rest = name.substr(dot + 1);
+  return std::string(rest.substr(0, rest.find('@')));
+}
+
 }  // namespace
+
+std::string_view Cp437AsciiForm(uint8_t byte) {
+  if (byte < 32) return kLowForms[byte];
+  if (byte == 127) return kHouseForm;
+  if (byte >= 128) return kHighForms[byte - 128];
+  return std::string_view(&kAsciiBytes[byte], 1);
+}
+
+std::string Cp437ToCharset(std::string_view bytes, const std::string& codeset) {
+  if (IsUtf8(codeset)) return Cp437ToUtf8(bytes);
+  const iconv_t cd = ::iconv_open(codeset.c_str(), "UTF-8");
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 32 && byte < 127) {
+      out.push_back(c);
+    } else if (cd == reinterpret_cast<iconv_t>(-1) || !ConvertGlyph(cd, Cp437ToUnicode(byte), out)) {
+      out += Cp437AsciiForm(byte);
+    }
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+  return out;
+}
+
+std::string LocaleCharset() {
+  // A name that says its set is taken at its word: the statically linked
+  // reader cannot load every locale's data (it finds C.UTF-8 to be ASCII).
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string codeset = CodesetOfName(value);
+    if (!codeset.empty()) return codeset;
+    break;
+  }
+  if (const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+    std::string codeset = ::nl_langinfo_l(CODESET, locale);
+    ::freelocale(locale);
+    return codeset;
+  }
+  return "ANSI_X3.4-1968";
+}
 
 char32_t Cp437ToUnicode(uint8_t byte) { return kGlyphs[byte]; }
 

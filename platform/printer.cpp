@@ -32,6 +32,38 @@ namespace {
 
 constexpr char kDefaultPrinter[] = "/dev/lp0";
 constexpr uint8_t kReadyStatus = 144;  // not busy, selected
+// How long a spooler whose input has been closed may take to finish, and
+// then to go after it has been asked to end, in steps of kWaitStep. A
+// spooler takes its input at once and hands it on; one still running after
+// this is one that would hold the end of the run.
+constexpr int kSpoolerGraceMs = 2000;
+constexpr int kSpoolerEndMs = 500;
+constexpr int kWaitStepMs = 10;
+
+// Waits up to `ms` for the child to end, reaping it; false when it still
+// runs. A Ctrl-C or a termination signal cuts the wait short when
+// `interruptible`.
+bool WaitForChild(pid_t pid, int ms, bool interruptible) {
+  for (int waited = 0;; waited += kWaitStepMs) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return true;
+    if (waited >= ms || (interruptible && (PendingTermination() != 0 || BreakPending()))) return false;
+    const timespec step{0, kWaitStepMs * 1000000L};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
+// The spooler's input is closed: it gets its time to take the rest when
+// `grace`, then its process group is asked to end, then made to.
+void EndSpooler(pid_t pid, bool grace) {
+  if (grace && WaitForChild(pid, kSpoolerGraceMs, true)) return;
+  ::kill(-pid, SIGTERM);
+  if (WaitForChild(pid, kSpoolerEndMs, false)) return;
+  ::kill(-pid, SIGKILL);
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
 
 void OpenSpooler(PrinterState& printer, const std::string& command) {
   int ends[2];
@@ -62,7 +94,6 @@ void OpenSpooler(PrinterState& printer, const std::string& command) {
     return;
   }
   printer.fd = ends[1];
-  printer.isPipe = true;
   printer.spoolerPid = pid;
 }
 
@@ -77,11 +108,13 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
   printer.target = target;
   printer.fd = -1;
   printer.isPipe = false;
+  printer.device = false;
+  printer.started = false;
   printer.spoolerPid = -1;
   printer.cutShort = false;
   if (target.empty()) return;
   if (target[0] == '|') {
-    OpenSpooler(printer, target.substr(1));
+    printer.isPipe = true;
     return;
   }
   // Not blocking on the open: a device or pipe with no one behind it is
@@ -95,10 +128,19 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
     ::close(fd);
     return;
   }
+  struct stat st {};
+  printer.device = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
   printer.fd = fd;
 }
 
+void StartPrinter(PrinterState& printer) {
+  if (!printer.isPipe || printer.started) return;
+  printer.started = true;
+  OpenSpooler(printer, printer.target.substr(1));
+}
+
 uint8_t PrinterStatusByte(const PrinterState& printer) {
+  if (printer.isPipe && !printer.started) return kReadyStatus;
   if (printer.fd < 0) return 0;
   if (printer.isPipe) {
     pollfd check{printer.fd, POLLOUT, 0};
@@ -120,6 +162,7 @@ uint8_t PrinterStatusByte(const PrinterState& printer) {
 }
 
 void WritePrinter(PrinterState& printer, const void* data, size_t count) {
+  StartPrinter(printer);
   if (printer.fd < 0) throw IoError(103, "printer not open");
   // A spooler that has gone must fail the write, not end the reader
   // through SIGPIPE.
@@ -164,17 +207,10 @@ void WritePrinter(PrinterState& printer, const void* data, size_t count) {
 void ClosePrinterDevice(PrinterState& printer) {
   if (printer.fd >= 0) ::close(printer.fd);
   printer.fd = -1;
-  // A spooler gets the time to take the rest of its input, unless the run
-  // ends because its input was cut short or a signal ends it: then it goes
-  // on alone, its input closed.
-  if (printer.spoolerPid > 0 && !printer.cutShort) {
-    int status = 0;
-    while (::waitpid(printer.spoolerPid, &status, 0) < 0 && errno == EINTR) {
-      if (PendingTermination() != 0 || BreakPending()) break;
-    }
-  }
+  if (printer.spoolerPid > 0) EndSpooler(printer.spoolerPid, !printer.cutShort);
   printer.spoolerPid = -1;
   printer.isPipe = false;
+  printer.started = false;
   printer.cutShort = false;
 }
 

@@ -6,11 +6,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,9 @@ namespace {
 
 // Names tried for a temporary file before giving up on finding a free one.
 constexpr int kTempAttempts = 100;
+// How long a directory lock is waited for, in steps of kLockStepMs.
+constexpr int kLockWaitMs = 2000;
+constexpr int kLockStepMs = 10;
 
 // Repeats a call that a signal interrupted; a termination signal that is
 // pending ends the run instead (the caller's clean-up runs on the way out).
@@ -302,7 +307,32 @@ bool DirectoryTakesNewFile(const std::string& path) {
   return true;
 }
 
-ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size) {
+DirectoryLock::DirectoryLock(const std::string& directory) {
+  fd_ = OpenDirectory(directory);
+  if (fd_ < 0) return;
+  for (int waited = 0; ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kLockStepMs) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    const timespec step{0, kLockStepMs * 1000000L};
+    ::nanosleep(&step, nullptr);
+  }
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);  // gives the lock up
+}
+
+FileIdentity IdentityOfOpenFile(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return {};
+  return {st.st_dev, st.st_ino, true};
+}
+
+ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size,
+                                   const FileIdentity& keep) {
   const PathParts parts = Split(path);
   const std::string& name = parts.name;
   const int dirFd = OpenDirectory(parts.directory);
@@ -314,8 +344,10 @@ ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, si
   // opening it for rewriting would be.
   struct stat old {};
   bool exists = false;
+  if (name.empty()) return ReplaceOutcome::NotRegular;  // a name ending in "/" can only be a directory
   if (::fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(old.st_mode)) return ReplaceOutcome::NotRegular;
+    if (keep.known && old.st_dev == keep.device && old.st_ino == keep.inode) return ReplaceOutcome::KeptFile;
     exists = true;
     if (::faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0) ThrowErrno("create", path);
   } else if (errno != ENOENT) {

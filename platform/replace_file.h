@@ -13,6 +13,8 @@
 // the new ones under the name, never a short file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -32,11 +34,39 @@ bool ReadRegularFile(const std::string& path, void* data, size_t size);
 // Whether a new file can be made in the directory now. Leaves nothing in it.
 bool DirectoryTakesNewFile(const std::string& directory);
 
+// An advisory lock on a directory, held while it lives: the reader reads a
+// file of its own again and replaces it under it, so that two readers'
+// changes to one file come one after the other and neither is lost. It
+// waits up to two seconds for another holder (a reader's save takes far
+// less; a holder that keeps it longer is not one) and then goes on without
+// it, as it does where the directory cannot be locked.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& directory);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 enum class ReplaceOutcome {
   Written,          // the name now holds the new contents
   NotRegular,       // the name holds something other than a regular file: left alone
   DirectoryClosed,  // no such file, and the directory takes no new file
+  KeptFile,         // the name holds the file that must be kept: left alone
 };
+
+// A file by its device and inode, whatever names it has.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+};
+
+// The identity of the file open as fd; not known when it cannot be asked.
+FileIdentity IdentityOfOpenFile(int fd);
 
 // Gives `path` exactly `size` bytes from `data`. An existing regular file
 // that may not be written keeps its contents and the call fails as
@@ -45,7 +75,9 @@ enum class ReplaceOutcome {
 // as well (2 for a directory that does not exist). The new file keeps an
 // existing file's permission bits. A writable file in a directory where no
 // file may be made is rewritten in place, never made shorter than it was
-// on the way.
-ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size);
+// on the way. A name that holds the file `keep` (under any of its names)
+// is left alone.
+ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size,
+                                   const FileIdentity& keep = {});
 
 }  // namespace quire

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/io_error.h"
+#include "platform/private_dir.h"
 #include "platform/process.h"
 
 namespace quire {
@@ -36,6 +37,14 @@ std::string StateDirectoryPath() {
   return (base == "/" ? std::string() : base) + "/quire";
 }
 
+std::string UsableStateDirectory() {
+  std::string dir = StateDirectoryPath();
+  struct stat st {};
+  if (dir.empty() || ::lstat(dir.c_str(), &st) != 0 || PrivateDirectoryRefusal(st) != nullptr)
+    return std::string();
+  return dir;
+}
+
 std::string MakeStateDirectory() {
   std::string dir = StateDirectoryPath();
   if (dir.empty()) throw IoError(3, "no home directory for the state directory");
@@ -47,9 +56,9 @@ std::string MakeStateDirectory() {
     if (slash == std::string::npos) break;
   }
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) ThrowErrno("create", dir);
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-    throw IoError(5, "not a directory of this user: " + dir);
+  if (::lstat(dir.c_str(), &st) != 0) ThrowErrno("create", dir);
+  if (const char* why = PrivateDirectoryRefusal(st))
+    throw IoError(5, "the state directory " + dir + " " + why);
   return dir;
 }
 

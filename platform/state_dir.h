@@ -2,6 +2,9 @@
 // the current directory cannot keep them (see reading_positions.h). It is
 // $XDG_STATE_HOME/quire, or ~/.local/state/quire when that is not set, made
 // with mode 0700 (its missing parents too) the first time positions go there.
+// It is used only when it is the user's own and private, as the swap
+// directory is (see private_dir.h): one that others may write, or that
+// belongs to someone else, counts as none.
 #pragma once
 
 #include <string>
@@ -13,9 +16,13 @@ namespace quire {
 // set.
 std::string StateDirectoryPath();
 
+// The directory's path when it exists and is fit to be used; empty
+// otherwise.
+std::string UsableStateDirectory();
+
 // The directory, made when missing. Throws IoError with the failure's code
-// when it cannot be made, and code 5 when the name holds something other
-// than a directory of this user.
+// when it cannot be made, and code 5, its text saying why, when the name
+// holds something other than a private directory of this user.
 std::string MakeStateDirectory();
 
 }  // namespace quire

@@ -12,6 +12,7 @@
 
 #include "platform/file_names.h"
 #include "platform/os_file.h"
+#include "platform/private_dir.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
@@ -19,11 +20,8 @@ namespace quire {
 
 namespace {
 
-// A directory fit for swap files: a real directory of this user that no
-// one else may enter.
-bool OwnPrivateDirectory(const struct stat& st) {
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-}
+// A directory fit for swap files.
+bool OwnPrivateDirectory(const struct stat& st) { return PrivateDirectoryRefusal(st) == nullptr; }
 
 bool OwnRegularFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid(); }
 

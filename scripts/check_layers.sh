@@ -23,7 +23,9 @@ declare -A rank=([platform]=0 [book]=1 [nav]=2 [viewer]=2 [hypertext]=2 [externa
 # Feature-to-feature includes that are the feature's own business: the
 # including file's folder, then the header.
 #   nav -> viewer:      a text chapter chosen in the menu is opened into
-#                       the viewer's open chapter and paged through.
+#                       the viewer's open chapter and paged through; the
+#                       whole-book search asks as find asks, searches as
+#                       find searches and hands the pager the place chosen.
 #   nav -> external:    a command chapter's command line is run.
 #   hypertext -> nav:   the page's words are offered in the pick list.
 #   hypertext -> viewer: the lookup trims and reads the words the pager
@@ -34,6 +36,10 @@ declare -A rank=([platform]=0 [book]=1 [nav]=2 [viewer]=2 [hypertext]=2 [externa
 allowed=(
   "nav viewer/pager.h"
   "nav viewer/chapter_state.h"
+  "nav viewer/chapter_opener.h"
+  "nav viewer/pager_hooks.h"
+  "nav viewer/book_search.h"
+  "nav viewer/find_text.h"
   "nav external/command_runner.h"
   "hypertext nav/pick_list.h"
   "hypertext viewer/pager_state.h"

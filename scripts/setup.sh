@@ -14,10 +14,11 @@ cd "$(dirname "$0")/.."
 # (lld links the reader with its start-up order.)
 build_packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev lld zlib1g-dev)
 # What the tests, benchmarks and fuzz targets need besides.
-# (clang-format and clang-tidy for scripts/lint.sh.)
+# (clang-format and clang-tidy for scripts/lint.sh; epubcheck, on a Java
+# runtime, validates the EPUB editions.)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
                ncurses-bin util-linux mandoc valgrind strace xterm xvfb xfonts-base xdotool
-               clang-format clang-tidy)
+               clang-format clang-tidy epubcheck default-jre-headless)
 
 run_only=false
 if [ "${1-}" = --run ]; then

@@ -25,10 +25,6 @@ namespace {
 constexpr int kFoundFg = 14;
 constexpr int kFoundBg = 4;
 
-// A word lies between the bars only when they are at most this far apart
-// (29 characters between them): pageWords' slots hold String[30].
-constexpr int kMaxBarDistance = kMaxWord;
-
 constexpr int kColumns = 80;
 
 int CountBackQuotes(const std::string& text, size_t throughPosition) {
@@ -41,18 +37,17 @@ int CountBackQuotes(const std::string& text, size_t throughPosition) {
 // page can still record, records the word in state and gives the column the
 // word is drawn at; gives nothing when the line holds no such word.
 std::optional<int> TakeHypertextWord(std::string& work, PagerState& state) {
-  const size_t first = work.find(kWordMark);
-  if (first == std::string::npos) return std::nullopt;
-  work[first] = ' ';
-  const int p1 = static_cast<int>(first) + 1;
-  const size_t second = work.find(kWordMark);
-  if (second == std::string::npos) return std::nullopt;
-  const int p2 = static_cast<int>(second) + 1;
-  if (p2 - p1 > kMaxBarDistance || state.wordCount >= PagerState::kMaxPageWords) return std::nullopt;
+  const std::optional<WordBars> bars = FindWordBars(work);
+  if (!bars) return std::nullopt;
+  work[bars->first] = ' ';
+  if (!bars->second || state.wordCount >= PagerState::kMaxPageWords) return std::nullopt;
+  const size_t first = bars->first;
+  const size_t second = *bars->second;
   work[second] = ' ';
   ++state.wordCount;
-  state.currentWord = work.substr(first + 1, static_cast<size_t>(p2 - p1 - 1));
+  state.currentWord = work.substr(first + 1, second - first - 1);
   state.pageWords[state.wordCount] = state.currentWord;
+  const int p1 = static_cast<int>(first) + 1;
   return p1 - CountBackQuotes(work, static_cast<size_t>(p1));
 }
 
@@ -82,11 +77,8 @@ void DrawLine(Toolkit& tk, const ChapterState& chapter, int lineNumber, PagerSta
 
   // A literal line: the first tilde comes out and a blank goes back in, so
   // the line keeps its length; it is shown as it stands, marks and all.
-  if (const size_t tilde = work.find(kLiteralMark); tilde != std::string::npos) {
-    work.erase(tilde, 1);
-    const int q = LastPos(' ', work);
-    work.insert(q == 0 ? 0 : static_cast<size_t>(q - 1), 1, ' ');
-    WriteAt(tk, 1, row, cs.TextFg, cs.TextBg, work);
+  if (work.find(kLiteralMark) != std::string::npos) {
+    WriteAt(tk, 1, row, cs.TextFg, cs.TextBg, LiteralLineText(work));
     return;
   }
 

@@ -27,20 +27,20 @@ namespace {
 constexpr int kFindWindowRight = 40;
 constexpr int kGoToWindowRight = 12;
 constexpr int kPromptRow = 25;
-constexpr int kTypingColumn = 8;
 constexpr size_t kMaxTyped = 255;
 
 constexpr std::string_view kFindPrompt = "Find : ";
 constexpr std::string_view kGoToPrompt = "Line # ";
 
-// Asks on row 25 in the status colours and returns the typed line.
-std::string Prompt(Toolkit& tk, const ChapterRecord& cs, int windowRight, std::string_view prompt) {
-  OpenWindow(tk, 1, kPromptRow, windowRight, kPromptRow, cs.StatusFg, cs.StatusBg, 0);
-  WriteAt(tk, 1, kPromptRow, cs.StatusFg, cs.StatusBg, prompt);
-  PlaceCursor(tk, kTypingColumn, kPromptRow);
+// Asks on row 25 in the status colours and returns the typed line; typing
+// starts right after the prompt.
+std::string Prompt(Toolkit& tk, int fg, int bg, int windowRight, std::string_view prompt) {
+  OpenWindow(tk, 1, kPromptRow, windowRight, kPromptRow, fg, bg, 0);
+  WriteAt(tk, 1, kPromptRow, fg, bg, prompt);
+  PlaceCursor(tk, static_cast<int>(prompt.size()) + 1, kPromptRow);
   // The cursor shows where typing goes; closing the window hides it again.
   ShowCursor(tk);
-  SetColours(tk, cs.StatusFg, cs.StatusBg);
+  SetColours(tk, fg, bg);
   std::string typed = ReadTypedLine(tk);
   if (typed.size() > kMaxTyped) typed.resize(kMaxTyped);
   CloseWindow(tk);
@@ -60,32 +60,46 @@ size_t FindIgnoringCase(std::string_view line, std::string_view wanted) {
 
 }  // namespace
 
+std::string AskAsFind(Toolkit& tk, int fg, int bg, std::string_view prompt) {
+  return Prompt(tk, fg, bg, kFindWindowRight, prompt);
+}
+
 void FindText(Toolkit& tk, const ChapterState& chapter, PagerState& state) {
-  state.searchText = Prompt(tk, chapter.record, kFindWindowRight, kFindPrompt);
+  state.searchText = AskAsFind(tk, chapter.record.StatusFg, chapter.record.StatusBg, kFindPrompt);
   FindNext(chapter, state);
+}
+
+std::optional<LineHit> FindInLines(const LineRecord* lines, int from, int to, std::string_view wanted) {
+  if (wanted.empty()) return std::nullopt;
+  // There is nothing stored before line 1.
+  for (int i = std::max(from, 1); i <= to; ++i) {
+    const size_t at = FindIgnoringCase(LineView(lines[i - 1]), wanted);
+    if (at != std::string_view::npos) return LineHit{i, at};
+  }
+  return std::nullopt;
+}
+
+int HitColumn(std::string_view line, size_t at) {
+  const auto h = static_cast<std::ptrdiff_t>(at) + 1;
+  return static_cast<int>(h - std::count(line.begin(), line.begin() + h, kHighlightMark));
 }
 
 void FindNext(const ChapterState& chapter, PagerState& state) {
   const int lineCount = chapter.lineCount;
-  if (state.searchLine > lineCount || state.searchText.empty()) return;
+  if (state.searchLine > lineCount) return;
   const std::string_view wanted = state.searchText;
-  // A search asked to start before the first line starts on it: there is
-  // nothing stored before line 1.
-  for (int i = std::max<int>(state.searchLine, 1); i <= lineCount; ++i) {
-    const std::string_view line = LineView(chapter.lines()[i - 1]);
-    const size_t at = FindIgnoringCase(line, wanted);
-    if (at == std::string_view::npos) continue;
-    const int h = static_cast<int>(at) + 1;
-    state.matchedText = std::string(line.substr(at, wanted.size()));
-    state.topLine = static_cast<int16_t>(i);
-    state.searchLine = static_cast<int16_t>(i);
-    state.foundColumn = static_cast<int16_t>(h - std::count(line.begin(), line.begin() + h, kHighlightMark));
-    return;
-  }
+  const std::optional<LineHit> hit = FindInLines(chapter.lines(), state.searchLine, lineCount, wanted);
+  if (!hit) return;
+  const std::string_view line = LineView(chapter.lines()[hit->line - 1]);
+  state.matchedText = std::string(line.substr(hit->at, wanted.size()));
+  state.topLine = static_cast<int16_t>(hit->line);
+  state.searchLine = static_cast<int16_t>(hit->line);
+  state.foundColumn = static_cast<int16_t>(HitColumn(line, hit->at));
 }
 
 void GoToLine(Toolkit& tk, const ChapterState& chapter, PagerState& state) {
-  const std::string typed = Prompt(tk, chapter.record, kGoToWindowRight, kGoToPrompt);
+  const std::string typed =
+      Prompt(tk, chapter.record.StatusFg, chapter.record.StatusBg, kGoToWindowRight, kGoToPrompt);
   if (const std::optional<int32_t> number = ConvertNumber(typed)) {
     state.topLine = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(*number) & 0xFFFFu));
   }

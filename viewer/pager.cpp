@@ -1,23 +1,32 @@
 // The pager: shows the open chapter's lines a page of up to 24 rows at a
 // time above the status line on row 25, and carries out the viewer's keys
 // (scrolling, find, find next, go to line, hypertext, printing and saving,
-// the second status text, help and leaving). On entry it may offer to
-// resume at the stored reading position; on leaving it stores the position.
-// Called by chapter opening for every chapter whose text is not a command.
+// the second status text, help, the search of the whole book and leaving).
+// On entry it may offer to resume at the stored reading position, or opens
+// at the place a search found; on leaving it stores the position and says
+// where the reader goes next. Called by chapter opening for every chapter
+// whose text is not a command.
 //
 // The keys are one table, kPagerKeys: each row holds the key codes, the
 // action and the row of the help window. ShowHelp draws the window from that
 // table, so a key added there is in the help window too.
 #include "viewer/pager.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "book/open_book.h"
 #include "platform/console.h"
+#include "platform/exit_chain.h"
+#include "platform/io_error.h"
+#include "platform/signals.h"
 #include "platform/toolkit.h"
 #include "viewer/chapter_state.h"
 #include "viewer/draw_line.h"
@@ -53,6 +62,7 @@ struct PagerVisit {
   PagerState& state;
   int lineCount;
   bool printing;
+  PagerExit exit;
 };
 
 using PagerAction = void (*)(PagerVisit&);
@@ -124,15 +134,26 @@ void NextStatus(PagerVisit& v) {
   if (!v.printing || v.state.statusMode == 3) v.state.statusMode = 1;
 }
 void PrintScreen(PagerVisit& v) {
-  if (v.printing) PrintPage(v.c.tk, v.c.chapter, v.c.printer, v.state.topLine, v.state.bottomLine);
+  if (v.printing) PrintPage(v.c.tk, v.c.chapter, v.c.printer, v.c.text, v.state.topLine, v.state.bottomLine);
 }
 void PrintAll(PagerVisit& v) {
-  if (v.printing) PrintChapter(v.c.tk, v.c.chapter, v.c.printer);
+  if (v.printing) PrintChapter(v.c.tk, v.c.chapter, v.c.printer, v.c.text);
 }
 void PrintToDisk(PagerVisit& v) {
-  if (v.printing) SaveChapter(v.c.tk, v.c.chapter);
+  if (v.printing) SaveChapter(v.c.tk, v.c.chapter, v.c.book.file, v.c.text);
 }
 void Help(PagerVisit& v) { ShowHelp(v.c.tk, v.c.book.header.HelpFg, v.c.book.header.HelpBg); }
+
+// "/": the whole book searched; a hit chosen leaves the chapter, its
+// position stored as leaving stores it, for the hit's place.
+void FindInBook(PagerVisit& v) {
+  if (!v.c.hooks.findInBook) return;
+  const ChapterRecord& cs = v.c.chapter.record;
+  std::optional<ChapterPlace> place = v.c.hooks.findInBook(cs.StatusFg, cs.StatusBg);
+  if (!place) return;
+  v.exit = PagerExit{true, std::move(*place)};
+  v.state.leaving = true;
+}
 
 // The pager's keys in the order of the help window's rows. Any other code,
 // the left mouse button and the sideways mouse moves among them, does
@@ -154,6 +175,9 @@ constexpr std::array kPagerKeys = {
     PagerKey{{key::kAltD}, PrintToDisk, "Print to Disk     -   Alt-D  [if enabled]", "<Alt-D>isk"},
     PagerKey{{'M', 'm'}, NextStatus, "More Information  -   M", "<M>ore"},
     PagerKey{{key::kF1}, Help, "", "F1-Help"},
+    // The help window and the status texts keep their rows as they are: "/"
+    // is told of in the handbook.
+    PagerKey{{'/'}, FindInBook, "", ""},
 };
 
 // A key's hint that no status text shows is a key the reader is not told
@@ -192,12 +216,21 @@ const PagerKey* FindPagerKey(uint8_t code) {
 // Entry: the page size is fixed for the visit, the reader may resume at
 // the stored position, and the screen is cleared in the text colours under
 // the first status text. Every other field starts at its PagerState default.
-void EnterPager(PagerVisit& v, std::string_view statusOne) {
+void EnterPager(PagerVisit& v, std::string_view statusOne, const ChapterPlace* at) {
   Toolkit& tk = v.c.tk;
   const ChapterRecord& cs = v.c.chapter.record;
   const int chapter = v.c.chapter.number;
   v.state.pageSize = static_cast<int16_t>(std::min(kMaxPageSize, v.lineCount));
-  if (v.c.positions.Bookmark(chapter) > 1) AskResume(tk, v.c.positions, chapter, v.state);
+  if (at != nullptr) {
+    // As F would have found the text there: the hit's line on top, the
+    // found text shown once, and N going on from it.
+    v.state.searchText = at->findText;
+    v.state.topLine = at->line;
+    v.state.searchLine = at->line;
+    FindNext(v.c.chapter, v.state);
+  } else if (v.c.positions.Bookmark(chapter) > 1) {
+    AskResume(tk, v.c.positions, chapter, v.state);
+  }
   HideCursor(tk);
   ClearScreen(tk);
   SetColours(tk, cs.TextFg, cs.TextBg);
@@ -242,6 +275,20 @@ void LeavePager(PagerVisit& v) {
   SaveReadingPositions(v.c.positions, v.c.arena);
 }
 
+// A hang-up (the window closed) or a termination while a page is shown
+// ends the run; the chapter's position is kept first, as leaving would keep
+// it: the top line of the page shown. The run ends with the signal's code
+// whatever the save meets. Ctrl-Break keeps nothing, as it always did.
+void LeaveOnTheWayOut(PagerVisit& v) {
+  const int signalNumber = PendingTermination();
+  if ((signalNumber != SIGHUP && signalNumber != SIGTERM) || v.state.previousTop < 1) return;
+  v.state.topLine = v.state.previousTop;
+  try {
+    LeavePager(v);
+  } catch (const RunError&) {
+  }
+}
+
 }  // namespace
 
 void ShowHelp(Toolkit& tk, int fg, int bg) {
@@ -254,22 +301,28 @@ void ShowHelp(Toolkit& tk, int fg, int bg) {
   CloseWindow(tk);
 }
 
-void RunPager(const PagerContext& pager) {
+PagerExit RunPager(const PagerContext& pager, const ChapterPlace* at) {
   const ChapterRecord& cs = pager.chapter.record;
   PagerState state;
-  PagerVisit visit{pager, state, pager.chapter.lineCount, cs.PrintEnabled != 0};
+  PagerVisit visit{pager, state, pager.chapter.lineCount, cs.PrintEnabled != 0, {}};
   const std::string_view statusOne = visit.printing ? kStatusPrinting : kStatusPlain;
-  EnterPager(visit, statusOne);
-  while (!state.leaving) {
-    SetColours(pager.tk, cs.TextFg, cs.TextBg);
-    ClampPage(state, visit.lineCount);
-    ShowPage(visit, statusOne);
-    state.foundColumn = 0;
-    state.redrawRequested = false;
-    state.previousTop = state.topLine;
-    if (const PagerKey* k = FindPagerKey(ReadKey(pager.tk))) k->action(visit);
+  EnterPager(visit, statusOne, at);
+  try {
+    while (!state.leaving) {
+      SetColours(pager.tk, cs.TextFg, cs.TextBg);
+      ClampPage(state, visit.lineCount);
+      ShowPage(visit, statusOne);
+      state.foundColumn = 0;
+      state.redrawRequested = false;
+      state.previousTop = state.topLine;
+      if (const PagerKey* k = FindPagerKey(ReadKey(pager.tk))) k->action(visit);
+    }
+  } catch (const ProgramHalt&) {
+    LeaveOnTheWayOut(visit);
+    throw;
   }
   LeavePager(visit);
+  return visit.exit;
 }
 
 }  // namespace quire

@@ -11,13 +11,14 @@ struct BookContext;
 struct ChapterState;
 struct PrinterState;
 struct ReadingPositions;
+struct TextOutput;
 struct Toolkit;
 
 // What one visit of the pager uses: the display, the open chapter, the book
 // (the help window's colours, whether it has a dictionary), the reading
-// positions and the arena their table comes from, the printer, and the
-// hooks into the hypertext lookup. Built by the reader's one owner of that
-// state; every member names state that outlives the visit.
+// positions and the arena their table comes from, the printer, the form
+// of text that leaves the reader, and the hooks into the hypertext lookup. Built by the reader's one owner of
+// that state; every member names state that outlives the visit.
 struct PagerContext {
   Toolkit& tk;
   ChapterState& chapter;
@@ -25,10 +26,20 @@ struct PagerContext {
   ReadingPositions& positions;
   Arena& arena;
   PrinterState& printer;
+  const TextOutput& text;
   PagerHooks hooks;
 };
 
-void RunPager(const PagerContext& pager);
+// Where the reader goes when the pager returns: back to where the chapter
+// was opened from, or on to another chapter's place.
+struct PagerExit {
+  bool openPlace = false;
+  ChapterPlace place;
+};
+
+// Pages the open chapter; opened at `at` when the reader was sent to a
+// place in it (no question to resume then), else at its start.
+PagerExit RunPager(const PagerContext& pager, const ChapterPlace* at = nullptr);
 // The help window of the pager's keys, in these colours, until a key.
 void ShowHelp(Toolkit& tk, int fg, int bg);
 

@@ -1,15 +1,23 @@
 // Printing the page or the chapter and saving the chapter, each line without
-// its bars and back-quotes and ended by CR LF. Called by the pager on P,
-// Alt-P and Alt-D, for chapters whose PrintEnabled flag is set.
+// its bars and back-quotes. A printer device gets the book's own bytes with
+// CR LF after each line; a file or a spooler gets them in the locale's
+// character set with LF, unless QUIRE_TEXT=cp437 keeps the book's form
+// there too. Called by the pager on P, Alt-P and Alt-D, for chapters whose
+// PrintEnabled flag is set.
 #include "viewer/print_save.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "book/format.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/file_probe.h"
 #include "platform/os_file.h"
 #include "platform/printer.h"
+#include "platform/process.h"
+#include "platform/replace_file.h"
+#include "platform/text.h"
 #include "platform/toolkit.h"
 #include "viewer/chapter_state.h"
 
@@ -17,40 +25,84 @@ namespace quire {
 
 namespace {
 
-constexpr char kLineEnd[] = "\r\n";
-constexpr char kPageEnd[] = "\f\r\n";
 // Typed file names are cut to this length.
 constexpr size_t kMaxFileName = 16;
+// The QUIRE_TEXT value that keeps the book's own form for every target.
+constexpr std::string_view kStoredSetting = "CP437";
+
+// What a save that cannot be made says.
+const std::string kIllegalFileName = "Illegal file name ";
+const std::string kNotAPlainFile = "Not a plain file: ";
+constexpr std::string_view kOverTheBook = "Cannot save over the book being read";
+
+// How lines go to one target: the book's bytes and CR LF, or text in a
+// character set and LF.
+struct LineForm {
+  bool stored;
+  const std::string& codeset;
+  std::string_view lineEnd() const { return stored ? "\r\n" : "\n"; }
+  std::string Text(std::string_view bytes) const {
+    return stored ? std::string(bytes) : Cp437ToCharset(bytes, codeset);
+  }
+};
+
+LineForm FormFor(const TextOutput& text, bool device) { return {text.stored || device, text.codeset}; }
+
+// The typed name in the character set file names are made in. A letter the
+// set lacks takes its ASCII form, but never a "/" (of "1/2") that would
+// send the file into a directory; a typed "/" stays one.
+std::string FileNameIn(const LineForm& form, const std::string& typed) {
+  if (form.stored) return typed;
+  std::string name;
+  for (const char c : typed) {
+    std::string part = form.Text(std::string_view(&c, 1));
+    if (c != '/') std::replace(part.begin(), part.end(), '/', '-');
+    name += part;
+  }
+  return name;
+}
 
 // A stored line as it goes out: bars and back-quotes deleted and closed up,
-// tildes kept, CR LF after it.
-std::string OutputLine(const LineRecord& line) {
-  std::string out;
+// tildes kept, the target's line end after it.
+std::string OutputLine(const LineRecord& line, const LineForm& form) {
+  std::string bytes;
   const int length = std::min<int>(line.length, kMaxLineLength);
   for (int i = 0; i < length; ++i) {
     const uint8_t c = line.text[i];
-    if (c != kWordMark && c != kHighlightMark) out.push_back(static_cast<char>(c));
+    if (c != kWordMark && c != kHighlightMark) bytes.push_back(static_cast<char>(c));
   }
-  out += kLineEnd;
+  std::string out = form.Text(bytes);
+  out += form.lineEnd();
   return out;
 }
 
 // Lines first..last of the chapter, kept within the lines it holds.
 template <typename Sink>
-void EachOutputLine(const ChapterState& chapter, int first, int last, Sink sink) {
+void EachOutputLine(const ChapterState& chapter, const LineForm& form, int first, int last, Sink sink) {
   first = std::max(first, 1);
   last = std::min(last, static_cast<int>(chapter.lineCount));
-  for (int n = first; n <= last; ++n) sink(OutputLine(chapter.lines()[n - 1]));
+  for (int n = first; n <= last; ++n) sink(OutputLine(chapter.lines()[n - 1], form));
 }
 
-void PrintLines(const ChapterState& chapter, PrinterState& printer, int first, int last) {
-  EachOutputLine(chapter, first, last,
+void PrintLines(const ChapterState& chapter, PrinterState& printer, const LineForm& form, int first,
+                int last) {
+  EachOutputLine(chapter, form, first, last,
                  [&printer](const std::string& line) { WritePrinter(printer, line.data(), line.size()); });
 }
 
-void FormFeed(PrinterState& printer) { WritePrinter(printer, kPageEnd, sizeof kPageEnd - 1); }
+// A form feed, then a line end.
+void FormFeed(PrinterState& printer, const LineForm& form) {
+  std::string end = "\f";
+  end += form.lineEnd();
+  WritePrinter(printer, end.data(), end.size());
+}
 
 }  // namespace
+
+TextOutput ReadTextOutput() {
+  if (UpperCase(EnvironmentValue("QUIRE_TEXT")) == kStoredSetting) return {true, std::string()};
+  return {false, LocaleCharset()};
+}
 
 void OpenPrinter(PrinterState& printer) { OpenPrinterDevice(printer, PrinterTarget()); }
 
@@ -68,18 +120,22 @@ int DecodePrinterStatus(uint8_t s) {
 
 bool PrinterReady(const PrinterState& printer) { return PrinterStatus(printer) == 0; }
 
-void PrintPage(Toolkit& tk, const ChapterState& chapter, PrinterState& printer, int firstLine, int lastLine) {
+void PrintPage(Toolkit& tk, const ChapterState& chapter, PrinterState& printer, const TextOutput& text,
+               int firstLine, int lastLine) {
   if (chapter.record.PrintEnabled == 0) return;
+  StartPrinter(printer);
   if (!PrinterReady(printer)) {
     MessageBar(tk, "Printer not ready");
     return;
   }
-  PrintLines(chapter, printer, firstLine, lastLine);
-  FormFeed(printer);
+  const LineForm form = FormFor(text, printer.device);
+  PrintLines(chapter, printer, form, firstLine, lastLine);
+  FormFeed(printer, form);
 }
 
-void PrintChapter(Toolkit& tk, const ChapterState& chapter, PrinterState& printer) {
+void PrintChapter(Toolkit& tk, const ChapterState& chapter, PrinterState& printer, const TextOutput& text) {
   if (chapter.record.PrintEnabled == 0) return;
+  StartPrinter(printer);
   if (!PrinterReady(printer)) {
     MessageBar(tk, "Printer not ready");
     return;
@@ -89,12 +145,13 @@ void PrintChapter(Toolkit& tk, const ChapterState& chapter, PrinterState& printe
   // The notice must be on the terminal while the lines go out, before the
   // next wait for a key would show it.
   ShowScreenNow(tk);
-  PrintLines(chapter, printer, 1, chapter.lineCount);
+  const LineForm form = FormFor(text, printer.device);
+  PrintLines(chapter, printer, form, 1, chapter.lineCount);
   CloseWindow(tk);
-  FormFeed(printer);
+  FormFeed(printer, form);
 }
 
-void SaveChapter(Toolkit& tk, const ChapterState& chapter) {
+void SaveChapter(Toolkit& tk, const ChapterState& chapter, const OsFile& book, const TextOutput& text) {
   const ChapterRecord& s = chapter.record;
   if (s.PrintEnabled == 0) return;
   OpenWindow(tk, 1, 20, 25, 20, s.StatusFg, s.StatusBg, 0);
@@ -108,18 +165,27 @@ void SaveChapter(Toolkit& tk, const ChapterState& chapter) {
   if (name.size() > kMaxFileName) name.resize(kMaxFileName);
   CloseWindow(tk);
   if (name.empty()) return;
-  if (!ValidFileName(tk, name)) return;
-  OsFile file(name, OsFile::Mode::CreateTruncate);
-  EachOutputLine(chapter, 1, chapter.lineCount,
-                 [&file](const std::string& line) { file.Write(line.data(), line.size()); });
-  file.Close();
+  // The name as typed, in the character set file names are made in.
+  const LineForm form = FormFor(text, false);
+  const std::string path = FileNameIn(form, name);
+  if (!ValidFileName(tk, name, path)) return;
+  std::string out;
+  EachOutputLine(chapter, form, 1, chapter.lineCount, [&out](const std::string& line) { out += line; });
+  // A new file takes the name in one step, so that a save that fails leaves
+  // what was there whole; a link at the name is replaced, never followed.
+  switch (ReplaceFileContents(path, out.data(), out.size(), IdentityOfOpenFile(book.fd()))) {
+    case ReplaceOutcome::Written: break;
+    case ReplaceOutcome::NotRegular: MessageBar(tk, kNotAPlainFile + name); break;
+    case ReplaceOutcome::KeptFile: MessageBar(tk, kOverTheBook); break;
+    case ReplaceOutcome::DirectoryClosed: MessageBar(tk, kIllegalFileName + name); break;
+  }
 }
 
-bool ValidFileName(Toolkit& tk, const std::string& name) {
+bool ValidFileName(Toolkit& tk, const std::string& name, const std::string& path) {
   if (HasWildcards(tk, name)) return false;
-  if (FileExists(name)) return true;
-  if (!ProbeCreateFile(name)) {
-    MessageBar(tk, "Illegal file name " + name);
+  if (FileExists(path)) return true;
+  if (!ProbeCreateFile(path)) {
+    MessageBar(tk, kIllegalFileName + name);
     return false;
   }
   return true;

@@ -1,8 +1,9 @@
 // The reading positions: the BookmarkTable of one top line per chapter, read
 // from its ".BMK" file at start-up, written back whole each time the pager
-// leaves a chapter that keeps positions, and the question whether to resume
-// that the pager asks on entry. Called by start-up (loading) and by the
-// pager (asking and saving).
+// leaves a chapter that keeps positions (over what the file holds by then,
+// so that another reader's positions stay), and the question whether to
+// resume that the pager asks on entry. Called by start-up (loading) and by
+// the pager (asking and saving).
 //
 // Where the file is kept: in the current directory wherever that works,
 // that is when the directory holds a regular NAME.BMK or can take a new
@@ -14,12 +15,15 @@
 // longer fit moves to the state directory for the rest of the run.
 #include "viewer/reading_positions.h"
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "book/format.h"
 #include "book/records.h"
 #include "platform/console.h"
+#include "platform/file_names.h"
 #include "platform/io_error.h"
 #include "platform/replace_file.h"
 #include "platform/state_dir.h"
@@ -39,6 +43,24 @@ uint8_t* Table(ReadingPositions& positions, Arena& arena) {
   return positions.table.data();
 }
 
+// Gives the file at `path` what it holds now (the run's own table when it
+// holds none) with the run's stored entries put in, replacing it whole, so
+// that a run killed while it writes never leaves a short file; a reader
+// that saved since this run read the file keeps its entries. Under the
+// directory's lock, so that no other save comes between the read and the
+// replace. On success the table takes the file's contents.
+ReplaceOutcome SaveInto(const std::string& path, const ReadingPositions& positions, uint8_t* table) {
+  const DirectoryLock lock(DirName(path));
+  std::array<uint8_t, kPositionTableSize> merged{};
+  if (!ReadRegularFile(path, merged.data(), merged.size())) std::memcpy(merged.data(), table, merged.size());
+  for (size_t n = 0; n < positions.stored.size(); ++n) {
+    if (positions.stored.test(n)) std::memcpy(merged.data() + n * 2, table + n * 2, 2);
+  }
+  const ReplaceOutcome outcome = ReplaceFileContents(path, merged.data(), merged.size());
+  if (outcome == ReplaceOutcome::Written) std::memcpy(table, merged.data(), merged.size());
+  return outcome;
+}
+
 }  // namespace
 
 // The table's entries: 250 signed 16-bit numbers, low byte first.
@@ -50,6 +72,7 @@ int16_t ReadingPositions::Bookmark(int chapter) const {
 void ReadingPositions::SetBookmark(int chapter, int16_t topLine) {
   if (!table || chapter < 1 || chapter > kMaxChapters) return;
   PutU16(table.data() + (chapter - 1) * 2, static_cast<uint16_t>(topLine));
+  stored.set(static_cast<size_t>(chapter - 1));
 }
 
 void LoadReadingPositions(ReadingPositions& positions, Arena& arena) {
@@ -66,14 +89,14 @@ void LoadReadingPositions(ReadingPositions& positions, Arena& arena) {
     case FileKind::Absent: {
       // The state directory is asked only when it holds a table; the
       // current directory keeps it wherever it can take the file.
-      const std::string stateDir = StateDirectoryPath();
+      const std::string stateDir = UsableStateDirectory();
       if (stateDir.empty() || KindOfFile(stateDir + "/" + name) != FileKind::Regular) return;
       if (DirectoryTakesNewFile(name)) return;
       break;
     }
   }
   positions.inStateDir = true;
-  const std::string stateDir = StateDirectoryPath();
+  const std::string stateDir = UsableStateDirectory();
   if (!stateDir.empty()) ReadRegularFile(stateDir + "/" + name, table, kPositionTableSize);
 }
 
@@ -94,16 +117,13 @@ void AskResume(Toolkit& tk, const ReadingPositions& positions, int chapter, Page
 }
 
 void SaveReadingPositions(ReadingPositions& positions, Arena& arena) {
-  // The file is replaced whole, so that a run that is killed while it
-  // writes never leaves a short file behind.
   const std::string& name = positions.fileName;
   if (!positions.inStateDir) {
-    if (ReplaceFileContents(name, Table(positions, arena), kPositionTableSize) == ReplaceOutcome::Written)
-      return;
+    if (SaveInto(name, positions, Table(positions, arena)) == ReplaceOutcome::Written) return;
     positions.inStateDir = true;
   }
   const std::string path = MakeStateDirectory() + "/" + name;
-  if (ReplaceFileContents(path, Table(positions, arena), kPositionTableSize) != ReplaceOutcome::Written) {
+  if (SaveInto(path, positions, Table(positions, arena)) != ReplaceOutcome::Written) {
     throw IoError(5, "the reading positions cannot be kept in " + path);
   }
 }

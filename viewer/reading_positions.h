@@ -3,9 +3,11 @@
 // whether to resume a chapter.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 
+#include "book/records.h"
 #include "platform/arena.h"
 
 namespace quire {
@@ -17,6 +19,9 @@ struct ReadingPositions {
   ArenaBlock table;         // the 500-byte BookmarkTable
   std::string fileName;     // the name of the ".BMK" file, no directory
   bool inStateDir = false;  // kept in the per-user state directory
+  // The entries this run has stored (bit n - 1 for chapter n): a save
+  // changes these alone in what the file holds by then.
+  std::bitset<kMaxChapters> stored;
   // Entry 1..250: the top line stored for that chapter; 0 for another
   // chapter or while there is no table.
   int16_t Bookmark(int chapter) const;
@@ -30,6 +35,9 @@ void LoadReadingPositions(ReadingPositions& positions, Arena& arena);
 // Asks whether to resume chapter `chapter` at its stored top line; Y sets
 // state.topLine to it.
 void AskResume(Toolkit& tk, const ReadingPositions& positions, int chapter, PagerState& state);
+// Under a lock on the file's directory, reads the file again, puts this
+// run's stored entries into what it holds, and replaces it whole; the table
+// then holds what the file holds.
 void SaveReadingPositions(ReadingPositions& positions, Arena& arena);
 
 }  // namespace quire

@@ -29,8 +29,12 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
   printer.target = target;
   printer.fd = kOpenMark;
   printer.isPipe = false;
+  printer.device = true;  // the page reads the book's own bytes and CR LF
   printer.spoolerPid = -1;
 }
+
+// The page is there from the start: nothing to start.
+void StartPrinter(PrinterState&) {}
 
 uint8_t PrinterStatusByte(const PrinterState& printer) { return printer.fd < 0 ? 0 : kReadyStatus; }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Output that cannot go anywhere never holds the reader: a print to a
 # spooler that never reads ends at once on SIGTERM (exit code 143, terminal
-# given back) and on Ctrl-C (the break report, exit code 1); a swap file
+# given back) and on Ctrl-C (the break report, exit code 1), and the spooler
+# is ended with the run, not left behind; a swap file
 # beyond the file-size limit fails (the command is not run, no cut file
 # stays, the reader goes on); swap files left by killed readers do not stop
 # a command. Usage: blocked_output.sh BUILD_DIR [SOURCE_DIR]
@@ -35,7 +36,7 @@ chmod +x "$work/spooler.sh"
 spoolers=()
 stop_spoolers() {
   local f
-  for f in "${spoolers[@]}"; do [ -s "$f" ] && kill "$(cat "$f")" 2>/dev/null; done
+  for f in "${spoolers[@]}"; do [ -s "$f" ] && kill "$(cat "$f")" 2>/dev/null || true; done
   cleanup
 }
 trap stop_spoolers EXIT
@@ -76,6 +77,17 @@ print_blocked() {
   fail "$1: no print blocked"
 }
 
+# spooler_gone NAME: the spooler of session NAME no longer runs (a zombie
+# that no one has reaped yet has ended too).
+spooler_gone() {
+  local pid state
+  pid=$(cat "$work/$1.spooler")
+  [ -n "$pid" ] || fail "$1: the spooler never started"
+  state=$(ps -o stat= -p "$pid" || true)
+  [ -n "$state" ] && [[ $state != Z* ]] && fail "$1: the spooler $pid still runs after the reader ended ($state)"
+  return 0
+}
+
 # The process of the reader in session NAME.
 reader_pid() { ps -o pid= --ppid "$(tm display-message -p -t "$1" '#{pane_pid}')" | head -1 | tr -d ' '; }
 
@@ -89,7 +101,8 @@ kill -TERM "$pid"
 for _ in $(seq 1 10); do [ -s "$work/term.after" ] && break; sleep 0.1; done
 [ -s "$work/term.after" ] || fail "term: still running a second after SIGTERM"
 ended term 143
-echo "ok: SIGTERM ends a blocked print at once (143, terminal given back)"
+spooler_gone term
+echo "ok: SIGTERM ends a blocked print at once (143, terminal given back, no spooler left)"
 
 # Ctrl-C while the print is blocked: the break report, then exit code 1.
 spoolers+=("$work/break.spooler")
@@ -99,7 +112,8 @@ tm send-keys -t break C-c
 wait_for break "Abnormal exit: - BREAK Key pressed."
 tm send-keys -t break Enter
 ended break 1
-echo "ok: Ctrl-C ends a blocked print through the break report"
+spooler_gone break
+echo "ok: Ctrl-C ends a blocked print through the break report, and its spooler"
 
 # A file-size limit below the reader's image: the swap fails, the command
 # does not run, nothing is left, and the reader goes on; with expanded

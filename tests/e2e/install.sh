@@ -103,6 +103,10 @@ quire-bind|we|web
 quire-bind web||handbook
 quire-bind web handbook|--p|--page
 quire-bind web handbook -o|no|notes.txt
+quire-bind|ep|epub
+quire-bind epub handbook|--l|--lines
+quire-bind epub handbook -o|no|notes.txt
+quire-bind tea.toml|--ep|--epub
 quire-bind tea.toml --web --page|pa|page.html
 quire-bind||tea.toml
 quire-bind|--asc|--ascii-fallback

@@ -4,7 +4,8 @@
 # outlives one SIGTERM; a planted symlink leaves the file it points to as it
 # was; a run from a directory where no file can be made (/proc) keeps its
 # position in the per-user state directory and offers it on the next run;
-# two books whose names share their first eight letters keep separate files.
+# two books whose names share their first eight letters keep separate files;
+# a hang-up or SIGTERM inside a chapter keeps its position.
 # Usage: reading_positions.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -150,3 +151,23 @@ finish tea25 0
 [ "$(stored "$work/run/teabook-2025.BMK")" = 1 ] || fail "tea25: teabook-2025.BMK does not keep line 1"
 [ ! -e "$work/run/teabook-.BMK" ] || fail "tea: a shared teabook-.BMK was written"
 echo "ok: two long names keep separate positions"
+
+# 5. Closing the window (SIGHUP) or SIGTERM inside a chapter keeps its
+# position as leaving it would: the run ends with 128 + the signal and the
+# terminal given back, and the file holds the line at the top of the page.
+for sig in HUP TERM; do
+  name=sig$sig
+  mkdir "$work/$name"
+  start "$name" "$work/$name" "$book"
+  wait_for "$name" "Enter to Choose."
+  keys "$name" Down Enter
+  wait_for "$name" "Top= 1/$lines "
+  keys "$name" PgDn
+  wait_for "$name" "Top= 25/$lines "
+  kill "-$sig" "$(cat "$work/$name.pid")"
+  finish "$name" "$((128 + $(kill -l "$sig")))"
+  [ -f "$work/$name/handbook.BMK" ] || fail "$name: no handbook.BMK was written"
+  [ "$(stored "$work/$name/handbook.BMK")" = 25 ] ||
+    fail "$name: handbook.BMK keeps line $(stored "$work/$name/handbook.BMK"), not 25"
+  echo "ok: SIG$sig inside a chapter keeps its position"
+done

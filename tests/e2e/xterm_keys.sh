@@ -10,12 +10,12 @@ set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/xterm_common.bash" "$1" "$2"
 
-# The chapter "Printing and saving" as it goes out: without its marks, each
-# line ended by carriage return and line feed.
+# The chapter "Printing and saving" as it goes out to a file in the UTF-8
+# locale of the XTerm: without its marks, each line ended by a line feed.
 text=$source_dir/samples/handbook/texts/05-printing.txt
 lines=$(wc -l < "$text")
-sed 's/[|`]//g; s/$/\r/' "$text" > "$work/chapter.expected"
-{ cat "$work/chapter.expected"; printf '\f\r\n'; } > "$work/printed.expected"
+sed 's/[|`]//g' "$text" > "$work/chapter.expected"
+{ cat "$work/chapter.expected"; printf '\f\n'; } > "$work/printed.expected"
 
 # wait_same FILE EXPECTED MESSAGE: until FILE holds what EXPECTED holds (2
 # seconds at most, as the reader may still be writing); otherwise fails with

@@ -33,7 +33,6 @@
 #include "app/stamp.h"
 #include "book/open_book.h"
 #include "book/unpack_text.h"
-#include "nav/chapter_menu.h"
 #include "platform/arena.h"
 #include "support/scratch_dir.h"
 #include "tools/bind/bind_error.h"
@@ -43,6 +42,7 @@
 #include "tools/bind/bound_book.h"
 #include "tools/bind/extract.h"
 #include "tools/bind/manifest.h"
+#include "viewer/chapter_opener.h"
 
 namespace {
 

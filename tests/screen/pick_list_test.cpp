@@ -1,13 +1,14 @@
 // The pick list driven through the headless terminal: wrapping and
 // scrolling, the arrows in the frame, paging, hot letters, the mouse, and the
 // box's geometry, including the placements that would leave the screen.
+#include "nav/pick_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/program.h"
-#include "nav/pick_list.h"
 #include "platform/console.h"
 #include "platform/headless_terminal.h"
 #include "platform/toolkit.h"
@@ -44,8 +45,8 @@ struct ListFixture : ::testing::Test {
     InitPickList(p.pickList, p.tk.ColourDisplay);
   }
   // Queues the keys, then Enter, and runs the list from selection 1, top 1.
-  PickResult Run(const std::vector<std::string>& texts, const std::vector<uint8_t>& keys,
-                 int selection = 1, int top = 1) {
+  PickResult Run(const std::vector<std::string>& texts, const std::vector<uint8_t>& keys, int selection = 1,
+                 int top = 1) {
     for (uint8_t k : keys) term.Code(k);
     term.Code(key::kEnter);
     items = Items(texts);
@@ -298,6 +299,65 @@ TEST_F(PickListTest, MonochromeDefaults) {
   const PickListSettings& c = p.pickList;
   EXPECT_EQ((std::vector<int>{c.frameFg, c.frameBg, c.itemFg, c.itemBg, c.barFg, c.barBg, c.hotFg}),
             (std::vector<int>{14, 1, 7, 1, 15, 4, 15}));
+}
+
+}  // namespace
+}  // namespace quire
+
+namespace quire {
+namespace {
+
+// A heading takes the box's first row and moves the items, the arrows and
+// the bottom frame one row down; at the screen's bottom it costs an item
+// row. A key named to end the list ends it with the selection it had.
+TEST_F(PickListTest, AHeadingRowAboveTheItems) {
+  struct Case {
+    const char* name;
+    int topRow;
+    int count;
+    int bottom;    // the bottom frame's row
+    int lastItem;  // the item on the last row
+  };
+  const std::vector<Case> cases = {
+      {"three items", 0, 3, 12, 3},
+      {"twenty items in ten rows", 0, 20, 19, 10},
+      {"a top row of 20 leaves three rows", 20, 20, 25, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.pickList.topRow = static_cast<uint8_t>(c.topRow);
+    term.Code(key::kDown);
+    term.Key('/');
+    items = Items(Numbered(c.count));
+    const PickResult r = PickFromList(p.tk, p.pickList, items.data(), 50, c.count, 1, 1,
+                                      ListOptions{"The heading of the list", {'/'}});
+    EXPECT_EQ(r.key, '/');
+    EXPECT_EQ(r.selection, 2);
+    const int top = c.topRow == 0 ? 7 : c.topRow;
+    std::string heading;
+    for (int column = 1; column <= 80; ++column) heading += static_cast<char>(Char(column, top + 1));
+    const size_t at = heading.find(" The heading of the list");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(Attr(static_cast<int>(at) + 2, top + 1), MakeAttribute(p.pickList.hotFg, p.pickList.itemBg));
+    // The heading is wider than the items: the box is sized for it.
+    EXPECT_EQ(Char(static_cast<int>(at), top + 1), kVertical);
+    EXPECT_EQ(Char(static_cast<int>(at) + 25, top + 1), kVertical);
+    // The items start on the row under the heading; Down moved the bar.
+    EXPECT_EQ(Char(static_cast<int>(at) + 4, top + 2), 'I');
+    EXPECT_EQ(Char(static_cast<int>(at) + 1, top + 2), ' ');
+    EXPECT_EQ(Char(static_cast<int>(at) + 1, top + 3), 16);
+    const std::string last = "Item " + std::to_string(c.lastItem);
+    for (size_t i = 0; i < last.size(); ++i) {
+      EXPECT_EQ(Char(static_cast<int>(at) + 4 + static_cast<int>(i), c.bottom - 1),
+                static_cast<uint8_t>(last[i]));
+    }
+    if (c.count > c.lastItem) {
+      EXPECT_EQ(Char(static_cast<int>(at) + 25, c.bottom - 1), kArrowDown);
+    }
+    if (c.bottom < 25) {
+      EXPECT_NE(Char(static_cast<int>(at), c.bottom), kVertical);
+    }
+  }
 }
 
 }  // namespace

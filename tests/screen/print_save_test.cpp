@@ -1,8 +1,13 @@
 // Printing and saving through the pager's keys, with a file standing for the
 // printer: what goes out, what is shown, and what is refused.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -218,9 +223,9 @@ TEST_F(PrintSaveTest, WithPrintingDisabledTheKeysDoNothing) {
   EXPECT_FALSE(term_.Showed("Filename", 1, 20));
   EXPECT_FALSE(term_.Showed("Printing..", 8, 20));
   // A direct call changes nothing either.
-  PrintPage(p_.tk, p_.chapter, p_.printer, 1, 5);
-  PrintChapter(p_.tk, p_.chapter, p_.printer);
-  SaveChapter(p_.tk, p_.chapter);
+  PrintPage(p_.tk, p_.chapter, p_.printer, p_.text, 1, 5);
+  PrintChapter(p_.tk, p_.chapter, p_.printer, p_.text);
+  SaveChapter(p_.tk, p_.chapter, p_.book.file, p_.text);
   EXPECT_EQ(fs::file_size(printer_), 0u);
   EXPECT_EQ(term_.pending(), 0u);
 }
@@ -250,6 +255,7 @@ TEST(PrinterDevice, ASpoolerPipeTakesTheOutputAndOneThatHasGoneIsNotReady) {
   EXPECT_EQ(Slurp(dir / "spooled"), "abc\r\n");
 
   OpenPrinterDevice(p.printer, "|exit 0");
+  StartPrinter(p.printer);
   int status = 0;
   ASSERT_EQ(::waitpid(p.printer.spoolerPid, &status, 0), p.printer.spoolerPid);
   p.printer.spoolerPid = -1;
@@ -258,32 +264,287 @@ TEST(PrinterDevice, ASpoolerPipeTakesTheOutputAndOneThatHasGoneIsNotReady) {
   ClosePrinter(p.printer);
 }
 
+// A spooler is started by the first page printed, not at start-up: a run
+// that prints nothing starts none, and is ready all the same.
+TEST(PrinterDevice, ASpoolerStartsOnlyWithTheFirstPagePrinted) {
+  const test::ScratchDir scratch;
+  const fs::path started = fs::path(scratch.path()) / "started";
+  Program p;
+  OpenPrinterDevice(p.printer, "|touch " + started.string() + "; cat > /dev/null");
+  EXPECT_TRUE(PrinterReady(p.printer));
+  ClosePrinter(p.printer);
+  EXPECT_FALSE(fs::exists(started));
+
+  OpenPrinterDevice(p.printer, "|touch " + started.string() + "; cat > /dev/null");
+  WritePrinter(p.printer, "abc\r\n", 5);
+  ClosePrinter(p.printer);
+  EXPECT_TRUE(fs::exists(started));
+}
+
+// At the end of the run a spooler has its input closed and a short time to
+// finish; one that takes longer is ended, its whole process group with it,
+// and so is one whose input was cut short. None is left running.
+TEST(PrinterDevice, ASpoolerThatDoesNotFinishIsEnded) {
+  const test::ScratchDir scratch;
+  const fs::path dir = scratch.path();
+  Program p;
+  OpenPrinterDevice(p.printer, "|cat > " + (dir / "spooled").string() + "; sleep 8; touch " + (dir / "late").string());
+  WritePrinter(p.printer, "abc\r\n", 5);
+  ClosePrinter(p.printer);
+  EXPECT_EQ(Slurp(dir / "spooled"), "abc\r\n");
+  EXPECT_FALSE(fs::exists(dir / "late"));
+
+  OpenPrinterDevice(p.printer, "|exec sleep 30");
+  WritePrinter(p.printer, "abc\r\n", 5);
+  const pid_t spooler = p.printer.spoolerPid;
+  ASSERT_GT(spooler, 0);
+  p.printer.cutShort = true;  // as after a write given up for Ctrl-C
+  ClosePrinter(p.printer);
+  EXPECT_NE(::kill(spooler, 0), 0) << "the spooler still runs";
+}
+
 }  // namespace
 }  // namespace quire
 
 namespace quire {
 namespace {
 
-// A saved chapter goes to a regular file only: a name that is a FIFO (no
-// one reading it, or someone who is) or a device ends the run with code 5,
-// access denied, at once, and nothing is written to it.
-TEST_F(PrintSaveTest, SavingToAFifoOrADeviceEndsTheRunAtOnce) {
-  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-  SetChapter(Numbered(3));
-  for (const std::string name : {"pipe", "/dev/null"}) {
-    SCOPED_TRACE(name);
-    term_.Code(key::kAltD);
-    term_.Type(name);
-    term_.Key(key::kEnter);
-    int code = 0;
-    try {
-      RunPager(p_.Pager());
-    } catch (const IoError& e) {
-      code = e.code;
-    }
-    EXPECT_EQ(code, 5);
-    EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+// Text that goes to a file or a spooler is written in the locale's
+// character set with LF line ends (in a set without a character, its ASCII
+// form); QUIRE_TEXT=cp437 keeps the book's bytes and CR LF. A saved
+// chapter's typed name comes out in the same set.
+TEST_F(PrintSaveTest, TextGoesToFilesAndSpoolersInTheLocalesCharacterSet) {
+  struct Case {
+    const char* name;
+    TextOutput text;
+    std::string savedAs, lines, pageEnd;
+  };
+  const Case cases[] = {
+      {"UTF-8", {false, "UTF-8"}, "\xC3\xBC" "ber.txt", "Caf\xC3\xA9 \xE2\x94\x80\xE2\x94\x80 \xE2\x86\x92\n~\xE2\x96\x91\n",
+       "\f\n"},
+      {"Latin-1", {false, "ISO-8859-1"}, "\xFC" "ber.txt", "Caf\xE9 -- >\n~#\n", "\f\n"},
+      {"stored", {true, ""}, "\x81" "ber.txt", "Caf\x82 \xC4\xC4 \x1A\r\n~\xB0\r\n", "\f\r\n"},
+  };
+  SetChapter({"Caf\x82 |\xC4\xC4| \x1A", "~\xB0"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p_.text = c.text;
+    for (const fs::path& f : {dir_ / c.savedAs, printer_, dir_ / "spooled"}) fs::remove(f);
+    ClosePrinter(p_.printer);
+    OpenPrinterDevice(p_.printer, printer_.string());
+    Pager([](HeadlessTerminal& t) { t.Code(key::kAltD); t.Type("\x81" "ber.txt"); t.Key(key::kEnter); t.Code(key::kAltP); });
+    EXPECT_EQ(Slurp(dir_ / c.savedAs), c.lines);
+    EXPECT_EQ(Slurp(printer_), c.lines + c.pageEnd);
+    ClosePrinter(p_.printer);
+    OpenPrinterDevice(p_.printer, "|cat > " + (dir_ / "spooled").string());
+    Pager([](HeadlessTerminal& t) { t.Key('P'); });
+    ClosePrinter(p_.printer);
+    EXPECT_EQ(Slurp(dir_ / "spooled"), c.lines + c.pageEnd);
   }
+}
+
+// In a set that lacks a typed letter, the name takes the letter's ASCII
+// form, but never a "/" that would send the file into a directory.
+TEST_F(PrintSaveTest, ATypedNameInASCIIStaysInItsDirectory) {
+  p_.text = {false, "ANSI_X3.4-1968"};
+  SetChapter({"Caf\x82"});
+  Pager([](HeadlessTerminal& t) { t.Code(key::kAltD); t.Type("\xAB" "\x81.txt"); t.Key(key::kEnter); });
+  EXPECT_EQ(Slurp(dir_ / "1-2u.txt"), "Cafe\n");
+}
+
+// A printer device (a character device: a parallel or USB port) gets the
+// book's own bytes and CR LF whatever the locale.
+TEST_F(PrintSaveTest, APrinterDeviceGetsTheBooksOwnBytes) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string port = ::ptsname(master);
+  ClosePrinter(p_.printer);
+  OpenPrinterDevice(p_.printer, port);
+  ASSERT_GE(p_.printer.fd, 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(p_.printer.fd, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(p_.printer.fd, TCSANOW, &raw), 0);
+  p_.text = {false, "UTF-8"};
+  SetChapter({"Caf\x82 \xC4"});
+  Pager([](HeadlessTerminal& t) { t.Key('P'); });
+  std::string got(64, '\0');
+  const ssize_t n = ::read(master, got.data(), got.size());
+  ASSERT_GT(n, 0);
+  got.resize(static_cast<size_t>(n));
+  EXPECT_EQ(got, "Caf\x82 \xC4\r\n\f\r\n");
+  ::close(master);
+}
+
+// The setting and the locale, read once at start-up.
+TEST(TextOutputSetting, QuireTextAndTheLocaleDecideTheForm) {
+  struct Case {
+    const char* quireText;
+    const char* lcAll;
+    bool stored;
+    std::string codeset;
+  };
+  const Case cases[] = {
+      {"", "C.UTF-8", false, "UTF-8"},
+      {"", "C", false, "ANSI_X3.4-1968"},
+      {"", "xx_YY.ISO-8859-15", false, "ISO-8859-15"},  // a locale the system lacks: its name's set
+      {"cp437", "C.UTF-8", true, ""},
+      {"CP437", "C.UTF-8", true, ""},
+      {"latin", "C.UTF-8", false, "UTF-8"},  // another value counts as unset
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string old = saved != nullptr ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.quireText) + " " + c.lcAll);
+    ::setenv("QUIRE_TEXT", c.quireText, 1);
+    ::setenv("LC_ALL", c.lcAll, 1);
+    const TextOutput text = ReadTextOutput();
+    EXPECT_EQ(text.stored, c.stored);
+    if (!c.stored) {
+      EXPECT_EQ(text.codeset, c.codeset);
+    }
+  }
+  ::unsetenv("QUIRE_TEXT");
+  if (saved != nullptr) {
+    ::setenv("LC_ALL", old.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
+
+// A save that cannot go where the name leads (a planted link, a directory,
+// a FIFO, a device, the book being read) is refused with a message, and the
+// run goes on at the page it was on. Nothing behind the name is opened or
+// changed.
+TEST_F(PrintSaveTest, ANameThatLeadsNowhereSafeIsRefusedAndTheRunGoesOn) {
+  struct Case {
+    std::string name, message;
+  };
+  const Case cases[] = {
+      {"notes.txt", "Not a plain file: notes.txt"},
+      {"sub", "Not a plain file: sub"},
+      {"pipe", "Not a plain file: pipe"},
+      {"/dev/null", "Not a plain file: /dev/null"},
+      {"book.bin", "Cannot save over the book being read"},
+      {"alias.bin", "Cannot save over the book being read"},
+  };
+  test::WriteFileText((dir_ / "victim").string(), "someone else's file\n");
+  fs::create_symlink(dir_ / "victim", dir_ / "notes.txt");
+  fs::create_directory(dir_ / "sub");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  test::WriteFileText((dir_ / "book.bin").string(), "the book\n");
+  fs::create_hard_link(dir_ / "book.bin", dir_ / "alias.bin");
+  p_.book.file.Open("book.bin", OsFile::Mode::Read);
+  SetChapter(Numbered(30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    term_.shown.clear();
+    Pager([&c](HeadlessTerminal& t) {
+      t.Code(key::kPgDn);
+      t.Code(key::kAltD);
+      t.Type(c.name);
+      t.Key(key::kEnter);
+      t.Key(' ');
+    });
+    EXPECT_TRUE(term_.Showed(c.message, 0, 19));
+    // The page the save was asked from is still shown.
+    EXPECT_EQ(WatchingTerminal::RowOf(term_.shown.back(), 1).substr(0, 7), "line 7 ");
+  }
+  EXPECT_EQ(Slurp(dir_ / "victim"), "someone else's file\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "notes.txt"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+  EXPECT_EQ(Slurp(dir_ / "book.bin"), "the book\n");
+  EXPECT_EQ(fs::hard_link_count(dir_ / "book.bin"), 2u);
+}
+
+// An existing file is replaced without a question and keeps its mode; the
+// new contents come in whole under the name, nothing else is left beside it.
+TEST_F(PrintSaveTest, SavingOverAFileKeepsItsModeAndLeavesNothingBeside) {
+  SetChapter({"new"});
+  test::WriteFileText((dir_ / "kept.txt").string(), "old\n");
+  fs::permissions(dir_ / "kept.txt", fs::perms(0640));
+  Pager([](HeadlessTerminal& t) { t.Code(key::kAltD); t.Type("kept.txt"); t.Key(key::kEnter); });
+  EXPECT_EQ(Slurp(dir_ / "kept.txt"), "new\r\n");
+  EXPECT_EQ(fs::status(dir_ / "kept.txt").permissions(), fs::perms(0640));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // and the printer file
+}
+
+// The code an IoError that ends the save carries, or 0 when it goes through.
+int SaveEndsWith(Program& p, const std::string& name) {
+  HeadlessTerminal term;
+  InitToolkit(p.tk, term);
+  term.Code(key::kAltD);
+  term.Type(name);
+  term.Key(key::kEnter);
+  term.Code(key::kEsc);
+  try {
+    RunPager(p.Pager());
+  } catch (const IoError& e) {
+    return e.code;
+  }
+  return 0;
+}
+
+// On a disk that fills up during the save (a small file system of its own,
+// in a mount namespace of a child process) the run ends through the error,
+// and the file that was there keeps its old contents whole.
+TEST(SaveChapterFailures, AFullDiskLeavesTheOldFileWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system of its own needs root";
+  const test::ScratchDir scratch;
+  const std::string disk = scratch.path() + "/disk";
+  fs::create_directory(disk);
+  EXPECT_EXIT(
+      {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16k") != 0) {
+          std::exit(9);
+        }
+        if (::chdir(disk.c_str()) != 0) std::exit(10);
+        test::WriteFileText("notes.txt", "old notes\n");
+        Program p;
+        p.chapter.lineBlock = ArenaBlock(p.arena, sizeof(LineRecord) * kMaxChapterLines);
+        for (int i = 0; i < 700; ++i) {
+          LineRecord& r = p.chapter.lines()[i];
+          r.length = 60;
+          std::memset(r.text, 'x', 60);
+        }
+        p.chapter.lineCount = 700;
+        p.chapter.record.PrintEnabled = 1;
+        const int code = SaveEndsWith(p, "notes.txt");
+        if (code == 0) std::exit(11);
+        if (test::ReadFileText("notes.txt") != "old notes\n") std::exit(12);
+        if (std::distance(fs::directory_iterator("."), fs::directory_iterator()) != 1) std::exit(13);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A file the user may not write is not replaced by the rename either: the
+// save ends with code 5, access denied, as truncating it would, and the file
+// keeps its contents (run as an unprivileged user, whom the mode binds).
+TEST(SaveChapterFailures, AReadOnlyFileIsNotReplaced) {
+  const test::ScratchDir scratch;
+  fs::permissions(scratch.path(), fs::perms(0711));
+  const std::string dir = scratch.path() + "/shared";
+  fs::create_directory(dir);
+  fs::permissions(dir, fs::perms(0777));
+  test::WriteFileText(dir + "/ro.txt", "read only\n");
+  fs::permissions(dir + "/ro.txt", fs::perms(0444));
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(10);
+        if (::chdir(dir.c_str()) != 0) std::exit(11);
+        Program p;
+        p.chapter.lineBlock = ArenaBlock(p.arena, sizeof(LineRecord) * kMaxChapterLines);
+        p.chapter.lineCount = 0;
+        p.chapter.record.PrintEnabled = 1;
+        if (SaveEndsWith(p, "ro.txt") != 5) std::exit(12);
+        if (test::ReadFileText("ro.txt") != "read only\n") std::exit(13);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // a save killed half way that must never leave a short file, and kills
 // while saving that must leave no temporary file behind.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -328,6 +330,7 @@ TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
   WriteFileBytes("target", std::string(560, 't'));
   ::chmod("target", 0640);
   std::filesystem::create_directories(std::filesystem::path(state.File()).parent_path());
+  ::chmod(std::filesystem::path(state.File()).parent_path().c_str(), 0700);  // as the reader makes it
   WriteFileBytes(state.File(), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
   struct Case {
     const char* name;
@@ -357,6 +360,99 @@ TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
   struct stat st {};
   ASSERT_EQ(::stat("target", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A state directory that is not the user's own and private is not used: a
+// table kept there is not read, and a save that would go there ends with
+// code 5, access denied, its text saying why. (The symlink planted in the
+// current directory sends the positions to the state directory.)
+TEST(ReadingPositionsFile, AStateDirectoryOthersCanWriteIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> loosen;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"open to everyone", [](const std::string& d) { ::chmod(d.c_str(), 0777); }, "is open to other users"},
+      {"another user's", [](const std::string& d) { (void)::chown(d.c_str(), 12345, 12345); },
+       "belongs to another user"},
+  };
+  StateHome state;
+  InScratchDir dir;
+  std::filesystem::create_symlink("elsewhere", kFile);
+  const std::string stateDir = std::filesystem::path(state.File()).parent_path().string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(stateDir);
+    std::filesystem::create_directories(stateDir);
+    ::chmod(stateDir.c_str(), 0700);
+    WriteFileBytes(state.File(), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
+    if (::geteuid() != 0 && std::string(c.name) == "another user's") continue;  // only root can give it away
+    c.loosen(stateDir);
+    ChapterFixture f;
+    LoadReadingPositions(f.p.positions, f.p.arena);
+    EXPECT_EQ(f.p.positions.Bookmark(2), 0);
+    f.p.positions.SetBookmark(3, 57);
+    try {
+      SaveReadingPositions(f.p.positions, f.p.arena);
+      ADD_FAILURE() << "saved in a loose state directory";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.code, 5);
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFileText(state.File()), TableBytes([](int n) { return n == 2 ? 9 : 0; }));
+  }
+}
+
+// Two readers of one book in one directory, both started before either
+// left a chapter, keep both positions: each save changes only the entries
+// its own run changed, over what the file holds by then.
+TEST(ReadingPositionsFile, TwoReadersOfOneBookKeepBothPositions) {
+  InScratchDir dir;
+  WriteFileBytes(kFile, TableBytes([](int n) { return n == 5 ? 70 : 0; }));
+  ChapterFixture a;
+  ChapterFixture b;
+  LoadReadingPositions(a.p.positions, a.p.arena);
+  LoadReadingPositions(b.p.positions, b.p.arena);
+  a.p.positions.SetBookmark(1, 31);
+  SaveReadingPositions(a.p.positions, a.p.arena);
+  b.p.positions.SetBookmark(2, 25);
+  b.p.positions.SetBookmark(5, 70);  // stored again unchanged: still this run's
+  SaveReadingPositions(b.p.positions, b.p.arena);
+  a.p.positions.SetBookmark(5, 1);
+  SaveReadingPositions(a.p.positions, a.p.arena);
+  EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 1 ? 31 : n == 2 ? 25 : n == 5 ? 1 : 0; }));
+  // What a run reads again is what it offers next.
+  EXPECT_EQ(a.p.positions.Bookmark(2), 25);
+}
+
+// A save waits for the lock that another reader's save holds on the
+// directory, and then reads what that save wrote.
+TEST(ReadingPositionsFile, ASaveWaitsForTheOneUnderWay) {
+  InScratchDir dir;
+  ChapterFixture f;
+  LoadReadingPositions(f.p.positions, f.p.arena);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int dirFd = ::open(".", O_RDONLY | O_DIRECTORY);
+    if (dirFd < 0 || ::flock(dirFd, LOCK_EX) != 0) ::_exit(1);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(2);
+    ::usleep(300 * 1000);  // the other save is under way meanwhile
+    WriteFileBytes(kFile, TableBytes([](int n) { return n == 7 ? 44 : 0; }));
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  f.p.positions.SetBookmark(3, 57);
+  SaveReadingPositions(f.p.positions, f.p.arena);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 3 ? 57 : n == 7 ? 44 : 0; }));
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 // Every entry of a table holds the same value; a file mixing two saves, or

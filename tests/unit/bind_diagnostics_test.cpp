@@ -797,8 +797,7 @@ TEST(BindCommandLine, CommandsVersionHelpAndTheSuccessLine) {
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err,
             "quire-bind: error: unknown command 'inspekt'; did you mean 'inspect'? the commands are bind, "
-            "check, web, inspect, "
-            "extract, preview and new\n");
+            "check, web, epub, inspect, extract, preview and new\n");
   EXPECT_EQ(RunBindInProcess({dir.File("book.toml")}).code, 2);  // no -o
   EXPECT_EQ(RunBindInProcess({"extract", tea}).code, 2);         // no -d
   EXPECT_EQ(RunBindInProcess({dir.File("book.toml"), "-o", tea, "--frobnicate"}).code, 2);

@@ -1,6 +1,7 @@
 // What a browser does its own way, in the handbook's web edition: Alt-D
 // saves the chapter as a download under the typed name (the browser's own
-// download, its bytes the chapter's lines); P and Alt-P open the print
+// download, its bytes the chapter's lines as UTF-8 text with LF line ends,
+// as a saved chapter is in a UTF-8 locale); P and Alt-P open the print
 // dialog with the screen's and the chapter's text; the reading positions
 // are kept in localStorage under the book's name, 500 bytes as in the
 // positions file, and the reader offers to resume after a reload.
@@ -43,9 +44,10 @@ t.run(async (browser) => {
   await t.waitFor(page, 'Filename : ');
   await page.keyboard.type('keys.txt');
   await page.keyboard.press('Enter');
-  const saved = (await waitForFile(path.join(downloads, 'keys.txt'))).toString('latin1');
+  const saved = (await waitForFile(path.join(downloads, 'keys.txt'))).toString('utf8');
   // The chapter's lines, the marks of the text taken out, one per line.
-  const savedLines = saved.split('\r\n');
+  if (saved.includes('\r')) t.fail('the download has CR line ends');
+  const savedLines = saved.split('\n');
   if (savedLines.length < lines) t.fail('the download has ' + savedLines.length + ' lines, the chapter ' + lines);
   for (let n = 1; n <= lines; ++n) {
     const words = text[n - 1].replace(/[`|]/g, '').trim().slice(0, 12);

@@ -1,7 +1,8 @@
 // The quire-bind commands; see bind_tool.h.
 //   quire-bind [bind] BOOK.toml -o OUT [--reader PATH] [--ascii-fallback]
-//                     [--web [--page PAGE.html]]
+//                     [--web [--page PAGE.html] | --epub [--lines]]
 //   quire-bind web FILE -o BOOK.html [--page PAGE.html]
+//   quire-bind epub BOOK -o BOOK.epub [--lines] [--ascii-fallback]
 //   quire-bind inspect FILE
 //   quire-bind extract FILE -d DIR [--force]
 #include "tools/bind/bind_tool.h"
@@ -22,6 +23,7 @@
 #include "tools/bind/bound_book.h"
 #include "tools/bind/command_line.h"
 #include "tools/bind/diagnostics.h"
+#include "tools/bind/epub_command.h"
 #include "tools/bind/extract.h"
 #include "tools/bind/manifest.h"
 #include "tools/bind/manifest_keys.h"
@@ -39,14 +41,16 @@ namespace fs = std::filesystem;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
-constexpr const char* kCommands[] = {"bind", "check", "web", "inspect", "extract", "preview", "new"};
-constexpr const char* kCommandList = "bind, check, web, inspect, extract, preview and new";
+constexpr const char* kCommands[] = {"bind", "check", "web", "epub", "inspect", "extract", "preview", "new"};
+constexpr const char* kCommandList = "bind, check, web, epub, inspect, extract, preview and new";
 
 constexpr const char* kUsageLines =
     "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--werror] [--web [--page "
     "PAGE.html]]\n"
+    "       quire-bind BOOK.toml -o BOOK.epub --epub [--lines] [--ascii-fallback]\n"
     "       quire-bind check BOOK.toml [--ascii-fallback] [--werror]\n"
     "       quire-bind web FILE -o BOOK.html [--page PAGE.html]\n"
+    "       quire-bind epub BOOK -o BOOK.epub [--lines] [--ascii-fallback]\n"
     "       quire-bind inspect FILE\n"
     "       quire-bind extract FILE -d DIR [--force]\n"
     "       quire-bind preview BOOK [CHAPTER]\n"
@@ -89,24 +93,6 @@ std::string WebPage(const std::string& given) {
       "Emscripten installed, which makes it, or give --page PAGE.html");
 }
 
-// A file removed when it goes out of scope, whatever happened.
-class TemporaryFile {
- public:
-  // A new empty file named after `near` in its folder.
-  explicit TemporaryFile(const std::string& near) : path_(near + ".book.XXXXXX") {
-    const int fd = ::mkstemp(path_.data());
-    if (fd < 0) throw BindError(near + ": cannot be written: " + std::strerror(errno));
-    ::close(fd);
-  }
-  ~TemporaryFile() { ::unlink(path_.c_str()); }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The web edition of the book file under `bookName`, written to `output`
 // through a temporary file; returns its size. The packager's refusals are
 // the tool's.
@@ -131,6 +117,8 @@ struct BindOptions {
   bool asciiFallback = false;
   bool web = false;
   std::string page;
+  bool epub = false;
+  bool keepLines = false;
 };
 
 // The reader to bind to: the one at readerPath, or when that is empty the
@@ -196,6 +184,9 @@ int Check(const BindOptions& options, std::ostream& out, std::ostream& err) {
 }
 
 int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.epub)
+    return WriteEpubEdition({options.manifest, options.output, options.keepLines, options.asciiFallback}, out,
+                            err);
   Diagnostics diagnostics;
   LoadedManifest loaded = LoadChecked(options, diagnostics);
   if (options.werror) diagnostics.PromoteWarnings("--werror");
@@ -339,8 +330,9 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
   CLI::App* bind = app.add_subcommand("bind", "bind a book's manifest to the reader (the default command)");
   bind->add_option("BOOK", options.manifest, "the book's manifest (TOML)")->required()->type_name("");
   bind->add_option("-o,--output", options.output, "the bound book to write")->required()->type_name("OUT");
-  bind->add_option("--reader", options.reader, "the reader to bind to (default: quire beside quire-bind)")
-      ->type_name("PATH");
+  CLI::Option* readerOption =
+      bind->add_option("--reader", options.reader, "the reader to bind to (default: quire beside quire-bind)")
+          ->type_name("PATH");
   bind->add_flag("--ascii-fallback", options.asciiFallback,
                  "replace pasted dashes, curly quotes, ellipses, euro signs and non-breaking spaces by plain "
                  "characters, with a warning for each kind");
@@ -351,6 +343,27 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
                    "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html")
       ->needs(webFlag);
+  CLI::Option* epubFlag =
+      bind->add_flag("--epub", options.epub, "write the book's EPUB edition instead of a bound book")
+          ->excludes(webFlag)
+          ->excludes(readerOption);  // the EPUB edition holds no reader
+  bind->add_flag("--lines", options.keepLines, "in the EPUB edition, keep the lines as on the screen")
+      ->needs(epubFlag);
+}
+
+// The epub command and its options, read into run.
+CLI::App* AddEpubCommand(CLI::App& app, EpubRun& run) {
+  CLI::App* epub = app.add_subcommand(
+      "epub", "write the EPUB edition of a manifest, a bound book or a DOS program with a book appended");
+  epub->add_option("BOOK", run.book, "the manifest (*.toml) or the book file")->required()->type_name("");
+  epub->add_option("-o,--output", run.output, "the EPUB edition to write")
+      ->required()
+      ->type_name("BOOK.epub");
+  epub->add_flag("--lines", run.keepLines,
+                 "keep the lines as on the screen instead of joining each paragraph's lines");
+  epub->add_flag("--ascii-fallback", run.asciiFallback,
+                 "for a manifest: replace pasted typographic characters as a bind does");
+  return epub;
 }
 
 // quire-bind BOOK.toml -o OUT: the bind command is the default, put in front
@@ -392,7 +405,9 @@ struct CommandLine {
   bool force = false;
   std::string previewBook, previewChapter;
   std::string starterDir;
+  EpubRun epub;
   CLI::App* check = nullptr;
+  CLI::App* epubCommand = nullptr;
   CLI::App* web = nullptr;
   CLI::App* inspect = nullptr;
   CLI::App* extract = nullptr;
@@ -417,6 +432,8 @@ void AddCommands(CLI::App& app, CommandLine& c) {
       ->add_option("--page", c.webPage,
                    "the web page to make it from (default: quire-page.html of the web build)")
       ->type_name("PAGE.html");
+
+  c.epubCommand = AddEpubCommand(app, c.epub);
 
   c.inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
   c.inspect->add_option("FILE", c.inspectFile, "the bound book")->required()->type_name("");
@@ -449,6 +466,7 @@ int Dispatch(const CommandLine& c, ToolColours colours, std::ostream& out, std::
     return 0;
   }
   if (c.web->parsed()) return Web(c.webFile, c.webOutput, c.webPage, out);
+  if (c.epubCommand->parsed()) return WriteEpubEdition(c.epub, out, err);
   if (c.inspect->parsed()) return Inspect(c.inspectFile, out);
   if (c.extract->parsed()) return Extract(c.extractFile, c.extractDir, c.force, out, err);
   return Bind(c.options, out, err);

@@ -56,6 +56,9 @@ struct BookSource {
   std::vector<ChapterSource> chapters;
   std::optional<DictionarySource> dictionary;
   std::optional<std::vector<uint8_t>> font;  // the 4096-byte block
+  // The language the book is written in, a BCP 47 tag: not stored in the
+  // book, it is for the editions made from the manifest (EPUB and web).
+  std::string language = "en";
 };
 
 }  // namespace quire::bind

@@ -90,6 +90,12 @@ class ManifestReader {
                               std::map<std::string, SourcePoint>& seen);
   void CheckShownWidth(const EntrySource& entry);
   void Font(const toml::node& node, BookSource& book);
+  void Language(const toml::node& node, BookSource& book);
+  // The top-level keys that any book takes, of one chapter too.
+  void FontAndLanguage(const toml::table& top, BookSource& book) {
+    if (const toml::node* f = top.get("font")) Font(*f, book);
+    if (const toml::node* l = top.get("language")) Language(*l, book);
+  }
   void CheckHypertextWords(const BookSource& book);
   void CheckMenu(const toml::table& top, const BookSource& book);
   std::vector<const toml::table*> ChapterTables(const toml::table& top);
@@ -384,7 +390,9 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
   for (const HeaderField& f : kHeaderFields) header.*f.field = f.byDefault;
   for (auto&& [key, node] : top) {
     const std::string name(key.str());
-    if (name == "chapter" || name == "chapter_defaults" || name == "dictionary" || name == "font") continue;
+    if (name == "chapter" || name == "chapter_defaults" || name == "dictionary" || name == "font" ||
+        name == "language")
+      continue;
     const HeaderField* field = nullptr;
     for (const HeaderField& f : kHeaderFields) {
       if (name == f.key) field = &f;
@@ -640,6 +648,36 @@ DictionarySource ManifestReader::Dictionary(const toml::table& table) {
   return dictionary;
 }
 
+// A language tag of the common form: a language of two or three letters
+// (or five to eight), then subtags of one to eight letters and digits, each
+// after a hyphen ("en", "de-CH", "sr-Latn-RS").
+bool IsLanguageTag(const std::string& tag) {
+  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto alnum = [&alpha](char c) { return alpha(c) || (c >= '0' && c <= '9'); };
+  size_t start = 0;
+  for (bool first = true;; first = false) {
+    size_t end = tag.find('-', start);
+    if (end == std::string::npos) end = tag.size();
+    const std::string_view part(tag.data() + start, end - start);
+    const size_t n = part.size();
+    if (first && (n < 2 || n == 4 || n > 8 || !std::all_of(part.begin(), part.end(), alpha))) return false;
+    if (!first && (n < 1 || n > 8 || !std::all_of(part.begin(), part.end(), alnum))) return false;
+    if (end == tag.size()) return true;
+    start = end + 1;
+  }
+}
+
+void ManifestReader::Language(const toml::node& node, BookSource& book) {
+  const auto tag = StringValue(node, "language");
+  if (!tag) return;
+  if (!IsLanguageTag(*tag)) {
+    ErrorAt(node,
+            "'language' must be a language tag such as \"en\", \"de\" or \"pt-BR\", not \"" + *tag + "\"");
+    return;
+  }
+  book.language = *tag;
+}
+
 void ManifestReader::Font(const toml::node& node, BookSource& book) {
   const auto name = StringValue(node, "font");
   if (!name) return;
@@ -768,7 +806,7 @@ LoadedManifest ManifestReader::Load() {
       book.dictionary = Dictionary(TableOf(*d));
     }
   }
-  if (const toml::node* f = top.get("font")) Font(*f, book);
+  FontAndLanguage(top, book);
   if (storesHeader) CheckMenu(top, book);
   CheckHypertextWords(book);
   conversion_.ReportReplacements();

@@ -31,7 +31,7 @@ std::vector<std::string> KeysOf(KeyTable table) {
   switch (table) {
     case KeyTable::Top:
       keys = {"title_lines", "opening_command",  "closing_command", "font",
-              "chapter",     "chapter_defaults", "dictionary"};
+              "chapter",     "chapter_defaults", "dictionary",      "language"};
       for (const HeaderField& f : kHeaderFields) keys.emplace_back(f.key);
       break;
     case KeyTable::Chapter: keys = {"title", "file", "text"}; [[fallthrough]];

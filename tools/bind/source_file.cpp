@@ -1,12 +1,17 @@
 // Bounded reads of regular files, and the output check; see source_file.h.
 #include "tools/bind/source_file.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
+#include "tools/bind/bind_error.h"
 #include "tools/bind/diagnostics.h"
 
 namespace quire::bind {
@@ -124,5 +129,13 @@ std::optional<std::string> OutputRefusal(const std::string& output, const std::v
   }
   return std::nullopt;
 }
+
+TemporaryFile::TemporaryFile(const std::string& near) : path_(near + ".book.XXXXXX") {
+  const int fd = ::mkstemp(path_.data());
+  if (fd < 0) throw BindError(near + ": cannot be written: " + std::strerror(errno));
+  ::close(fd);
+}
+
+TemporaryFile::~TemporaryFile() { ::unlink(path_.c_str()); }
 
 }  // namespace quire::bind

@@ -64,4 +64,20 @@ std::string OutputTarget(const std::string& output);
 std::optional<std::string> OutputRefusal(const std::string& output, const std::vector<NamedInput>& inputs,
                                          const std::string& doing = "binding");
 
+// A file removed when it goes out of scope, whatever happened: a bound book
+// written on the way to an edition made from it.
+class TemporaryFile {
+ public:
+  // A new empty file named after `near` in its folder (BindError when it
+  // cannot be made).
+  explicit TemporaryFile(const std::string& near);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace quire::bind

@@ -82,7 +82,9 @@ std::string Manifest() {
   }
   m += Setting("opening_command", "\"\"", "a command run before the title screen");
   m += Setting("closing_command", "\"\"", "a command run after the book is closed");
-  m += "# font = \"font.psf\"    # an 8x16 PSF font of 256 glyphs (.psf or .psf.gz)\n\n";
+  m += "# font = \"font.psf\"    # an 8x16 PSF font of 256 glyphs (.psf or .psf.gz)\n";
+  m += Setting("language", "\"en\"", "the language of the text, for the EPUB edition");
+  m += "\n";
   m += "[chapter_defaults]      # every chapter's settings, unless it sets its own\n";
   m += Setting("fill", "true", "fill each paragraph to the width of the screen");
   for (const ChapterField& f : kChapterFields) {
