@@ -38,6 +38,12 @@ TEST(FillParagraphs, FillsEachParagraphAndKeepsWhatIsWrittenAsItIs) {
       {"a word between bars is one word", {"see |green", "tea| now"}, {"see |green tea| now"}},
       {"one hypertext word a line", {"|tea| and |milk| and `more`"}, {"|tea| and", "|milk| and `more`"}},
       {"a word longer than a line", {"a", std::string(85, 'l'), "b"}, {"a", std::string(85, 'l'), "b"}},
+      {"a highlight broken across lines",
+       {w39 + " `" + std::string(38, 'h'), "and more` after"},
+       {w39 + " `" + std::string(38, 'h') + "`", "`and more` after"}},
+      {"room kept for the closing back-quote",
+       {w39 + " `" + std::string(39, 'h'), "x`"},
+       {w39, "`" + std::string(39, 'h') + " x`"}},
   };
   for (const FillCase& c : cases) {
     std::vector<bind::SourcePoint> starts;

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "a.txt:2:5: error: character '\xCE\xA9' (U+03A9) is byte 234"},
         Refusal{"NoCodePageForm", kOneFile, "ok\nthe \xE2\x82\xAC sign\n",
                 "a.txt:2:5: error: character '\xE2\x82\xAC' (U+20AC) has no code page 437 form"},
-        Refusal{"IllFormedUtf8", kOneFile, "ab\xFF\n", "a.txt:1:3: error: not valid UTF-8"},
+        Refusal{"IllFormedUtf8", kOneFile, "ab\xFF\n", "a.txt:1:3: error: byte 0xFF is not UTF-8: save the file as UTF-8"},
         Refusal{"LineOf82", kOneFile, "short\n" + std::string(82, 'x') + "\n",
                 "a.txt:2:82: error: line of 82 characters"},
         Refusal{"Lines791", kOneFile, Lines(791, "line"), "a.txt:791:1: error: line 791 is one too many"},

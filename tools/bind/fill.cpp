@@ -1,6 +1,8 @@
 // Paragraph filling; see fill.h.
 #include "tools/bind/fill.h"
 
+#include <algorithm>
+
 #include "book/format.h"
 
 namespace quire::bind {
@@ -47,19 +49,32 @@ std::vector<Word> Words(const std::vector<std::string>& lines, const std::vector
   return words;
 }
 
+size_t Quotes(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), kHighlightMark));
+}
+
+// The words filled into lines. The reader ends a highlight with its line, so
+// a highlight that a break falls inside is closed at the end of the line
+// and opened again at the start of the next, each back-quote counted.
 void FillOne(const std::vector<Word>& words, FilledText& out) {
   std::string line;
-  bool marked = false;
+  bool marked = false;  // the line holds a hypertext word
+  bool open = false;    // a highlight is open at the end of the line
   for (const Word& w : words) {
+    const bool openAfter = open != (Quotes(w.text) % 2 == 1);
+    const size_t closing = openAfter ? 1 : 0;
     const bool fits =
-        !line.empty() && line.size() + 1 + w.text.size() <= kFilledWidth && !(marked && w.marked);
+        !line.empty() && line.size() + 1 + w.text.size() + closing <= kFilledWidth && !(marked && w.marked);
     if (fits) {
-      line += ' ' + w.text;
+      line += ' ';
+      line += w.text;
       marked = marked || w.marked;
+      open = openAfter;
       continue;
     }
-    if (!line.empty()) out.lines.push_back(line);
-    line = w.text;
+    if (!line.empty()) out.lines.push_back(open ? line + kHighlightMark : line);
+    line = open ? kHighlightMark + w.text : w.text;
+    open = open != (Quotes(w.text) % 2 == 1);
     marked = w.marked;
     out.lineStarts.push_back(w.at);
   }

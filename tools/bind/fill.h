@@ -27,7 +27,9 @@ struct FilledText {
 // (second character '#') and lines that begin with a blank. Words are
 // joined by one blank; a hypertext word between bars is one word, blanks
 // and all, and a line holds at most one, since the reader marks only the
-// first. A word longer than a line stands on a line of its own.
+// first. A highlight that a break falls inside is closed at the end of the
+// line and opened again on the next, since the reader ends a highlight with
+// its line. A word longer than a line stands on a line of its own.
 FilledText FillParagraphs(const std::vector<std::string>& lines, const std::vector<SourcePoint>& lineStarts);
 
 }  // namespace quire::bind

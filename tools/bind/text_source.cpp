@@ -151,7 +151,10 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
     if (TakeAsciiRun(text, to, pos, out)) continue;
     const auto c = DecodeUtf8(text.substr(0, to), pos);
     if (!c) {
-      diagnostics.Error(file, places.At(at), "not valid UTF-8");
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(text[at])));
+      diagnostics.Error(file, places.At(at),
+                        std::string("byte ") + hex + " is not UTF-8: save the file as UTF-8");
       out.failed = true;
       push('?', at);
       continue;
