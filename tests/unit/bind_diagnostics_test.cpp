@@ -521,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         Authoring{"AHeadingAsFirstLineMakesACommandChapter",
                   kTwoChapters,
-                  {{"a.txt", "# Black tea\n\nBlack tea is |oxidised.\n"}},
+                  {{"a.txt", "# Black tea\n\nBlack tea is |oxidised| fully.\n"}},
                   Says("a.txt", 1, 1, "warning",
                        "the first line makes chapter 1 a command chapter: 'Black tea' runs as a command and "
                        "its 2 other "

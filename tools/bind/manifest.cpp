@@ -159,6 +159,7 @@ void ManifestReader::CheckHypertextWords(const BookSource& book) {
   }
   for (const ChapterSource& chapter : book.chapters) {
     const TextSource& text = chapter.text;
+    if (!text.lines.empty() && !text.lines[0].empty() && text.lines[0][0] == '#') continue;  // never shown
     for (size_t i = 0; i < text.lines.size(); ++i) {
       const auto word = LineWord(text.lines[i]);
       if (!word) continue;
