@@ -515,6 +515,28 @@ INSTANTIATE_TEST_SUITE_P(
                            Repeat(79, 'x') + "\xE2\x80\xA6") +
                       "1 error, 1 warning\n",
                   true},
+        Authoring{"AFilledChapterOverItsLimits",
+                  "[[chapter]]\ntitle = \"A\"\nfill = true\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n",
+                  {{"a.txt", "some words " + Repeat(82, 'w') + " and more\n\n~" + Repeat(81, 'l') + "\n"}},
+                  Says("a.txt", 1, 12, "error",
+                       "a line of 82 characters that filling cannot break (a word, or a line kept as written): a "
+                       "line holds at most 81",
+                       "some words " + Repeat(82, 'w') + " and more") +
+                      Says("a.txt", 3, 1, "error",
+                           "a line of 82 characters that filling cannot break (a word, or a line kept as written): "
+                           "a line holds at most 81",
+                           "~" + Repeat(81, 'l')) +
+                      "2 errors\n"},
+        Authoring{"AFilledChapterOfTooManyLines",
+                  "[[chapter]]\ntitle = \"A\"\nfill = true\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n",
+                  {{"a.txt", [] {
+                      std::string t;
+                      for (int i = 0; i < 400; ++i) t += "w\n\n";
+                      return t;
+                    }()}},
+                  Says("a.txt", 791, 1, "error",
+                       "filled, the chapter has 800 lines, over the 790 a chapter holds: the 791st starts here", "w") +
+                      "1 error\n"},
         Authoring{"ACommandChapterIsNotCheckedAsAPage",
                   kTwoChapters,
                   {{"a.txt", "# run " + Repeat(64, 'x') + "\n"}},

@@ -29,13 +29,18 @@ std::vector<Word> Words(const std::vector<std::string>& lines, const std::vector
     const std::string& line = lines[n];
     if (inWord && !inBars) inWord = false;  // a line end ends a word, unless bars are open
     if (inWord && inBars) words.back().text.push_back(' ');
-    for (const char c : line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
       if (c == ' ' && !inBars) {
         inWord = false;
         continue;
       }
       if (!inWord) {
-        words.push_back({"", n < starts.size() ? starts[n] : SourcePoint{}, false});
+        // The word's place: its line's start and its column there (exact
+        // where the characters before it are one column each).
+        SourcePoint at = n < starts.size() ? starts[n] : SourcePoint{};
+        if (at.column > 0) at.column += static_cast<long>(i);
+        words.push_back({"", at, false});
         inWord = true;
       }
       if (c == ' ' && inBars && !words.back().text.empty() && words.back().text.back() == ' ') continue;
