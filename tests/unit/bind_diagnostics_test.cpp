@@ -527,6 +527,28 @@ INSTANTIATE_TEST_SUITE_P(
                            "a line holds at most 81",
                            "~" + Repeat(81, 'l')) +
                       "2 errors\n"},
+        Authoring{"AFilledChaptersMarksAtTheirPlaces",
+                  "[[chapter]]\ntitle = \"A\"\nfill = true\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n",
+                  {{"a.txt", "See |tea| and\n``AS IS'' here.\n\n~literal a b\n\nan |open bar\n"}},
+                  Says("a.txt", 1, 5, "warning", "hypertext word 'tea' but the book has no dictionary",
+                       "See |tea| and") +
+                      Says("a.txt", 2, 1, "warning",
+                           "two back-quotes together highlight nothing and are not shown: quoted text such as "
+                           "``AS IS'' loses them; write \" for a quote",
+                           "``AS IS'' here.") +
+                      Says("a.txt", 4, 1, "warning",
+                           "a literal line of 12 characters is not filled out to the end of its row: columns 13 to "
+                           "80 keep what the page before showed; fill it with blanks to column 80",
+                           "~literal a b") +
+                      Says("a.txt", 4, 11, "warning",
+                           "the reader doubles the last blank of a literal line, here, and shifts what follows it "
+                           "by one; end the line with a blank to keep it as written",
+                           "~literal a b") +
+                      Says("a.txt", 6, 4, "warning",
+                           "this bar opens a hypertext word that is not closed on its line: the bar shows as a blank "
+                           "and the line marks no word",
+                           "an |open bar") +
+                      "5 warnings\n"},
         Authoring{"AFilledChapterOfTooManyLines",
                   "[[chapter]]\ntitle = \"A\"\nfill = true\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n",
                   {{"a.txt", [] {

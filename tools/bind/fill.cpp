@@ -72,6 +72,7 @@ void FillOne(const std::vector<Word>& words, FilledText& out) {
         !line.empty() && line.size() + 1 + w.text.size() + closing <= kFilledWidth && !(marked && w.marked);
     if (fits) {
       line += ' ';
+      out.wordPlaces.back().emplace_back(line.size(), w.at);
       line += w.text;
       marked = marked || w.marked;
       open = openAfter;
@@ -79,6 +80,7 @@ void FillOne(const std::vector<Word>& words, FilledText& out) {
     }
     if (!line.empty()) out.lines.push_back(open ? line + kHighlightMark : line);
     line = open ? kHighlightMark + w.text : w.text;
+    out.wordPlaces.push_back({{open ? 1 : 0, w.at}});
     open = open != (Quotes(w.text) % 2 == 1);
     marked = w.marked;
     out.lineStarts.push_back(w.at);
@@ -95,6 +97,7 @@ FilledText FillParagraphs(const std::vector<std::string>& lines, const std::vect
     if (Kept(lines[n])) {
       out.lines.push_back(lines[n]);
       out.lineStarts.push_back(n < lineStarts.size() ? lineStarts[n] : SourcePoint{});
+      out.wordPlaces.push_back({{0, out.lineStarts.back()}});
       ++n;
       continue;
     }
@@ -104,6 +107,20 @@ FilledText FillParagraphs(const std::vector<std::string>& lines, const std::vect
     n = end;
   }
   return out;
+}
+
+SourcePoint FilledPlace(const FilledText& text, size_t line, size_t at) {
+  SourcePoint place = line < text.lineStarts.size() ? text.lineStarts[line] : SourcePoint{};
+  size_t from = 0;
+  if (line < text.wordPlaces.size()) {
+    for (const auto& [start, written] : text.wordPlaces[line]) {
+      if (start > at) break;
+      from = start;
+      place = written;
+    }
+  }
+  if (place.column > 0) place.column += static_cast<long>(at - std::min(at, from));
+  return place;
 }
 
 }  // namespace quire::bind

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/bind/diagnostics.h"
@@ -20,7 +21,13 @@ inline constexpr size_t kFilledWidth = 80;
 struct FilledText {
   std::vector<std::string> lines;
   std::vector<SourcePoint> lineStarts;  // where the first word of each line was written
+  // For each line, where each of its words starts in it and was written.
+  std::vector<std::vector<std::pair<size_t, SourcePoint>>> wordPlaces;
 };
+
+// The place of byte `at` of filled line `line`: counted on from where its
+// word was written.
+SourcePoint FilledPlace(const FilledText& text, size_t line, size_t at);
 
 // Fills the paragraphs of code page 437 lines. Kept as written: empty lines
 // (which end paragraphs), literal lines (holding a tilde), command lines

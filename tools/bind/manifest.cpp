@@ -30,8 +30,8 @@ namespace {
 
 constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true};
 // A chapter to be filled: its source lines may be as long and as many as
-// the file holds; the limits apply to the filled lines, whose hypertext
-// words are checked against the dictionary.
+// the file holds; the limits, and what the pages make of the marks, are
+// checked on the filled lines.
 constexpr TextLimits kFilledChapterLimits{kMaxChapterFileBytes, kMaxChapterFileBytes, "a chapter", false};
 constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false};
 
@@ -514,9 +514,16 @@ void ManifestReader::FillChapter(TextSource& text) {
               "holds at most 81");
     }
   }
+  text.firstBars.clear();
+  for (size_t i = 0; i < filled.lines.size() && i < kMaxChapterLines; ++i) {
+    CheckShownLine(
+        filled.lines[i], [&](size_t at) { return FilledPlace(filled, i, at); }, text.origin.name,
+        diagnostics_);
+    const size_t bar = filled.lines[i].find(kWordMark);
+    text.firstBars.push_back(bar == std::string::npos ? SourcePoint{} : FilledPlace(filled, i, bar));
+  }
   text.lines = std::move(filled.lines);
   text.lineStarts = std::move(filled.lineStarts);
-  text.firstBars.assign(text.lineStarts.begin(), text.lineStarts.end());
 }
 
 // A chapter whose first line begins with '#' runs that line from its third

@@ -202,10 +202,8 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
 // with its bars, a bar left over is shown as it is, and back-quotes that
 // pair up around nothing (quoted text such as ``AS IS'') or not at all
 // change the colour where the author did not mean it.
-void CheckMarks(const ConvertedLine& line, const LinePlaces& places, const std::string& file,
+void CheckMarks(const std::string& bytes, const PlaceOf& at, const std::string& file,
                 Diagnostics& diagnostics) {
-  const std::string& bytes = line.bytes;
-  auto at = [&](size_t i) { return places.At(line.offsets[i]); };
   const size_t first = bytes.find(kWordMark);
   const size_t second = first == std::string::npos ? first : bytes.find(kWordMark, first + 1);
   if (second != std::string::npos) {
@@ -244,9 +242,8 @@ void CheckMarks(const ConvertedLine& line, const LinePlaces& places, const std::
 
 // A literal line as the reader draws it: the tilde taken out and a blank put
 // in at the last blank, and not filled out to the end of its row.
-void CheckLiteral(const ConvertedLine& line, const LinePlaces& places, const std::string& file,
+void CheckLiteral(const std::string& bytes, const PlaceOf& at, const std::string& file,
                   Diagnostics& diagnostics) {
-  const std::string& bytes = line.bytes;
   const size_t tilde = bytes.find(kLiteralMark);
   std::string shown = bytes;
   shown.erase(tilde, 1);
@@ -254,12 +251,12 @@ void CheckLiteral(const ConvertedLine& line, const LinePlaces& places, const std
   if (blank != std::string::npos && blank + 1 < shown.size() && shown.back() != ' ') {
     const size_t stored = blank < tilde ? blank : blank + 1;
     diagnostics.Warning(
-        file, places.At(line.offsets[stored]),
+        file, at(stored),
         "the reader doubles the last blank of a literal line, here, and shifts what follows it by "
         "one; end the line with a blank to keep it as written");
   }
   if (bytes.size() < 80) {
-    diagnostics.Warning(file, places.At(line.offsets[tilde]),
+    diagnostics.Warning(file, at(tilde),
                         "a literal line of " + std::to_string(bytes.size()) +
                             " characters is not filled out to the end of its row: columns " +
                             std::to_string(bytes.size() + 1) +
@@ -267,18 +264,20 @@ void CheckLiteral(const ConvertedLine& line, const LinePlaces& places, const std
   }
 }
 
+}  // namespace
+
 // What the pager makes of a line that the author may not expect: checked
 // as the reader draws it (a tilde anywhere makes the line literal, and then
 // bars are plain characters; the first two bars enclose a word of at most
 // 29 characters; 80 columns are shown).
-void CheckShownLine(const ConvertedLine& line, const LinePlaces& places, const std::string& file,
+
+void CheckShownLine(const std::string& bytes, const PlaceOf& placeOf, const std::string& file,
                     Diagnostics& diagnostics) {
-  const std::string& bytes = line.bytes;
   if (bytes.find(kLiteralMark) == std::string::npos) {
     const size_t first = bytes.find(kWordMark);
     if (first != std::string::npos) {
       const size_t second = bytes.find(kWordMark, first + 1);
-      const SourcePoint at = places.At(line.offsets[first]);
+      const SourcePoint at = placeOf(first);
       if (second == std::string::npos) {
         diagnostics.Warning(
             file, at,
@@ -292,19 +291,17 @@ void CheckShownLine(const ConvertedLine& line, const LinePlaces& places, const s
                 "none and the second bar shows");
       }
     }
-    CheckMarks(line, places, file, diagnostics);
+    CheckMarks(bytes, placeOf, file, diagnostics);
   } else {
-    CheckLiteral(line, places, file, diagnostics);
+    CheckLiteral(bytes, placeOf, file, diagnostics);
   }
   if (bytes.size() == static_cast<size_t>(kMaxLineLength)) {
     diagnostics.Warning(
-        file, places.At(line.offsets[kMaxLineLength - 1]),
+        file, placeOf(kMaxLineLength - 1),
         "line of 81 characters: the 81st is kept, printed and saved, but never shown (a page is 80 "
         "columns wide)");
   }
 }
-
-}  // namespace
 
 void Conversion::Replaced(char32_t c, const std::string& file, SourcePoint at) {
   Count& count = replaced_[c];
@@ -378,7 +375,8 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
       const ConvertedLine& line = shown[i];
       if (line.offsets.empty()) continue;
       const LinePlaces places(origin, utf8, skipped, i, line.offsets.front());
-      CheckShownLine(line, places, origin.name, diagnostics);
+      CheckShownLine(
+          line.bytes, [&](size_t i) { return places.At(line.offsets[i]); }, origin.name, diagnostics);
     }
   }
   return text;

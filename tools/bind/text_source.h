@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +81,14 @@ struct ConvertedText {
 // character whose byte is 234, and the limits.
 ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const TextLimits& limits,
                           Conversion& conversion);
+
+// The place in its file of each byte of a converted line.
+using PlaceOf = std::function<SourcePoint(size_t)>;
+
+// Warns of what the reader's pages make of a line that its author may not
+// expect (see TextLimits::shownOnPages).
+void CheckShownLine(const std::string& bytes, const PlaceOf& placeOf, const std::string& file,
+                    Diagnostics& diagnostics);
 
 // The same, for one text on its own: the first error is thrown (BindError).
 std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& origin,
