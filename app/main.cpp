@@ -5,9 +5,11 @@
 // terminal that can show the book it says so on standard error and ends
 // with its own exit code, having written nothing to standard output.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/launch.h"
@@ -16,6 +18,7 @@
 #include "app/stamp.h"
 #include "platform/curses_terminal.h"
 #include "platform/file_names.h"
+#include "platform/quoted_name.h"
 
 namespace {
 
@@ -33,10 +36,14 @@ std::string RefusalText(const std::string& program, const quire::TerminalRefused
     case Reason::NoType:
       return program + ": no terminal type is set in TERM, so the cursor cannot be placed" + kWithout;
     case Reason::NoDescription:
-      return program + ": the terminal type '" + refused.type + "' is not described on this system" +
-             kWithout;
+      return program + ": the terminal type " + quire::QuotedName(refused.type) +
+             " is not described on this system" + kWithout;
+    case Reason::CannotOpenFiles:
+      return program + ": cannot read the description of the terminal type " +
+             quire::QuotedName(refused.type) + ": " + std::strerror(refused.error) + kWithout;
     case Reason::CannotPlaceCursor:
-      return program + ": the terminal type '" + refused.type + "' cannot place the cursor" + kWithout;
+      return program + ": the terminal type " + quire::QuotedName(refused.type) + " cannot place the cursor" +
+             kWithout;
   }
   return program + ": " + refused.what();
 }
@@ -46,9 +53,10 @@ std::string RefusalText(const std::string& program, const quire::TerminalRefused
 int main(int argc, char** argv) {
   using quire::Launch;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const Launch launch =
-      quire::PlanLaunch(args, quire::BookStartOffset(), quire::ProgramFilePath(argc > 0 ? argv[0] : "quire"),
-                        quire::FindBookStart, quire::RunCommandsSetting());
+  const quire::BookStartFinder finder = [](quire::OsFile& file) { return quire::FindBookStart(file); };
+  Launch launch =
+      quire::PlanLaunch(args, quire::BookStartOffset(), quire::OpenProgramFile(argc > 0 ? argv[0] : nullptr),
+                        finder, quire::RunCommandsSetting());
   switch (launch.action) {
     case Launch::Action::Usage:
     case Launch::Action::Version:
@@ -62,9 +70,11 @@ int main(int argc, char** argv) {
     auto program = std::make_unique<quire::Program>();
     if (launch.askBeforeCommands) program->consent.state = quire::CommandConsent::State::Ask;
     quire::CursesTerminal terminal;
-    return quire::RunReader(*program, terminal, launch.readerArgs, launch.programPath, launch.bookStart);
+    return quire::RunReader(*program, terminal, launch.readerArgs, std::move(launch.book), launch.programPath,
+                            launch.bookStart);
   } catch (const quire::TerminalRefused& refused) {
-    const std::string program = quire::BaseName(argc > 0 && argv[0] != nullptr ? argv[0] : "quire");
+    const std::string program =
+        quire::PlainOrQuotedName(quire::BaseName(argc > 0 && argv[0] != nullptr ? argv[0] : "quire"));
     std::fputs((RefusalText(program, refused) + "\n").c_str(), stderr);
     return kNoTerminal;
   } catch (const std::exception& e) {

@@ -47,7 +47,8 @@ class TerminalGiveBack {
 };
 
 // The modules in their order of start-up, before ReaderMain.
-void InitModules(Program& p, Terminal& terminal, const std::string& programPath, int64_t bookStart) {
+void InitModules(Program& p, Terminal& terminal, OsFile book, const std::string& programPath,
+                 int64_t bookStart) {
   InitToolkit(p.tk, terminal);
   InstallExitReport(p.exits, p.tk);
   OpenPrinter(p.printer);
@@ -57,6 +58,7 @@ void InitModules(Program& p, Terminal& terminal, const std::string& programPath,
   ConnectSwapHooks(p.hooks, p.swap, p.arena);
   p.book.programPath = programPath;
   p.book.bookStart = bookStart;
+  p.book.file = std::move(book);
 }
 
 bool HasFirstArgument(const Program& p) { return !p.reader.args.empty() && !p.reader.args[0].empty(); }
@@ -106,7 +108,10 @@ std::string ReadingPositionFileName(const std::string& programPath) {
 
 void ReaderMain(Program& p) {
   HideCursor(p.tk);
-  VerifySelf(p.tk, p.book.programPath, true);
+  // A run given the book by name only opens it here, where a failure goes
+  // to the exit report.
+  if (!p.book.file.IsOpen()) p.book.file.Open(p.book.programPath, OsFile::Mode::Read);
+  VerifySelf(p.tk, p.book.file, p.book.programPath, true);
 
   if (p.arena.LargestFree() < kMinimumFreeMemory) {
     MessageBar(p.tk, kInsufficientMemory);
@@ -117,7 +122,7 @@ void ReaderMain(Program& p) {
 
   p.font.loaded = false;
   LoadBookmarks(p);
-  OpenBook(p.book, p.arena, p.book.programPath, p.book.bookStart);
+  OpenBook(p.book, p.arena, std::move(p.book.file), p.book.programPath, p.book.bookStart);
 
   const int chapterCount = p.book.ChapterCount;
   if (chapterCount == 1) MakeSingleChapterCurrent(p);
@@ -149,11 +154,16 @@ void ReaderMain(Program& p) {
 
 int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, const std::string& programPath,
               int64_t bookStart) {
+  return RunReader(p, terminal, std::move(args), OsFile(), programPath, bookStart);
+}
+
+int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, OsFile book,
+              const std::string& programPath, int64_t bookStart) {
   TerminalGiveBack giveBack(terminal);
   p.reader.args = std::move(args);
   ExitState state;
   try {
-    InitModules(p, terminal, programPath, bookStart);
+    InitModules(p, terminal, std::move(book), programPath, bookStart);
     ReaderMain(p);
   } catch (const ProgramHalt& halt) {
     state.exitCode = static_cast<uint16_t>(halt.code);

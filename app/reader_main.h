@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os_file.h"
+
 namespace quire {
 
 struct Program;
@@ -26,6 +28,12 @@ inline constexpr size_t kMinimumFreeMemory = 63000;
 // Returns the process exit code.
 int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, const std::string& programPath,
               int64_t bookStart);
+
+// The same with the book's file already open (the one the entry decided
+// whether to trust): the self-check and every read of the book go through
+// it, never through the name again.
+int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, OsFile book,
+              const std::string& programPath, int64_t bookStart);
 
 // The reader's own sequence, on modules already brought up.
 void ReaderMain(Program& p);

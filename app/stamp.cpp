@@ -55,4 +55,9 @@ std::optional<int64_t> FindBookStart(const std::string& path) {
   return BookStartInFile(path, marker);
 }
 
+std::optional<int64_t> FindBookStart(OsFile& file) {
+  const auto marker = StampMarker();
+  return BookStartInFile(file, marker);
+}
+
 }  // namespace quire

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "book/format.h"
+#include "platform/os_file.h"
 
 namespace quire {
 
@@ -26,5 +27,9 @@ std::array<uint8_t, kStampMarkerSize> StampMarker();
 // start at or past the end of the file (nothing appended) is none too.
 // IoError when the file cannot be opened or read.
 std::optional<int64_t> FindBookStart(const std::string& path);
+
+// The same, read through a file already open (from its start; it is left
+// open).
+std::optional<int64_t> FindBookStart(OsFile& file);
 
 }  // namespace quire

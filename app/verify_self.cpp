@@ -36,6 +36,11 @@ constexpr auto kSumOffset = static_cast<int64_t>(kTrailingSumSize);
 }  // namespace
 
 void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
+  OsFile file(path, OsFile::Mode::Read);
+  VerifySelf(tk, file, path, quiet);
+}
+
+void VerifySelf(Toolkit& tk, OsFile& file, const std::string& path, bool quiet) {
   ClearScreen(tk);
   HideCursor(tk);
   // Only the name is shown, taken from the whole path: a path cut to a
@@ -47,7 +52,6 @@ void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
     WriteCentred(tk, 20, 60, 12, 14, 1, name);
     TimedWait(tk, 1000);
   }
-  OsFile file(path, OsFile::Mode::Read);
   const int64_t size = file.Size();
   file.Seek(size - kSumOffset);
   std::array<uint8_t, kTrailingSumSize> stored{};
@@ -58,7 +62,6 @@ void VerifySelf(Toolkit& tk, const std::string& path, bool quiet) {
   std::array<uint8_t, kSumBlockSize> tail{};
   file.Seek(size - kTailOffset);
   file.ReadExact(tail.data(), tail.size());
-  file.Close();
   if (SelfCheckSum(head, tail) != StoredSum(stored)) ShowFailure(tk, name);
   if (!quiet) {
     WriteCentred(tk, 20, 60, 13, 14, 1, "Passed.. program clear.");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os_file.h"
 #include "platform/toolkit.h"
 
 namespace quire {
@@ -15,5 +16,9 @@ namespace quire {
 // Returns only when the sums agree; otherwise ends the run through Halt(0).
 // A file that cannot be opened, sought or read throws IoError.
 void VerifySelf(Toolkit& tk, const std::string& path, bool quiet);
+
+// The same, read through the file already open (left open); path names it
+// in the messages.
+void VerifySelf(Toolkit& tk, OsFile& file, const std::string& path, bool quiet);
 
 }  // namespace quire

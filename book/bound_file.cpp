@@ -104,10 +104,14 @@ BookStart LocateBook(std::span<const uint8_t> file, std::span<const uint8_t> mar
 
 std::optional<int64_t> BookStartInFile(const std::string& path, std::span<const uint8_t> marker) {
   OsFile file(path, OsFile::Mode::Read);
+  return BookStartInFile(file, marker);
+}
+
+std::optional<int64_t> BookStartInFile(OsFile& file, std::span<const uint8_t> marker) {
   const int64_t fileSize = file.Size();
+  file.Seek(0);
   const BookStart start =
       LocateBook([&file](uint8_t* buffer, size_t n) { return file.ReadSome(buffer, n); }, marker);
-  file.Close();
   if (!start.found() || start.at >= fileSize) return std::nullopt;
   return start.at;
 }

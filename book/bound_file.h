@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "book/format.h"
+#include "platform/os_file.h"
 
 namespace quire {
 
@@ -82,6 +83,9 @@ BookStart LocateBook(std::span<const uint8_t> file, std::span<const uint8_t> mar
 // reader or a DOS program with nothing appended). IoError when the file
 // cannot be opened or read (NotRegularFile for anything but a regular file).
 std::optional<int64_t> BookStartInFile(const std::string& path, std::span<const uint8_t> marker);
+// The same, read through a file already open, from its start; it is left
+// open.
+std::optional<int64_t> BookStartInFile(OsFile& file, std::span<const uint8_t> marker);
 
 // The self-check's sum: the bytes of the file's first kSumBlockSize and of
 // the kSumBlockSize that start kSumTailStart bytes before its end, added as

@@ -4,9 +4,16 @@
 // every failed open, seek or read throws IoError (a short read: 100).
 #include "book/open_book.h"
 
+#include <utility>
+
 namespace quire {
 
 void OpenBook(BookContext& book, Arena& arena, const std::string& programPath, int64_t bookStart) {
+  OpenBook(book, arena, OsFile(programPath, OsFile::Mode::Read), programPath, bookStart);
+}
+
+void OpenBook(BookContext& book, Arena& arena, OsFile file, const std::string& programPath,
+              int64_t bookStart) {
   book.headerBlock = ArenaBlock(arena, kBookHeaderSize);
   book.header = BookHeader{};
   book.chapterTableBlock.Reset();
@@ -16,7 +23,7 @@ void OpenBook(BookContext& book, Arena& arena, const std::string& programPath, i
   book.programPath = programPath;
   book.bookStart = bookStart;
 
-  book.file.Open(programPath, OsFile::Mode::Read);
+  book.file = std::move(file);
   book.file.Seek(bookStart);
   uint8_t block[kHeaderBlockSize];
   book.file.ReadExact(block, kHeaderBlockSize);

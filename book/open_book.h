@@ -31,4 +31,8 @@ struct BookContext {
 // read: code 100). The buffers are taken from the arena with their sizes.
 void OpenBook(BookContext& book, Arena& arena, const std::string& programPath, int64_t bookStart);
 
+// The same from the file already open, which the book keeps for its reads.
+void OpenBook(BookContext& book, Arena& arena, OsFile file, const std::string& programPath,
+              int64_t bookStart);
+
 }  // namespace quire

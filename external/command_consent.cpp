@@ -3,8 +3,10 @@
 #include "external/command_consent.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/toolkit.h"
 
 namespace quire {
@@ -23,20 +25,30 @@ constexpr int kFg = 14;  // yellow on red, the colours of the message bar
 constexpr int kBg = 4;
 constexpr int kFrame = 2;
 
+// The rows around the command: frame, heading, blank; blank, question,
+// frame.
+constexpr int kRowsAround = 6;
+
 bool AskConsent(Toolkit& tk, std::string_view commandLine) {
-  const int commandRows =
-      static_cast<int>(std::max<size_t>(1, (commandLine.size() + kTextWidth - 1) / kTextWidth));
-  // Frame, heading, blank, the command, blank, question, frame.
-  const int bottom = kTop + commandRows + 5;
-  OpenWindow(tk, kLeft, kTop, kRight, bottom, kFg, kBg, kFrame);
+  const std::string shown = VisibleCommandLine(commandLine);
+  const int commandRows = static_cast<int>(std::max<size_t>(1, (shown.size() + kTextWidth - 1) / kTextWidth));
+  // A command made long by its escapes moves the window up to keep it whole.
+  const int top = std::max(1, std::min(kTop, tk.screen.rows - commandRows - kRowsAround + 1));
+  const int bottom = top + commandRows + kRowsAround - 1;
+  OpenWindow(tk, kLeft, top, kRight, bottom, kFg, kBg, kFrame);
   HideCursor(tk);
-  WriteCentred(tk, kLeft, kRight, kTop + 1, kFg, kBg, kConsentHeading);
+  WriteCentred(tk, kLeft, kRight, top + 1, kFg, kBg, kConsentHeading);
   for (int row = 0; row < commandRows; ++row) {
     const size_t from = static_cast<size_t>(row) * kTextWidth;
-    if (from >= commandLine.size()) break;
-    WriteAt(tk, kTextColumn, kTop + 3 + row, 15, kBg, commandLine.substr(from, kTextWidth));
+    if (from >= shown.size()) break;
+    WriteAt(tk, kTextColumn, top + 3 + row, 15, kBg, shown.substr(from, kTextWidth));
   }
   WriteCentred(tk, kLeft, kRight, bottom - 1, kFg, kBg, kConsentQuestion);
+  // Only a key typed with the window in sight answers it: what was typed
+  // before (a "y" typed ahead while the book started) is dropped once the
+  // window is shown.
+  ShowScreenNow(tk);
+  FlushKeyboard(tk);
   bool given = false;
   for (;;) {
     const uint8_t code = ReadKey(tk);
@@ -51,6 +63,23 @@ bool AskConsent(Toolkit& tk, std::string_view commandLine) {
 }
 
 }  // namespace
+
+std::string VisibleCommandLine(std::string_view commandLine) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : commandLine) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      shown += '<';
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0x0F];
+      shown += '>';
+    }
+  }
+  return shown;
+}
 
 bool ConsentToRun(CommandConsent& consent, Toolkit& tk, const std::string& commandLine) {
   if (consent.state == CommandConsent::State::Ask) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/toolkit.h"
 
@@ -22,6 +23,12 @@ struct CommandConsent {
 // The window's texts, above and below the command line.
 inline constexpr char kConsentHeading[] = "This book wants to run a command on your computer:";
 inline constexpr char kConsentQuestion[] = "Run it and the book's other commands?  Y = yes   N or Esc = no";
+
+// The command line as the window shows it: every byte that is not a plain
+// printable ASCII character (a control character, DEL, any byte of 128 or
+// more, which code page 437 would draw as a letter, a line or a blank) as
+// its value in two hex digits between angle brackets, "<FF>", "<0A>".
+std::string VisibleCommandLine(std::string_view commandLine);
 
 // True when the command line may run: consent was given, or is given now in
 // the window. False when it was refused, now or before.

@@ -113,8 +113,11 @@ void DrawSelected(const ListView& v) {
   line += "  ";
   line += JustifyLeft(v.Item(v.selection), v.fieldWidth, ' ');
   line += kBarRight;
-  WriteAttrAt(v.tk, v.boxLeft + 1, v.FirstItemRow() + v.selection - v.top, MakeAttribute(s.barFg, s.barBg),
-              line);
+  // On a monochrome display the bar is black on light grey, reverse video,
+  // whatever its colours: bright text there is only bold, as the items'
+  // hot letters are.
+  const uint8_t bar = v.tk.ColourDisplay ? MakeAttribute(s.barFg, s.barBg) : MakeAttribute(0, 7);
+  WriteAttrAt(v.tk, v.boxLeft + 1, v.FirstItemRow() + v.selection - v.top, bar, line);
 }
 
 void DrawArrows(const ListView& v) {

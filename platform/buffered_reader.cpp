@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/io_error.h"
+#include "platform/quoted_name.h"
 
 namespace quire {
 
@@ -40,7 +41,7 @@ void BufferedReader::ReadExact(void* out, size_t count) {
   while (count > 0) {
     if (cursor_ == filled_) {
       Refill();
-      if (filled_ == 0) throw IoError(100, "short read from " + file_.path());
+      if (filled_ == 0) throw IoError(100, "short read from " + QuotedName(file_.path()));
     }
     const size_t take = std::min(count, filled_ - cursor_);
     std::memcpy(to, buffer_.data() + cursor_, take);

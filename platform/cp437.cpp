@@ -129,16 +129,18 @@ std::string Cp437ToCharset(std::string_view bytes, const std::string& codeset) {
   return out;
 }
 
+std::string UserLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
 std::string LocaleCharset() {
   // A name that says its set is taken at its word: the statically linked
   // reader cannot load every locale's data (it finds C.UTF-8 to be ASCII).
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string codeset = CodesetOfName(value);
-    if (!codeset.empty()) return codeset;
-    break;
-  }
+  if (std::string codeset = CodesetOfName(UserLocaleName()); !codeset.empty()) return codeset;
   if (const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
     std::string codeset = ::nl_langinfo_l(CODESET, locale);
     ::freelocale(locale);

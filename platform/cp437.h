@@ -41,6 +41,10 @@ std::string_view Cp437AsciiForm(uint8_t byte);
 // know gets ASCII forms for everything beyond ASCII.
 std::string Cp437ToCharset(std::string_view bytes, const std::string& codeset);
 
+// The name of the user's locale for character types: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty; "" when none is.
+std::string UserLocaleName();
+
 // The character set of the user's locale (LC_ALL, else LC_CTYPE, else LANG):
 // the one its name gives ("UTF-8" of "en_US.UTF-8", even where the system
 // lacks the locale, as the user's terminal uses it), else the one

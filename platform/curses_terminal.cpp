@@ -1,7 +1,8 @@
 // The terminal back-end; see curses_terminal.h. Of the curses library it
 // takes only the terminfo part: the terminal's description, whose
-// sequences it writes and whose key sequences it reads; the terminal's
-// modes, the screen and the input are its own. The screen: the frame writer
+// sequences it writes (with their padding) and whose key sequences it
+// reads; the terminal's modes, the screen and the input are its own, in
+// the character set of the user's locale. The screen: the frame writer
 // compares it with the one the terminal shows and builds the bytes of the
 // change in one buffer, written at once, so a frame is one write and no
 // buffer follows the window's size (which is read here). The input: what
@@ -46,6 +47,7 @@
 #include "platform/process.h"
 #include "platform/signals.h"
 #include "platform/size_notice.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminfo_probe.h"
 
 namespace quire {
@@ -88,13 +90,32 @@ const MouseModes& MouseModeOfSetting(const char* setting) {
   return kMouseModes[0];
 }
 
+// Whether the reader runs inside GNU screen: a terminal type named after
+// it, without the variables tmux sets (tmux may give its panes that type
+// too). While any mouse tracking is on, screen holds a lone Esc until the
+// next key comes, so that Esc would need pressing twice; there the mouse
+// stays off unless QUIRE_MOUSE asks for it.
+bool InsideGnuScreen(const std::string& type) {
+  return type.rfind("screen", 0) == 0 && EnvironmentValue("TMUX").empty() &&
+         EnvironmentValue("TMUX_PANE").empty();
+}
+
+// The mouse mode of the QUIRE_MOUSE setting, or, without one, of the
+// terminal.
+const MouseModes& MouseModeOfTerminal(const std::string& type) {
+  const std::string setting = EnvironmentValue("QUIRE_MOUSE");
+  if (setting.empty() && InsideGnuScreen(type)) return MouseModeOfSetting("off");
+  return MouseModeOfSetting(setting.c_str());
+}
+
 // Alt+key as Esc and the key: xterm's "meta sends escape" mode. It is
 // asked of terminals that take xterm's private modes: those whose
 // description has xterm's mouse reports, or whose type is named after
 // xterm (its descendants answer to that name); others would have no use
-// for it.
-constexpr const char* kAltAsEscapeOn = "\033[?1036h";
-constexpr const char* kAltAsEscapeOff = "\033[?1036l";
+// for it. The terminal's own setting is saved first and put back at the
+// end, so that a user whose Alt sends Esc keeps it so in the shell.
+constexpr const char* kAltAsEscapeOn = "\033[?1036s\033[?1036h";
+constexpr const char* kAltAsEscapeOff = "\033[?1036r";
 
 bool XtermLike(const char* mouseReports, const std::string& type) {
   const bool reports =
@@ -102,30 +123,41 @@ bool XtermLike(const char* mouseReports, const std::string& type) {
   return reports || type.rfind("xterm", 0) == 0;
 }
 
-// A capability string of the terminal's description, empty when it has none.
-std::string Capability(const char* name) {
+// A capability string as the terminal's description holds it (padding
+// markers and parameters included), empty when it has none: for the key
+// sequences and the capabilities that take parameters.
+std::string Described(const char* name) {
   const char* value = tigetstr(name);
   return value == nullptr || value == reinterpret_cast<const char*>(-1) ? std::string() : std::string(value);
+}
+
+// A capability without parameters as it is written to the terminal: its
+// padding applied.
+std::string Capability(const char* name) { return Padded(Described(name)); }
+
+// The cursor move to a 0-based cell, as it is written.
+std::string MoveTo(const std::string& cup, int row, int column) {
+  return cup.empty() ? std::string() : Padded(tiparm(cup.c_str(), row, column));
 }
 
 // The sequences the frame writer draws with, from the description in use;
 // `colours` 0 draws in monochrome.
 TerminalCodes CodesOfDescription(int colours) {
   TerminalCodes c;
-  const std::string cup = Capability("cup");
-  c.moveTo = [cup](int row, int column) { return std::string(tiparm(cup.c_str(), row, column)); };
-  const std::string setaf = Capability("setaf");
-  const std::string setab = Capability("setab");
+  const std::string cup = Described("cup");
+  c.moveTo = [cup](int row, int column) { return MoveTo(cup, row, column); };
+  const std::string setaf = Described("setaf");
+  const std::string setab = Described("setab");
   if (!setaf.empty() && !setab.empty()) {
-    c.foreground = [setaf](int n) { return std::string(tiparm(setaf.c_str(), n)); };
-    c.background = [setab](int n) { return std::string(tiparm(setab.c_str(), n)); };
+    c.foreground = [setaf](int n) { return Padded(tiparm(setaf.c_str(), n)); };
+    c.background = [setab](int n) { return Padded(tiparm(setab.c_str(), n)); };
   } else {
     colours = 0;
   }
-  const std::string ss = Capability("Ss");
-  if (!ss.empty() && !Capability("Se").empty())
-    c.cursorShape = [ss](int shape) { return std::string(tiparm(ss.c_str(), shape)); };
-  c.clear = Capability("clear");
+  const std::string ss = Described("Ss");
+  if (!ss.empty() && !Described("Se").empty())
+    c.cursorShape = [ss](int shape) { return Padded(tiparm(ss.c_str(), shape)); };
+  c.clear = Padded(Described("clear"), kRows);
   c.reset = Capability("sgr0");
   c.bold = Capability("bold");
   c.blink = Capability("blink");
@@ -173,6 +205,7 @@ struct CursesTerminal::Impl {
   const MouseModes* mouseModes = &kMouseModes[0];
   bool altAsEscape = false;  // the terminal was asked to send Alt as an Esc prefix
   std::string termName;      // the terminal type in use
+  TerminalCharset charset;   // the locale's, which the terminal is written and typed in
   int originX = 0, originY = 0;
   Screen last;  // the screen as last presented
   std::unique_ptr<FrameWriter> writer;
@@ -182,7 +215,6 @@ struct CursesTerminal::Impl {
   std::deque<InputEvent> ready;  // decoded input not yet handed up
   bool mouseReported = false;    // a report was queued since the pointer was last lost
   std::unique_ptr<KeyDecoder> decoder;
-  std::string keypadOn, keypadOff;  // the keypad's transmit mode, asked and given back
   bool hungUp = false;
   std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
 
@@ -200,8 +232,9 @@ struct CursesTerminal::Impl {
   void Start(std::FILE* outStream, std::FILE* inStream, const char* type) {
     out = outStream;
     in = inStream;
-    // No locale is loaded: typed UTF-8 is decoded here, and the screen is
-    // drawn in UTF-8 by the frame writer, whatever the user's locale says.
+    // The screen is drawn, and typed text read, in the character set of
+    // the user's locale.
+    charset = CharsetOfLocale("");
     const std::string described = DescribedType(type);
     RememberTerminalState(fileno(out));
     NoteResizes();
@@ -232,7 +265,21 @@ struct CursesTerminal::Impl {
       if (!placesCursor) throw TerminalRefused(Reason::CannotPlaceCursor, termName);
       return candidate;
     }
+    RefuseWhenNoFileOpens();
     throw TerminalRefused(Reason::NoDescription, termName);
+  }
+
+  // A description that could not be read for want of a file descriptor
+  // (a low `ulimit -n`) is no fault of the type: that is said instead.
+  void RefuseWhenNoFileOpens() const {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return;
+    }
+    const int error = errno;
+    if (error == EMFILE || error == ENFILE || error == ENOMEM)
+      throw TerminalRefused(TerminalRefused::Reason::CannotOpenFiles, termName, error);
   }
 
   // A new size of the window is noted by a handler and taken by the next
@@ -251,7 +298,10 @@ struct CursesTerminal::Impl {
   // signal, for it is the Ctrl-Break.
   void TakeTerminalModes(const std::string& described) {
     using Reason = TerminalRefused::Reason;
-    if (!UseTerminfo(described.c_str(), fileno(out))) throw TerminalRefused(Reason::NoDescription, termName);
+    if (!UseTerminfo(described.c_str(), fileno(out))) {
+      RefuseWhenNoFileOpens();
+      throw TerminalRefused(Reason::NoDescription, termName);
+    }
     if (::tcgetattr(fileno(out), &shellModes) != 0) {
       ReleaseTerminfo();
       throw TerminalRefused(Reason::NotATerminal, "");
@@ -268,32 +318,36 @@ struct CursesTerminal::Impl {
   // What the description says of colours, the cursor, the keypad, the
   // mouse and Alt, and the decoder of its keys.
   void ReadCapabilities() {
-    keypadOn = Capability("smkx");
-    keypadOff = Capability("rmkx");
     colour =
-        !Capability("setaf").empty() && !Capability("setab").empty() && EnvironmentValue("NO_COLOR").empty();
+        !Described("setaf").empty() && !Described("setab").empty() && EnvironmentValue("NO_COLOR").empty();
     const int colours = tigetnum("colors");
     colour = colour && colours >= 8;
-    writer = std::make_unique<FrameWriter>(CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8));
+    TerminalCodes codes = CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8);
+    codes.glyphs = charset.glyphs;
+    writer = std::make_unique<FrameWriter>(std::move(codes));
     showCursor = Capability("cnorm");
     const char* reports = tigetstr("kmous");
     const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
-    mouseModes = &MouseModeOfSetting(EnvironmentValue("QUIRE_MOUSE").c_str());
+    mouseModes = &MouseModeOfTerminal(termName);
     mouseAttached = hasReports && mouseModes->mode != MouseMode::Off;
     altAsEscape = XtermLike(reports, termName);
     decoder = std::make_unique<KeyDecoder>(KeyBindingsOfDescription());
-    if (!Capability("Ss").empty()) shapeReset = Capability("Se");
+    if (!charset.utf8) decoder->TakeEightBitSet(charset.typed);
+    if (!Described("Ss").empty()) shapeReset = Capability("Se");
   }
 
   // The modes asked of the terminal: mouse reports where the description
-  // has them, Alt as an Esc prefix, the keypad's transmit mode, and the
-  // alternate screen. No meta mode: the description's smm makes xterm send
-  // Alt+letter as one 8-bit character (Alt-D as the letter U+00E4), and
-  // 8-bit input is taken as it is anyway when the line is 8 bits wide.
+  // has them, Alt as an Esc prefix, and the alternate screen. No meta mode:
+  // the description's smm makes xterm send Alt+letter as one 8-bit
+  // character (Alt-D as the letter U+00E4), and 8-bit input is taken as it
+  // is anyway when the line is 8 bits wide. No keypad transmit mode either:
+  // in it terminals differ in what the keypad's keys send (rxvt-unicode
+  // gives its arrows without NumLock the digits' sequences, so that they
+  // move nothing); left as the user has it, the keypad sends its digits as
+  // digits and its arrows as the cursor keys' own sequences.
   void AskModes() {
     if (mouseAttached) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
-    Write(keypadOn.c_str());
     RememberTerminalReset(ResetSequence().c_str());
     Write(Capability("smcup").c_str());  // the alternate screen, where there is one
   }
@@ -363,14 +417,18 @@ struct CursesTerminal::Impl {
     std::string s;
     if (mouseAttached) s += mouseModes->off;
     if (altAsEscape) s += kAltAsEscapeOff;
-    s += keypadOff;
     if (askedResize) s += ResizeTo(foundSize);
-    s += shapeReset;
-    for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
-      const char* str = tigetstr(cap);
-      if (str != nullptr && str != reinterpret_cast<char*>(-1)) s += str;
-    }
-    return s;
+    s += shapeReset + Capability("cnorm");
+    return s + ScreenGivenBack(askedResize ? foundSize.rows : CurrentSize().rows);
+  }
+
+  // The screen as the shell takes it back: the reader's screen cleared, the
+  // cursor at the start of the last row (of a window of `rows`), then the
+  // main screen back where the terminal has an alternate one. Without one
+  // the shell's prompt comes on an empty last row, as after less.
+  static std::string ScreenGivenBack(int rows) {
+    return Capability("sgr0") + Padded(Described("clear"), rows) + MoveTo(Described("cup"), rows - 1, 0) +
+           Capability("rmcup");
   }
 
   void Layout() {
@@ -383,16 +441,18 @@ struct CursesTerminal::Impl {
     writer->SetTerminalSize(size.columns, size.rows);
     writer->Invalidate();
     LosePointer();
+    // The handler's way back leaves the cursor on the window's last row.
+    if (active) RememberTerminalReset(ResetSequence().c_str());
     if (tooSmall && !waitingForSize) ShowNotice(size);
   }
 
   // The notice of a window too small, in the terminal's own colours; the
   // screen is drawn whole again once the window is large enough.
   void ShowNotice(const WindowSize& size) {
-    std::string frame = Capability("sgr0") + Capability("civis") + Capability("clear");
-    const std::string cup = Capability("cup");
+    std::string frame = Capability("sgr0") + Capability("civis") + Padded(Described("clear"), size.rows);
+    const std::string cup = Described("cup");
     for (const NoticeLine& line : SizeNotice(size, ending)) {
-      frame += tiparm(cup.c_str(), line.row, line.column);
+      frame += MoveTo(cup, line.row, line.column);
       frame += line.text.substr(0, static_cast<size_t>(std::max(0, size.columns - line.column)));
     }
     Emit(frame);
@@ -472,7 +532,7 @@ struct CursesTerminal::Impl {
   static std::vector<KeyBinding> KeyBindingsOfDescription() {
     std::vector<KeyBinding> bindings;
     for (const std::string& name : KeyCapabilityNames()) {
-      const std::string bytes = Capability(name.c_str());
+      const std::string bytes = Described(name.c_str());
       if (!bytes.empty()) bindings.push_back({bytes, *KeyOfCapability(name)});
     }
     const std::vector<KeyBinding> common = CommonKeyBindings();
@@ -484,9 +544,12 @@ struct CursesTerminal::Impl {
   // within timeoutMs.
   std::optional<InputEvent> Next(int timeoutMs) {
     if (active && TakeContinuedAfterStop()) {
-      // Back from Ctrl-Z: the handler gave the terminal back; take it over
-      // again as after a child program.
-      Suspend();
+      // Back from Ctrl-Z: the handler gave the terminal back before the
+      // stop, once; it is taken over again as after a child program, with
+      // nothing given back a second time.
+      SetTerminalHeld(false);
+      active = false;
+      writer->Invalidate();
       Resume();
     }
     if (!active) {
@@ -522,14 +585,10 @@ struct CursesTerminal::Impl {
     active = false;
   }
 
-  // The terminal as the shell had it: the cursor on its last row, the main
-  // screen back, its modes as found.
+  // The terminal as the shell had it: the screen given back, its modes as
+  // found.
   void LeaveProgramModes() {
-    const std::string cup = Capability("cup");
-    std::string bytes = Capability("sgr0");
-    if (!cup.empty()) bytes += tiparm(cup.c_str(), CurrentSize().rows - 1, 0);
-    bytes += Capability("rmcup");
-    Emit(bytes);
+    Emit(ScreenGivenBack(CurrentSize().rows));
     ::tcsetattr(fileno(out), TCSADRAIN, &shellModes);
   }
 
@@ -539,7 +598,6 @@ struct CursesTerminal::Impl {
     Write(Capability("smcup").c_str());
     if (mouseAttached) Write(mouseModes->on);
     if (altAsEscape) Write(kAltAsEscapeOn);
-    Write(keypadOn.c_str());
     active = true;
     SetTerminalHeld(true);
     Layout();
@@ -552,7 +610,6 @@ struct CursesTerminal::Impl {
   void LeaveModes() {
     if (mouseAttached) Write(mouseModes->off);
     if (altAsEscape) Write(kAltAsEscapeOff);
-    Write(keypadOff.c_str());
     if (!shapeReset.empty()) Write(shapeReset.c_str());
     Write(showCursor.c_str());
     writer->Invalidate();
@@ -605,6 +662,10 @@ uint32_t CursesTerminal::Ticks() {
 void CursesTerminal::Sleep(int ms) { impl_->Sleep(ms); }
 
 bool CursesTerminal::ColourDisplay() const { return impl_->colour; }
+
+void CursesTerminal::Bell() {
+  if (impl_->active) impl_->Emit(Capability("bel"));
+}
 
 void CursesTerminal::Suspend() { impl_->Suspend(); }
 

@@ -26,11 +26,14 @@ namespace quire {
 // type cannot place the cursor (TERM=dumb). Thrown before anything is
 // written to the terminal.
 struct TerminalRefused : std::runtime_error {
-  enum class Reason { NotATerminal, NoType, NoDescription, CannotPlaceCursor };
-  TerminalRefused(Reason r, std::string t)
-      : std::runtime_error("this terminal cannot be used"), reason(r), type(std::move(t)) {}
+  // CannotOpenFiles: no description could be read because the system lets
+  // the process open no more files (errno says why), whatever the type.
+  enum class Reason { NotATerminal, NoType, NoDescription, CannotPlaceCursor, CannotOpenFiles };
+  TerminalRefused(Reason r, std::string t, int e = 0)
+      : std::runtime_error("this terminal cannot be used"), reason(r), type(std::move(t)), error(e) {}
   Reason reason;
   std::string type;  // the terminal type asked for
+  int error;         // errno, for CannotOpenFiles
 };
 
 class CursesTerminal : public Terminal {
@@ -55,6 +58,7 @@ class CursesTerminal : public Terminal {
   uint32_t Ticks() override;
   void Sleep(int ms) override;
   bool ColourDisplay() const override;
+  void Bell() override;
   void Suspend() override;
   void Resume() override;
   void Shutdown() override;

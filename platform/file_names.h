@@ -8,11 +8,31 @@
 
 #include <string>
 
+#include "platform/os_file.h"
+
 namespace quire {
 
-// The real path of the running program (the link /proc/self/exe points
-// to); where the system has none, argv0 made absolute.
-std::string ProgramFilePath(const char* argv0);
+// The running program's own file, open for reading.
+struct ProgramFile {
+  std::string path;    // its name, for messages and the reading positions
+  OsFile file;         // closed when no file could be found or opened
+  bool exact = false;  // opened through /proc/self/exe: the very file the
+                       // system runs, which no rename or link can change
+  std::string error;   // why no file was opened, when none was
+};
+
+// Opens the running program's own file: through /proc/self/exe where the
+// system has it. Otherwise by the name the program was started by: the
+// name the system recorded at its start (AT_EXECFN), else argv0 looked up
+// as a shell looks up a command (CommandSearch). A name is only as sure as
+// the directories on its way, so such a file is not `exact`.
+ProgramFile OpenProgramFile(const char* argv0);
+
+// The file a shell runs for the command `name`: the name itself when it
+// holds a "/", else the first DIR/name along the ":"-separated directories
+// of pathList (an empty one is the current directory) that is an executable
+// regular file. Empty when there is none.
+std::string CommandSearch(const std::string& name, const std::string& pathList);
 
 // The name as it stands when it begins with "/", else behind the current
 // directory (no link resolved, nothing cleaned up). The name itself when the
@@ -26,8 +46,8 @@ std::string BaseName(const std::string& path);
 // character, "." when the path has none.
 std::string DirName(const std::string& path);
 
-// Whether both names lead to the same file (links followed); false when
-// either cannot be looked up.
-bool SameFile(const std::string& a, const std::string& b);
+// Whether two open files are one file (one device and inode); false when
+// either is closed or cannot be looked up.
+bool SameOpenFile(const OsFile& a, const OsFile& b);
 
 }  // namespace quire

@@ -21,6 +21,13 @@ constexpr int kRewriteGap = 4;
 
 }  // namespace
 
+std::array<std::string, 256> Utf8Glyphs() {
+  std::array<std::string, 256> glyphs;
+  for (int byte = 0; byte < 256; ++byte)
+    AppendUtf8(glyphs[static_cast<size_t>(byte)], Cp437ToUnicode(static_cast<uint8_t>(byte)));
+  return glyphs;
+}
+
 CellLook LookOf(uint8_t attr, int colours) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
@@ -69,7 +76,7 @@ void FrameWriter::SetLook(std::string& out, const CellLook& look) {
 
 void FrameWriter::PutCell(std::string& out, const Cell& cell) {
   SetLook(out, LookOf(cell.attr, codes_.colours));
-  AppendUtf8(out, Cp437ToUnicode(cell.ch));
+  out += codes_.glyphs[cell.ch];
   ++atColumn_;
 }
 

@@ -1,11 +1,12 @@
 // One frame, one string: compares the screen with the one the terminal shows
 // and builds, in one buffer, the bytes that take the terminal from the one to
-// the other (cursor moves, colours and code page 437 glyphs as UTF-8, then
-// the hardware cursor), for the terminal back-end to write at once. The
+// the other (cursor moves, colours and code page 437 glyphs in the
+// terminal's character set, then the hardware cursor), for the terminal back-end to write at once. The
 // sequences come from the terminal's description through TerminalCodes, so
 // this unit knows no terminal library and tests can read its output.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +14,9 @@
 #include "platform/screen.h"
 
 namespace quire {
+
+// Every code page 437 byte as its Unicode glyph in UTF-8.
+std::array<std::string, 256> Utf8Glyphs();
 
 // The sequences of one terminal, read once at start. A missing capability
 // is an empty string (or a function that returns one).
@@ -27,6 +31,8 @@ struct TerminalCodes {
   std::string hideCursor, showCursor, strongCursor;
   int colours = 8;           // 0: monochrome; 8: bright foregrounds shown bold; 16 or more
   bool lastCellSafe = true;  // writing the bottom-right cell does not scroll
+  // Each code page 437 byte as written, one column each.
+  std::array<std::string, 256> glyphs = Utf8Glyphs();
 };
 
 // How a cell's attribute byte looks on the terminal.

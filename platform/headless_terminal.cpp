@@ -32,6 +32,12 @@ void HeadlessTerminal::Key(uint8_t ch) {
   script_.push_back(e);
 }
 
+void HeadlessTerminal::UnknownCharacter() {
+  Event e{Event::Kind::Stroke};
+  e.stroke = kUnknownCharacter;
+  script_.push_back(e);
+}
+
 void HeadlessTerminal::Extended(uint8_t scan) {
   Event e{Event::Kind::Stroke};
   e.stroke = KeyStroke{0, scan};

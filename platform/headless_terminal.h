@@ -31,6 +31,7 @@ class HeadlessTerminal : public Terminal {
   // Script: each call appends one event; Next takes one event per call.
   void Type(std::string_view text);         // ordinary characters, one stroke each
   void Key(uint8_t ch);                     // one ordinary character
+  void UnknownCharacter();                  // a character code page 437 lacks
   void Extended(uint8_t scan);              // character 0 + scan code
   void Code(uint8_t keyCode);               // the stroke ReadKey turns into keyCode: 134..146
                                             // the scan code keyCode-6; 128+s with s in the
@@ -50,6 +51,7 @@ class HeadlessTerminal : public Terminal {
   uint8_t AttrAt(int column, int row) const;
   int presentCount() const { return presents_; }
   int suspendCount() const { return suspends_; }
+  int bellCount() const { return bells_; }
   bool shutDown() const { return shutDown_; }
   size_t pending() const { return script_.size(); }
 
@@ -59,6 +61,7 @@ class HeadlessTerminal : public Terminal {
   uint32_t Ticks() override;
   void Sleep(int ms) override;
   bool ColourDisplay() const override { return colour_; }
+  void Bell() override { ++bells_; }
   void Suspend() override { ++suspends_; }
   void Resume() override {}
   void Shutdown() override { shutDown_ = true; }
@@ -78,6 +81,7 @@ class HeadlessTerminal : public Terminal {
   double clockMs_ = 0;
   int presents_ = 0;
   int suspends_ = 0;
+  int bells_ = 0;
   bool shutDown_ = false;
   int idlePolls_ = 0;
   // Takes one scripted event, the input it is if any; false when the script

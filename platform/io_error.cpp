@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/quoted_name.h"
+
 namespace quire {
 
 int RunTimeCodeForErrno(int err) {
@@ -36,7 +38,7 @@ int RunTimeCodeForErrno(int err) {
 
 void ThrowErrno(const std::string& operation, const std::string& path) {
   const int err = errno;
-  throw IoError(RunTimeCodeForErrno(err), operation + " " + path + ": " + std::strerror(err));
+  throw IoError(RunTimeCodeForErrno(err), operation + " " + QuotedName(path) + ": " + std::strerror(err));
 }
 
 }  // namespace quire

@@ -49,6 +49,19 @@ constexpr CommonSequence kCommonSequences[] = {
     {"\033OP", 59},  {"\033[11~", 59}, {"\033[[A", 59},  // F1
 };
 
+// The keypad's application sequences, ESC O and a letter, and the
+// characters on its keys: a terminal left in that mode by someone else
+// still types digits and signs with it.
+struct KeypadKey {
+  char letter;
+  char typed;
+};
+constexpr KeypadKey kApplicationKeypad[] = {
+    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
+    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'n', '.'}, {'M', '\r'},
+    {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'o', '/'},
+};
+
 // The terminal's button number in a report (0 left, 1 middle, 2 right) in
 // the driver's order.
 constexpr int kDriverButton[3] = {0, 2, 1};
@@ -89,6 +102,8 @@ size_t Utf8Length(uint8_t lead) {
 std::vector<KeyBinding> CommonKeyBindings() {
   std::vector<KeyBinding> bindings;
   for (const CommonSequence& s : kCommonSequences) bindings.push_back({s.bytes, KeyStroke{0, s.scan}});
+  for (const KeypadKey& k : kApplicationKeypad)
+    bindings.push_back({std::string("\033O") + k.letter, KeyStroke{static_cast<uint8_t>(k.typed), 0}});
   return bindings;
 }
 
@@ -191,7 +206,13 @@ size_t KeyDecoder::ControlSequence(std::optional<MouseReport>& report, bool fina
   return 0;
 }
 
-bool KeyDecoder::TakeUtf8(uint8_t lead, bool final, std::optional<TerminalInput>& stroke) {
+bool KeyDecoder::TakeCharacter(uint8_t lead, bool final, std::optional<TerminalInput>& stroke) {
+  if (eightBit_) {
+    // One byte, one character: 0, the unknown one, where the code page lacks it.
+    pending_.erase(0, 1);
+    stroke = Stroke((*eightBit_)[lead - 0x80], 0);
+    return true;
+  }
   const size_t length = Utf8Length(lead);
   size_t have = 1;
   while (have < length && have < pending_.size() && (static_cast<uint8_t>(pending_[have]) & 0xC0) == 0x80)
@@ -202,8 +223,8 @@ bool KeyDecoder::TakeUtf8(uint8_t lead, bool final, std::optional<TerminalInput>
   size_t at = 0;
   const std::optional<char32_t> decoded = have == length ? DecodeUtf8(bytes, at) : std::nullopt;
   if (!decoded) return true;  // a broken sequence stands for nothing
-  if (const std::optional<uint8_t> byte = UnicodeToCp437(*decoded); byte && *byte != 0)
-    stroke = Stroke(*byte, 0);
+  const std::optional<uint8_t> byte = UnicodeToCp437(*decoded);
+  stroke = byte && *byte != 0 ? Stroke(*byte, 0) : Stroke(kUnknownCharacter.ch, kUnknownCharacter.scan);
   return true;
 }
 
@@ -254,9 +275,9 @@ std::optional<TerminalInput> KeyDecoder::Next(bool final) {
     }
     if (b >= 0x80) {
       std::optional<TerminalInput> stroke;
-      if (!TakeUtf8(b, final, stroke)) return std::nullopt;
+      if (!TakeCharacter(b, final, stroke)) return std::nullopt;
       if (stroke) return stroke;
-      continue;  // a broken sequence, or a character with no place in the code page
+      continue;  // a broken sequence
     }
     pending_.erase(0, 1);
     if (b == 127) return Stroke(8, 0);  // the Backspace key of most terminals

@@ -8,6 +8,7 @@
 // bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,11 @@ class KeyDecoder {
   // Bindings given later win over earlier ones of the same bytes.
   explicit KeyDecoder(const std::vector<KeyBinding>& bindings);
 
+  // Typed bytes 128..255 as the characters of a set of one byte each, for
+  // a terminal that is not in UTF-8: the code page 437 byte of each (0 for
+  // one the code page lacks). Without it they are read as UTF-8.
+  void TakeEightBitSet(const std::array<uint8_t, 128>& codePageBytes) { eightBit_ = codePageBytes; }
+
   // Bytes as they came from the terminal.
   void Feed(std::string_view bytes) { pending_.append(bytes); }
   // The next input the bytes hold. Bytes that may begin a longer input wait
@@ -74,14 +80,16 @@ class KeyDecoder {
   // A control sequence after "ESC [" at the start of the bytes: its length
   // (0 when not yet whole), and the mouse report it is, if it is one.
   size_t ControlSequence(std::optional<MouseReport>& report, bool final) const;
-  // Takes the UTF-8 sequence that pending_ starts with (lead is its first
-  // byte) and sets stroke to the key of its character, if the code page has
-  // one. False, with nothing taken, when the sequence is cut short and more
-  // bytes may follow.
-  bool TakeUtf8(uint8_t lead, bool final, std::optional<TerminalInput>& stroke);
+  // Takes the character that pending_ starts with (lead is its first byte,
+  // above 127): one byte of an 8-bit set, else a UTF-8 sequence. Sets
+  // stroke to the key of its character (the unknown character where the
+  // code page has none). False, with nothing taken, when the sequence is cut short and
+  // more bytes may follow.
+  bool TakeCharacter(uint8_t lead, bool final, std::optional<TerminalInput>& stroke);
 
   std::vector<KeyBinding> bindings_;
   std::string pending_;
+  std::optional<std::array<uint8_t, 128>> eightBit_;
 };
 
 }  // namespace quire

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/io_error.h"
+#include "platform/quoted_name.h"
 #include "platform/signals.h"
 
 namespace quire {
@@ -50,7 +51,7 @@ bool ThereAndNotRegular(const std::string& path) {
 }  // namespace
 
 NotRegularFile::NotRegularFile(const std::string& path)
-    : IoError(kNotRegularCode, path + ": not a regular file") {}
+    : IoError(kNotRegularCode, QuotedName(path) + ": not a regular file") {}
 
 OsFile::OsFile(const std::string& path, Mode mode) { Open(path, mode); }
 
@@ -108,7 +109,7 @@ void OsFile::Seek(int64_t offset) {
   if (fd_ < 0) throw IoError(103, "seek on a file that is not open");
   if (offset < 0) {
     errno = EINVAL;
-    throw IoError(156, "seek before the start of " + path_);
+    throw IoError(156, "seek before the start of " + QuotedName(path_));
   }
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) ThrowErrno("seek", path_);
 }
@@ -140,7 +141,7 @@ size_t OsFile::ReadSome(void* buffer, size_t count) {
 }
 
 void OsFile::ReadExact(void* buffer, size_t count) {
-  if (ReadSome(buffer, count) != count) throw IoError(100, "short read from " + path_);
+  if (ReadSome(buffer, count) != count) throw IoError(100, "short read from " + QuotedName(path_));
 }
 
 void OsFile::Write(const void* buffer, size_t count) {
@@ -151,7 +152,7 @@ void OsFile::Write(const void* buffer, size_t count) {
   };
   if (WriteAll(fd_, buffer, count, goOn) == count) return;
   if (errno != 0) ThrowErrno("write", path_);
-  throw IoError(101, "short write to " + path_);
+  throw IoError(101, "short write to " + QuotedName(path_));
 }
 
 void OsFile::Close() {

@@ -32,8 +32,12 @@ std::vector<std::string> CommandTailArguments(std::string_view tail);
 // starts with every signal at its default and none blocked; while it runs
 // the reader ignores the keyboard's interrupt and quit signals, which go to
 // the child, and afterwards the reader's own dispositions are in force
-// again. A termination signal that comes while it runs is passed on to it;
-// the caller ends the run afterwards (CheckTermination). Returns 0 when the
+// again. It runs in a process group of its own, which is given the terminal
+// (the reader's foreground one) while it runs and gives it back after. A
+// termination signal that comes while it runs is passed on to that whole
+// group, which is waited for (a second at most, then ended) before the
+// terminal is taken back; the caller ends the run afterwards
+// (CheckTermination). Returns 0 when the
 // program was started, whatever its exit status,
 // else the run-time code of the failure to start it (2 not found, 5 access
 // denied, 8 no memory, ...).

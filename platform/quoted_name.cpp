@@ -1,7 +1,9 @@
 // Names quoted for messages; see quoted_name.h.
 #include "platform/quoted_name.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 
 namespace quire {
@@ -109,6 +111,15 @@ std::string QuotedName(std::string_view name) {
   }
   out += '\'';
   return out;
+}
+
+std::string PlainOrQuotedName(std::string_view name) {
+  static constexpr std::string_view kPlainMarks = "%+,-./:=@_";
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x80 && std::isalnum(byte) != 0) || kPlainMarks.find(c) != std::string_view::npos;
+  });
+  return plain ? std::string(name) : QuotedName(name);
 }
 
 }  // namespace quire

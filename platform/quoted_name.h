@@ -18,4 +18,10 @@ namespace quire {
 // is special there, and is written '\'' otherwise.
 std::string QuotedName(std::string_view name);
 
+// The name as it is when a shell would read it so unquoted (letters,
+// digits and "%+,-./:=@_" only, not empty), else QuotedName's form: for a
+// name that stands at the head of a message ("tea: needs a terminal",
+// "book.toml:3:8: ...") or in a usage line, where quotes are not the custom.
+std::string PlainOrQuotedName(std::string_view name);
+
 }  // namespace quire

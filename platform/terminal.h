@@ -22,6 +22,12 @@ struct KeyStroke {
   uint8_t scan = 0;
 };
 
+// A character typed that code page 437 has no place for: the stroke of
+// character 0 and scan code 0, which no key gives. The key read drops it;
+// the typed line of a prompt refuses it with the bell.
+inline constexpr KeyStroke kUnknownCharacter{0, 0};
+inline bool IsUnknownCharacter(const KeyStroke& k) { return k.ch == 0 && k.scan == 0; }
+
 // One mouse report of a pointing device: a button pressed or released, the
 // pointer moved, or a wheel notch, with the cell the pointer was on, 0-based
 // (for a terminal's report, the cell of the 80x25 screen).
@@ -92,6 +98,8 @@ class Terminal {
   // Hands the terminal to a child program and takes it back.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // Sounds the terminal's bell.
+  virtual void Bell() {}
   // Gives the terminal back as it was found; safe to call more than once.
   virtual void Shutdown() = 0;
   // Drops the keys typed ahead that the back-end still holds: bytes not yet

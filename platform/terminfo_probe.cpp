@@ -36,6 +36,25 @@ bool UseTerminfo(const char* type, int fd) {
   return true;
 }
 
+namespace {
+// Where the terminal library's output of Padded goes: tputs hands its bytes
+// to a plain function, one at a time.
+std::string* paddedSink = nullptr;
+int TakePaddedByte(int c) {
+  paddedSink->push_back(static_cast<char>(c));
+  return c;
+}
+}  // namespace
+
+std::string Padded(const std::string& capability, int affectedLines) {
+  std::string out;
+  if (capability.empty()) return out;
+  paddedSink = &out;
+  tputs(capability.c_str(), affectedLines, TakePaddedByte);
+  paddedSink = nullptr;
+  return out;
+}
+
 void ReleaseTerminfo() {
   if (inUse == nullptr) return;
   if (cur_term == inUse) set_curterm(nullptr);

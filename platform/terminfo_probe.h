@@ -5,6 +5,8 @@
 // names.
 #pragma once
 
+#include <string>
+
 namespace quire {
 
 // True when terminfo describes the type; placesCursor then tells whether it
@@ -17,5 +19,12 @@ bool TerminfoDescribes(const char* type, int fd, bool& placesCursor);
 // description is kept until ReleaseTerminfo.
 bool UseTerminfo(const char* type, int fd);
 void ReleaseTerminfo();
+
+// The bytes of a capability (its parameters already filled in) as the
+// terminal in use takes them: its padding markers ("$<5>") applied by the
+// terminal library, as delays where the terminal needs them and taken out
+// where it does not. affectedLines: how many lines the capability works on,
+// for padding that grows with them.
+std::string Padded(const std::string& capability, int affectedLines = 1);
 
 }  // namespace quire

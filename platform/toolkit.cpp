@@ -303,13 +303,31 @@ void ClearScreen(Toolkit& tk) {
   PlaceCursor(tk, 1, 1);
 }
 
+namespace {
+
+// The typed line's echo in its field of columns first..last: the line
+// whole while it fits before the last column, else its end, so that the
+// last characters typed and the cursor after them stay in the field.
+void EchoTypedLine(Toolkit& tk, const std::string& line, int first, int last) {
+  CursorState& cursor = tk.screen.cursor;
+  const auto width = static_cast<size_t>(last - first + 1);
+  const size_t from = line.size() < width ? 0 : line.size() - (width - 1);
+  for (size_t i = 0; i < width; ++i) {
+    const size_t at = from + i;
+    const uint8_t ch = at < line.size() ? static_cast<uint8_t>(line[at]) : uint8_t{32};
+    SetCell(tk, first + static_cast<int>(i), cursor.row, ch, tk.consoleAttr);
+  }
+  cursor.column = first + static_cast<int>(line.size() - from);
+}
+
+}  // namespace
+
 std::string ReadTypedLine(Toolkit& tk) {
   std::string line;
   CursorState& cursor = tk.screen.cursor;
   // The echo stays on the cursor's row and, when the prompt sits in an open
   // window, inside the window's rectangle: closing the window then gives
-  // back every cell the typing touched. Characters past the edge are kept in
-  // the line without being shown.
+  // back every cell the typing touched. A line longer than that scrolls.
   int lastColumn = Screen::kColumns;
   if (!tk.windows.empty()) {
     const SavedWindow& w = tk.windows.back();
@@ -317,10 +335,7 @@ std::string ReadTypedLine(Toolkit& tk) {
       lastColumn = std::min(w.x2, Screen::kColumns);
     }
   }
-  const int firstColumn = cursor.column;
-  const auto echoed = [&] {
-    return std::min<int>(static_cast<int>(line.size()), lastColumn - firstColumn + 1);
-  };
+  const int firstColumn = std::min(cursor.column, lastColumn);
   for (;;) {
     tk.terminal->Present(tk.screen);
     const KeyStroke stroke = TakeKeyStroke(tk);
@@ -332,23 +347,20 @@ std::string ReadTypedLine(Toolkit& tk) {
     }
     if (stroke.ch == key::kBackspace) {
       if (line.empty()) continue;
-      const int shownBefore = echoed();
       line.pop_back();
-      if (echoed() < shownBefore) {
-        cursor.column = firstColumn + echoed();
-        SetCell(tk, cursor.column, cursor.row, 32, tk.consoleAttr);
-      }
+      EchoTypedLine(tk, line, firstColumn, lastColumn);
       continue;
     }
-    // Extended keys and the other control characters do not edit the line.
-    if (stroke.ch < 32 || line.size() >= kTypedLineLimit) continue;
-    const int shownBefore = echoed();
-    line.push_back(static_cast<char>(stroke.ch));
-    if (echoed() > shownBefore) {
-      SetCell(tk, cursor.column, cursor.row, stroke.ch, tk.consoleAttr);
-      if (cursor.column < lastColumn) ++cursor.column;
-      else cursor.column = lastColumn + 1 > Screen::kColumns ? Screen::kColumns : lastColumn + 1;
+    // A character the code page lacks, or one past what the line keeps, is
+    // refused with the bell. Extended keys and the other control
+    // characters do not edit the line.
+    if (IsUnknownCharacter(stroke) || (stroke.ch >= 32 && line.size() >= kTypedLineLimit)) {
+      tk.terminal->Bell();
+      continue;
     }
+    if (stroke.ch < 32) continue;
+    line.push_back(static_cast<char>(stroke.ch));
+    EchoTypedLine(tk, line, firstColumn, lastColumn);
   }
   // Enter ends the line: the cursor goes to the start of the next row. On
   // the bottom row it stays there: scrolling would shift the page the

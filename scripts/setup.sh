@@ -15,10 +15,11 @@ cd "$(dirname "$0")/.."
 build_packages=(build-essential cmake pkg-config libncurses-dev libtomlplusplus-dev libcli11-dev lld zlib1g-dev)
 # What the tests, benchmarks and fuzz targets need besides.
 # (clang-format and clang-tidy for scripts/lint.sh; epubcheck, on a Java
-# runtime, validates the EPUB editions.)
+# runtime, validates the EPUB editions; GNU screen and rxvt-unicode for the
+# terminal tests; locales for the Latin-1 locale below.)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev tmux less
                ncurses-bin util-linux mandoc valgrind strace xterm xvfb xfonts-base xdotool
-               clang-format clang-tidy epubcheck default-jre-headless)
+               clang-format clang-tidy epubcheck default-jre-headless screen rxvt-unicode locales)
 
 run_only=false
 if [ "${1-}" = --run ]; then
@@ -52,6 +53,14 @@ fi
 
 build=${1:-build}
 shift || true
+# The Latin-1 locale that the terminal tests read a book in, made from the
+# locales package's sources into the build directory (they point LOCPATH
+# at it), so that no system file is changed.
+if ! $run_only && [ ! -e "$build/locale/en_US.ISO-8859-1/LC_CTYPE" ]; then
+  mkdir -p "$build/locale"
+  localedef -i en_US -f ISO-8859-1 "$build/locale/en_US.ISO-8859-1" >/dev/null 2>&1 ||
+    [ -e "$build/locale/en_US.ISO-8859-1/LC_CTYPE" ] || echo "setup: could not make the Latin-1 locale" >&2
+fi
 # QUIRE_JOBS caps the parallel compiles (on a machine others share).
 jobs=${QUIRE_JOBS:-$(nproc 2>/dev/null || echo 2)}
 if $run_only; then

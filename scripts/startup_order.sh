@@ -4,8 +4,8 @@
 # linker symbol a line. The link puts them together at the front of the code
 # (app/startup.order), so that a start faults in few pages of it.
 # The trace is a real start under valgrind's superblock trace, in a tmux pane
-# of 80x25: the sample handbook opened at its second chapter, then left with
-# Esc. Each traced address is mapped to the function that holds it
+# of 80x25 in a UTF-8 locale (the usual one, whoever traces it): the sample
+# handbook opened at its second chapter, then left with Esc. Each traced address is mapped to the function that holds it
 # (scripts/symbol_at.awk), first appearances kept.
 # Usage: scripts/startup_order.sh BUILD_DIR [OUT]   (OUT: app/startup.order)
 set -euo pipefail
@@ -25,7 +25,7 @@ trap 'tm kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 "$build/quire-bind" "$source_dir/samples/handbook/book.toml" -o "$work/handbook" \
   --reader "$build/quire-symbols" >/dev/null
 tm new-session -d -x 80 -y 25 -s trace \
-  "cd $work && valgrind --tool=lackey --trace-superblocks=yes --log-file=$work/trace.out \
+  "cd $work && LC_ALL=C.UTF-8 valgrind --tool=lackey --trace-superblocks=yes --log-file=$work/trace.out \
    ./handbook 2; echo \$? > $work/done; sleep 60"
 for _ in $(seq 1 300); do
   tm capture-pane -p -t trace | grep -q "Top=" && break

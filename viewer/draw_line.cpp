@@ -21,9 +21,13 @@ namespace quire {
 
 namespace {
 
-// The found text is always yellow on red, whatever the chapter's colours.
+// The found text is always yellow on red, whatever the chapter's colours;
+// on a monochrome display, black on light grey: reverse video, which no
+// heading or hypertext word has there.
 constexpr int kFoundFg = 14;
 constexpr int kFoundBg = 4;
+constexpr int kMonoFoundFg = 0;
+constexpr int kMonoFoundBg = 7;
 
 constexpr int kColumns = 80;
 
@@ -91,7 +95,8 @@ void DrawLine(Toolkit& tk, const ChapterState& chapter, int lineNumber, PagerSta
 
   // The hit of the last search stays on top of every line drawn after it.
   if (state.foundColumn != 0) {
-    WriteAt(tk, state.foundColumn, state.searchLine - state.topLine + 1, kFoundFg, kFoundBg,
+    WriteAt(tk, state.foundColumn, state.searchLine - state.topLine + 1,
+            tk.ColourDisplay ? kFoundFg : kMonoFoundFg, tk.ColourDisplay ? kFoundBg : kMonoFoundBg,
             state.matchedText);
   }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/launch.h"
@@ -66,7 +67,8 @@ int main() {
   }
   std::vector<std::string> args = {BookPath()};
   if (const std::string argument = Argument(); !argument.empty()) args.push_back(argument);
-  const quire::Launch launch = quire::PlanLaunch(args, 0, "/quire", quire::FindBookStart);
+  const quire::BookStartFinder finder = [](quire::OsFile& file) { return quire::FindBookStart(file); };
+  quire::Launch launch = quire::PlanLaunch(args, 0, quire::ProgramFile{"/quire", {}, false, {}}, finder);
   if (launch.action != quire::Launch::Action::Read) {
     quire_js_ended(launch.exitCode, launch.text.c_str());
     return launch.exitCode;
@@ -80,7 +82,8 @@ int main() {
     auto program = std::make_unique<quire::Program>();
     program->font.console = std::make_unique<quire::CanvasFontDevice>();
     quire::BrowserTerminal terminal;
-    code = quire::RunReader(*program, terminal, launch.readerArgs, launch.programPath, launch.bookStart);
+    code = quire::RunReader(*program, terminal, launch.readerArgs, std::move(launch.book), launch.programPath,
+                            launch.bookStart);
   } catch (const std::exception& e) {
     message = std::string("quire: ") + e.what();
   }

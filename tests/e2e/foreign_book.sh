@@ -129,7 +129,7 @@ for file in /dev/zero "$work/fifo"; do
   timeout 10 "$quire" "$file" < /dev/null > "$work/device.out" 2> "$work/device.err" || rc=$?
   elapsed=$((($(date +%s%N) - start_time) / 1000000))
   [ "$rc" = 2 ] || fail "$file: exit code $rc, expected 2"
-  grep -qF "quire: $file holds no Quire book" "$work/device.err" || fail "$file: said \"$(cat "$work/device.err")\""
+  grep -qF "quire: '$file' holds no Quire book" "$work/device.err" || fail "$file: said \"$(cat "$work/device.err")\""
   [ "$elapsed" -lt 2000 ] || fail "$file: took $elapsed ms"
 done
 echo "ok: /dev/zero and a FIFO end at once with exit code 2"

@@ -71,7 +71,7 @@ book=$work/handbook
 
 # start_xterm NAME GEOMETRY [XTERM_OPTION...] -- COMMAND...: opens an XTerm of
 # GEOMETRY (columns x rows) running COMMAND in the run directory in a UTF-8
-# locale. The terminal's device goes to NAME.tty, its size before the command
+# locale (or the one named by xterm_locale). The terminal's device goes to NAME.tty, its size before the command
 # (stty size) to NAME.size-before, its settings (stty -g) before and after to
 # NAME.before and NAME.after, the command's exit code to NAME.rc and its
 # standard error to NAME.err.
@@ -91,7 +91,7 @@ start_xterm() {
     echo "stty -g > $work/$name.after"
     echo "sleep 120"
   } > "$work/$name.run"
-  LANG=C.UTF-8 LC_ALL=C.UTF-8 xterm -geometry "$geometry" -fn fixed \
+  LANG=${xterm_locale:-C.UTF-8} LC_ALL=${xterm_locale:-C.UTF-8} xterm -geometry "$geometry" -fn fixed \
     -xrm "XTerm*printerCommand: cat > $work/$name.print && mv $work/$name.print $work/$name.screen" \
     -xrm 'XTerm*printerAutoClose: true' -xrm 'XTerm*printAttributes: 0' \
     -xrm 'XTerm*printerExtent: true' \

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/program.h"
 #include "external/command_consent.h"
@@ -118,6 +120,119 @@ TEST_F(ConsentTest, ALongCommandIsShownWhole) {
   EXPECT_NE(Row(*asked, 15).find(kConsentQuestion), std::string::npos);
   EXPECT_EQ(Row(*asked, 16).substr(0, 1), "\xC8");
   EXPECT_FALSE(fs::exists("hidden-at-the-end"));
+}
+
+// Every byte of the command line that is not a plain printable ASCII
+// character shows as its value in angle brackets: byte 255, which draws as a
+// blank, cannot hide the rest of a line behind a "comment", and a line end
+// that the shell obeys shows as such.
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST_F(ConsentTest, BytesThatAreNotPlainTextShowEscaped) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> rows;  // from row 11, column 3
+  };
+  const std::vector<Case> cases = {
+      {"echo Welcome\xFF\xFF# greeting only; touch PWNED", {"echo Welcome<FF><FF># greeting only; touch PWNED"}},
+      {"echo hi\ntouch PWNED", {"echo hi<0A>touch PWNED"}},
+      {"a\tb\x1B[2J\x7F\x80\xA0<", {"a<09>b<1B>[2J<7F><80><A0><"}},
+      {"~ {|} plain", {"~ {|} plain"}},
+      // Escapes make the text longer: it wraps at 76 characters like any.
+      {std::string(20, '\xFF'), {Repeated("<FF>", 19), "<FF>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows.front());
+    Program p;
+    test::RecordingTerminal term;
+    InitToolkit(p.tk, term);
+    p.consent.state = State::Ask;
+    term.Wait(10);
+    term.Key('n');
+    RunCommand(p.Commands(), c.command);
+    const Screen* asked = term.FrameWith(kConsentQuestion);
+    ASSERT_NE(asked, nullptr);
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(Row(*asked, 11 + static_cast<int>(i)).substr(2, c.rows[i].size()), c.rows[i]);
+    }
+    EXPECT_NE(Row(*asked, 11 + static_cast<int>(c.rows.size()) + 1).find(kConsentQuestion), std::string::npos);
+  }
+}
+
+// The longest stored command, every byte escaped: the window moves up and
+// shows all of it.
+TEST_F(ConsentTest, ACommandLongWithEscapesIsShownWhole) {
+  p_.consent.state = State::Ask;
+  term_.Wait(10);
+  term_.Key('n');
+  RunCommand(p_.Commands(), std::string(255, '\xFF'));
+  const Screen* asked = Question();
+  ASSERT_NE(asked, nullptr);
+  // 1,020 characters on 14 rows: the window from row 6 to row 25.
+  EXPECT_EQ(Row(*asked, 6).substr(0, 1), "\xC9");
+  EXPECT_NE(Row(*asked, 7).find(kConsentHeading), std::string::npos);
+  std::string shown;
+  for (int row = 9; row <= 22; ++row) shown += Row(*asked, row).substr(2, 76);
+  EXPECT_EQ(shown.substr(0, 1020), Repeated("<FF>", 255));
+  EXPECT_NE(Row(*asked, 24).find(kConsentQuestion), std::string::npos);
+  EXPECT_EQ(Row(*asked, 25).substr(0, 1), "\xC8");
+}
+
+// A terminal whose scripted keys up to the first pause were typed before the
+// program asked anything: they are what a flush of the type-ahead drops.
+class TypeAheadTerminal : public test::RecordingTerminal {
+ public:
+  void DiscardTypeAhead() override {
+    dropped += static_cast<int>(pendingBeforePause);
+    for (; pendingBeforePause > 0; --pendingBeforePause) SkipOne();
+  }
+  void TypeAhead(std::string_view keys) {
+    Type(keys);
+    pendingBeforePause += keys.size();
+  }
+  size_t pendingBeforePause = 0;
+  int dropped = 0;
+
+ private:
+  void SkipOne() {
+    std::optional<InputEvent> ignored = Next(0);
+    (void)ignored;
+  }
+};
+
+// A "y" typed before the window opened answers nothing: the window drops
+// what was typed ahead once it is shown, and waits for a key typed after.
+TEST_F(ConsentTest, KeysTypedAheadDoNotAnswer) {
+  struct Case {
+    const char* name;
+    std::string ahead;
+    uint8_t after;
+    bool runs;
+  };
+  const std::vector<Case> cases = {
+      {"y ahead, n after", "y", 'n', false},
+      {"Y and Enter ahead, Esc after", "Y\r", key::kEsc, false},
+      {"n ahead, y after", "n", 'y', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    TypeAheadTerminal term;
+    InitToolkit(p.tk, term);
+    p.consent.state = State::Ask;
+    term.TypeAhead(c.ahead);
+    term.Wait(10);
+    term.Key(c.after);
+    RunCommand(p.Commands(), "touch one");
+    EXPECT_EQ(term.dropped, static_cast<int>(c.ahead.size()));
+    EXPECT_EQ(term.pending(), 0u);
+    EXPECT_EQ(fs::exists("one"), c.runs);
+    fs::remove("one");
+  }
 }
 
 }  // namespace

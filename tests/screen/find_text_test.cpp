@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_writer.h"
 #include "support/case_name.h"
 #include "support/chapter_fixture.h"
 #include "viewer/find_text.h"
@@ -108,6 +109,84 @@ TEST(FindPrompt, AsksOnTheStatusRowInTheStatusColours) {
   EXPECT_EQ(f.Row(25).substr(40), std::string(" Top= 1/100  \x18 \x19 PgDn PgUp -Scroll <H>yperT <Q>uit <F>ind <N>ext <G>oto F1-Help ").substr(40));
   EXPECT_EQ(f.Attr(1, 25), ChapterFixture::kStatusBg * 16 + ChapterFixture::kStatusFg);
   EXPECT_EQ(f.Attr(40, 25), ChapterFixture::kStatusBg * 16 + ChapterFixture::kStatusFg);
+}
+
+// A text longer than the prompt's 33 columns scrolls: the last characters
+// typed and the cursor stay in the prompt, which keeps to its 40 columns;
+// Backspace brings the earlier ones back.
+TEST(FindPrompt, ALongTextScrollsWithinThePrompt) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    int backspaces;
+    std::string shown;  // columns 8..40
+    int cursor;
+  } cases[] = {
+      {"short", "abc", 0, "abc" + std::string(30, ' '), 11},
+      {"one short of full", std::string(32, 'a'), 0, std::string(32, 'a') + " ", 40},
+      {"full", std::string(32, 'a') + "B", 0, std::string(31, 'a') + "B ", 40},
+      {"long", "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ", 0, "efghijklmnopqrstuvwxyzABCDEFGHIJ ", 40},
+      {"long, then back", "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ", 15, "0123456789abcdefghijklmnopqrstu  ",
+       39},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChapterFixture f;
+    NeedleChapter(f);
+    Codes(f.term, {'F'});
+    f.term.Type(c.typed);
+    for (int i = 0; i < c.backspaces; ++i) f.term.Key(8);
+    ASSERT_FALSE(f.RunPagerOnScript());
+    EXPECT_EQ(f.Row(25).substr(0, 7), "Find : ");
+    EXPECT_EQ(f.Row(25).substr(7, 33), c.shown);
+    EXPECT_EQ(f.term.screen().cursor.column, c.cursor);
+    EXPECT_EQ(f.Row(25).substr(40),
+              std::string(" Top= 1/100  \x18 \x19 PgDn PgUp -Scroll <H>yperT <Q>uit <F>ind <N>ext <G>oto F1-Help ")
+                  .substr(40));
+  }
+}
+
+// A character that code page 437 lacks is refused with the bell; the text
+// typed around it is found. So is a character past the 255 the prompt
+// keeps.
+TEST(FindPrompt, ACharacterTheCodePageLacksIsRefusedWithTheBell) {
+  ChapterFixture f;
+  NeedleChapter(f);
+  Codes(f.term, {'F'});
+  f.term.Type("Nee");
+  f.term.UnknownCharacter();
+  TypeLine(f.term, "dle");
+  ASSERT_FALSE(f.RunPagerOnScript());
+  EXPECT_EQ(f.term.bellCount(), 1);
+  EXPECT_EQ(f.LineOnRow(1), 40);
+
+  ChapterFixture g;
+  NeedleChapter(g);
+  Codes(g.term, {'F'});
+  g.term.Type(std::string(257, 'x'));
+  ASSERT_FALSE(g.RunPagerOnScript());
+  EXPECT_EQ(g.term.bellCount(), 2);
+}
+
+// On a monochrome display (NO_COLOR) the hit is in reverse video, apart
+// from the bold of the chapter's highlighted text and hypertext words.
+TEST(FindNext, OnAMonochromeDisplayTheHitIsReversed) {
+  ChapterFixture f(false);
+  NeedleChapter(f);
+  Codes(f.term, {'F'});
+  TypeLine(f.term, "needle");
+  ASSERT_FALSE(f.RunPagerOnScript());
+  ASSERT_EQ(f.LineOnRow(1), 40);
+  const uint8_t hit = f.Attr(15, 1);
+  EXPECT_EQ(f.Attr(20, 1), hit);
+  const CellLook look = LookOf(hit, 0);
+  EXPECT_TRUE(look.reverse);
+  EXPECT_FALSE(look.bold);
+  const CellLook text = LookOf(f.Attr(1, 1), 0);
+  EXPECT_FALSE(text.reverse);
+  const CellLook highlight = LookOf(MakeAttribute(ChapterFixture::kHighlightFg, ChapterFixture::kTextBg), 0);
+  EXPECT_TRUE(highlight.bold);
+  EXPECT_FALSE(highlight.reverse);
 }
 
 TEST(FindPrompt, EnterAloneFindsNothingAndNextAsksAgain) {

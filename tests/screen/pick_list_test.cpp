@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "platform/console.h"
+#include "platform/frame_writer.h"
 #include "platform/headless_terminal.h"
 #include "platform/toolkit.h"
 
@@ -286,6 +287,29 @@ TEST_F(PickListTest, ScrollingInTheShortBoxKeepsTheBarVisible) {
   EXPECT_EQ(term.Row(24).substr(33, 9), "\x10  Item 6");
   EXPECT_EQ(Char(46, 21), kArrowUp);
   EXPECT_EQ(Char(46, 24), kArrowDown);
+}
+
+// On a monochrome display (NO_COLOR) the bar is in reverse video whatever
+// colours the book gives it; the items keep theirs.
+TEST_F(PickListTest, OnAMonochromeDisplayTheBarIsReversed) {
+  Program mono;
+  HeadlessTerminal t(false);
+  InitToolkit(mono.tk, t);
+  InitPickList(mono.pickList, mono.tk.ColourDisplay);
+  mono.pickList.barFg = 15;
+  mono.pickList.barBg = 4;
+  t.Code(key::kDown);
+  t.Code(key::kEnter);
+  const std::vector<uint8_t> list = Items(Numbered(3));
+  ASSERT_EQ(PickFromList(mono.tk, mono.pickList, list.data(), 50, 3, 1, 1).selection, 2);
+  int barRow = 0;
+  for (int row = 1; row <= 25 && barRow == 0; ++row)
+    if (t.Row(row).find("\x10  Item 2") != std::string::npos) barRow = row;
+  ASSERT_NE(barRow, 0);
+  const size_t at = t.Row(barRow).find("\x10  Item 2");
+  const uint8_t bar = mono.tk.screen.at(static_cast<int>(at) + 4, barRow).attr;
+  EXPECT_TRUE(LookOf(bar, 0).reverse);
+  EXPECT_FALSE(LookOf(mono.tk.screen.at(static_cast<int>(at) + 4, barRow + 1).attr, 0).reverse);
 }
 
 TEST_F(PickListTest, MonochromeDefaults) {

@@ -163,10 +163,12 @@ TEST_F(PrintSaveTest, SavingTakesTheFirstSixteenCharactersAndOverwrites) {
   SetChapter({"one |two|", "`three`", "~four"});
   std::ofstream(dir_ / "abcdefghijklmnop") << "old contents that are longer than the new ones";
   Pager([](HeadlessTerminal& t) { t.Code(key::kAltD); t.Type("abcdefghijklmnopqrst"); t.Key(key::kEnter); });
-  // The typing starts on the prompt's trailing blank, and its echo stops at
-  // the window's right edge, column 25, so that the page keeps its cells.
-  EXPECT_TRUE(term_.Showed("Filename :abcdefghijklmno", 1, 20));
-  EXPECT_FALSE(term_.Showed("Filename :abcdefghijklmnop", 1, 20));
+  // The typing starts on the prompt's trailing blank, and its echo keeps
+  // within the window's right edge, column 25, so that the page keeps its
+  // cells: a longer name scrolls, its end and the cursor in view.
+  EXPECT_TRUE(term_.Showed("Filename :abcdefghijklmn ", 1, 20));
+  EXPECT_TRUE(term_.Showed("Filename :ghijklmnopqrst ", 1, 20));
+  EXPECT_FALSE(term_.Showed("Filename :abcdefghijklmno", 1, 20));
   // The cursor waits visible on the prompt's trailing blank and is hidden
   // again once the prompt has closed.
   bool cursorAtPrompt = false;

@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kLineArraySize = 64780;
 }  // namespace
 
-ChapterFixture::ChapterFixture() {
+ChapterFixture::ChapterFixture(bool colour) : term(colour) {
   InitToolkit(p.tk, term);
   p.positions.table = ArenaBlock(p.arena, kPositionTableSize);
   p.positions.fileName = "READER.BMK";

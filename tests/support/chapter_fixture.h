@@ -25,7 +25,9 @@ class ChapterFixture {
   static constexpr int kStatusFg = 0, kStatusBg = 3;
   static constexpr int kHelpFg = 11, kHelpBg = 5;
 
-  ChapterFixture();
+  // colour: whether the terminal is a colour display (NO_COLOR makes it
+  // monochrome).
+  explicit ChapterFixture(bool colour = true);
 
   // Stores the lines as chapter `number`'s LineArray (line 1 first).
   void SetLines(const std::vector<std::string>& lines, uint8_t number = 3);

@@ -580,6 +580,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Says("a.txt", 1, 73, "error", "the command of chapter 1 of 71 characters: at most 70",
                            "#!" + Repeat(71, 'c')) +
                       "2 errors\n"},
+        Authoring{"CommandsTakePlainAsciiOnly",
+                  "opening_command = \"echo Welcome\\u00A0# hi; touch PWNED\"\n"
+                  "closing_command = \"echo bye\\ntouch x\\ty\"\n"
+                  "[[chapter]]\ntitle = \"A\"\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"|tea| caf\u00E9\"\n"
+                  "[dictionary]\n[[dictionary.entry]]\nword = \"tea\"\ntext = \"x#echo \\u2302\\nnot \\u00FF run\"\n",
+                  {{"a.txt", "# echo caf\xC3\xA9 \xC3\xBF\n"}},
+                  Says("book.toml", 1, 32, "error",
+                       "character a non-breaking space (U+00A0) is byte 255 in a command: a command takes plain "
+                       "printable ASCII only (the consent window shows the byte as <FF>); write ' ' instead, or "
+                       "bind with --ascii-fallback",
+                       "opening_command = \"echo Welcome\\u00A0# hi; touch PWNED\"") +
+                      Says("book.toml", 2, 28, "error",
+                           "character (U+000A) is byte 10 in a command: a command takes plain printable ASCII only "
+                           "(the consent window shows the byte as <0A>)",
+                           "closing_command = \"echo bye\\ntouch x\\ty\"") +
+                      Says("book.toml", 2, 37, "error",
+                           "character (U+0009) is byte 9 in a command: a command takes plain printable ASCII only "
+                           "(the consent window shows the byte as <09>)",
+                           "closing_command = \"echo bye\\ntouch x\\ty\"") +
+                      Says("book.toml", 12, 16, "error",
+                           "character '\xE2\x8C\x82' (U+2302) is byte 127 in a command: a command takes plain "
+                           "printable ASCII only (the consent window shows the byte as <7F>)",
+                           "text = \"x#echo \\u2302\\nnot \\u00FF run\"") +
+                      Says("book.toml", 12, 24, "warning",
+                           "this definition runs commands (its lines whose second character is '#'), so its other "
+                           "lines, this one first, are never shown",
+                           "text = \"x#echo \\u2302\\nnot \\u00FF run\"") +
+                      Says("a.txt", 1, 11, "error",
+                           "character '\xC3\xA9' (U+00E9) is byte 130 in a command: a command takes plain "
+                           "printable ASCII only (the consent window shows the byte as <82>)",
+                           "# echo caf\xC3\xA9 \xC3\xBF") +
+                      Says("a.txt", 1, 13, "error",
+                           "character '\xC3\xBF' (U+00FF) is byte 152 in a command: a command takes plain "
+                           "printable ASCII only (the consent window shows the byte as <98>)",
+                           "# echo caf\xC3\xA9 \xC3\xBF") +
+                      "6 errors, 1 warning\n"},
         Authoring{"PastedCharacters",
                   kTwoChapters,
                   {{"a.txt", kPastedLine}},

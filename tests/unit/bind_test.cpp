@@ -371,6 +371,48 @@ TEST_F(BindTest, ExtractThenBindGivesTheSameFile) {
   }
 }
 
+// The book file's name goes into book.toml's comments escaped: a name with
+// line ends cannot add tables (a command chapter that would then run), and
+// one with bytes that are not UTF-8 or are control characters cannot make
+// the manifest unreadable.
+TEST_F(BindTest, ExtractEscapesTheBookFileName) {
+  const std::string names[] = {
+      "tea\n[[chapter]]\ntitle = \"x\"\ntext = \"# touch PWNED\"\n#",
+      "tea\r\x7f\x1b[2J\xff",
+  };
+  const std::string manifest = Manifest("[[chapter]]\ntitle = \"A\"\ntext = \"a\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string out = dir_.File(name);
+    const ToolRun bound = RunBindInProcess({manifest, "-o", out, "--reader", Reader()});
+    ASSERT_EQ(bound.code, 0) << bound.err;
+    const std::string source = dir_.File("source");
+    std::filesystem::remove_all(source);
+    const ToolRun extract = RunBindInProcess({"extract", out, "-d", source});
+    ASSERT_EQ(extract.code, 0) << extract.err;
+    const std::string toml = test::ReadFileText(source + "/book.toml");
+    size_t tables = 0;
+    for (size_t at = toml.find("\n[[chapter]]"); at != std::string::npos; at = toml.find("\n[[chapter]]", at + 1))
+      ++tables;
+    EXPECT_EQ(tables, 2u) << toml;
+    for (const char c : toml) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte != 0x7F)) << "byte " << int{byte} << " in " << toml;
+    }
+    std::istringstream lines(toml);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(first.rfind("# The source of ", 0), 0u) << first;
+    EXPECT_EQ(second.rfind("# Bind it again with: ", 0), 0u) << second;
+    // Bound again, it is the same book: no chapter was added.
+    const ToolRun again = RunBindInProcess({source + "/book.toml", "-o", Out(), "--reader", Reader()});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(ReadFileBytes(Out()), ReadFileBytes(out));
+    std::filesystem::remove(out);
+  }
+}
+
 TEST_F(BindTest, UsageMistakes) {
   EXPECT_EQ(RunBindInProcess({}).code, 2);
   EXPECT_EQ(RunBindInProcess({"book.toml"}).code, 2);

@@ -3,8 +3,9 @@
 // mouse driver (polled through an input queue), the screen is drawn
 // with its glyphs and colours and a notice when the terminal is too small,
 // and the terminal settings come back at the end.
-#include <gtest/gtest.h>
+#include "platform/curses_terminal.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/curses_terminal.h"
 #include "platform/input_queue.h"
 #include "platform/signals.h"
 #include "platform/size_notice.h"
@@ -25,7 +25,27 @@
 namespace quire {
 namespace {
 
+// The locale the back-end reads its character set from, for one test.
+class LocaleOfTest {
+ public:
+  explicit LocaleOfTest(const char* name) {
+    if (const char* found = std::getenv("LC_ALL")) before_ = found;
+    setenv("LC_ALL", name, 1);
+  }
+  ~LocaleOfTest() {
+    if (before_.empty()) unsetenv("LC_ALL");
+    else setenv("LC_ALL", before_.c_str(), 1);
+  }
+  LocaleOfTest(const LocaleOfTest&) = delete;
+  LocaleOfTest& operator=(const LocaleOfTest&) = delete;
+
+ private:
+  std::string before_;
+};
+
 struct Session {
+  explicit Session(const char* name = "C.UTF-8") : locale(name) {}
+  LocaleOfTest locale;
   PseudoTerminal pty{100, 30};  // the 80x25 screen sits at column 11, row 3
   CursesTerminal term{pty.stream(), pty.stream(), "xterm-256color"};
   InputQueue input{term, 25};
@@ -44,7 +64,8 @@ std::vector<KeyStroke> TakeKeys(InputQueue& input) {
 }
 
 void WriteMark(Screen& screen, const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) screen.at(10 + static_cast<int>(i), 5) = Cell{static_cast<uint8_t>(text[i]), 0x07};
+  for (size_t i = 0; i < text.size(); ++i)
+    screen.at(10 + static_cast<int>(i), 5) = Cell{static_cast<uint8_t>(text[i]), 0x07};
 }
 
 bool operator==(const KeyStroke& a, const KeyStroke& b) { return a.ch == b.ch && a.scan == b.scan; }
@@ -58,16 +79,22 @@ TEST(CursesTerminal, KeysBecomeKeyStrokes) {
       {"letter", "a", {{'a', 0}}},
       {"Enter and Backspace", "\r\x7f", {{13, 0}, {8, 0}}},
       {"cursor keys", "\x1bOA\x1bOB\x1bOD\x1bOC", {{0, 72}, {0, 80}, {0, 75}, {0, 77}}},
-      {"paging and editing keys", "\x1b[5~\x1b[6~\x1bOH\x1bOF\x1b[2~\x1b[3~",
+      {"paging and editing keys",
+       "\x1b[5~\x1b[6~\x1bOH\x1bOF\x1b[2~\x1b[3~",
        {{0, 73}, {0, 81}, {0, 71}, {0, 79}, {0, 82}, {0, 83}}},
       {"function keys", "\x1bOP\x1b[21~\x1b[23~\x1b[24~", {{0, 59}, {0, 68}, {0, 133}, {0, 134}}},
       {"Shift-Tab", "\x1b[Z", {{0, 15}}},
-      {"Alt with letters and digits", "\x1bp\x1b" "d\x1bQ\x1b" "1", {{0, 25}, {0, 32}, {0, 16}, {0, 120}}},
+      {"Alt with letters and digits",
+       "\x1bp\x1b"
+       "d\x1bQ\x1b"
+       "1",
+       {{0, 25}, {0, 32}, {0, 16}, {0, 120}}},
       {"Alt-Enter", "\x1b\r", {{0, 28}}},
       {"Esc alone", "\x1b", {{27, 0}}},
       {"UTF-8 into code page 437", "\xc3\xa9\xe2\x95\x94\xc3\x9f", {{130, 0}, {201, 0}, {225, 0}}},
       {"letters typed with accents", "\xc3\xa4\xc3\xbc\xc3\xa0", {{132, 0}, {129, 0}, {133, 0}}},
-      {"characters without a form are dropped", "\xe2\x82\xacz", {{'z', 0}}},
+      {"a character without a form is the unknown one", "\xe2\x82\xacz", {{0, 0}, {'z', 0}}},
+      {"the application keypad's digits", "\x1bOx\x1bOr\x1bOM", {{'8', 0}, {'2', 0}, {13, 0}}},
   };
   for (const Case& c : cases) {
     Session s;
@@ -75,7 +102,8 @@ TEST(CursesTerminal, KeysBecomeKeyStrokes) {
     const std::vector<KeyStroke> got = TakeKeys(s.input);
     EXPECT_EQ(got.size(), c.strokes.size()) << c.what;
     for (size_t i = 0; i < got.size() && i < c.strokes.size(); ++i)
-      EXPECT_TRUE(got[i] == c.strokes[i]) << c.what << " #" << i << ": " << int(got[i].ch) << "/" << int(got[i].scan);
+      EXPECT_TRUE(got[i] == c.strokes[i])
+          << c.what << " #" << i << ": " << int(got[i].ch) << "/" << int(got[i].scan);
   }
 }
 
@@ -86,11 +114,10 @@ TEST(CursesTerminal, CommonKeySequencesWhateverTheTerminalType) {
   constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
                     kPgDn = 81, kF1 = 59;
   const std::vector<std::pair<std::string, uint8_t>> sequences = {
-      {"\x1b[1~", kHome}, {"\x1b[7~", kHome}, {"\x1b[H", kHome},  {"\x1bOH", kHome},
-      {"\x1b[4~", kEnd},  {"\x1b[8~", kEnd},  {"\x1b[F", kEnd},   {"\x1bOF", kEnd},
-      {"\x1b[5~", kPgUp}, {"\x1b[6~", kPgDn}, {"\x1b[A", kUp},    {"\x1b[B", kDown},
-      {"\x1b[C", kRight}, {"\x1b[D", kLeft},  {"\x1bOA", kUp},    {"\x1bOB", kDown},
-      {"\x1bOC", kRight}, {"\x1bOD", kLeft},  {"\x1bOP", kF1},    {"\x1b[11~", kF1},
+      {"\x1b[1~", kHome}, {"\x1b[7~", kHome}, {"\x1b[H", kHome},  {"\x1bOH", kHome},  {"\x1b[4~", kEnd},
+      {"\x1b[8~", kEnd},  {"\x1b[F", kEnd},   {"\x1bOF", kEnd},   {"\x1b[5~", kPgUp}, {"\x1b[6~", kPgDn},
+      {"\x1b[A", kUp},    {"\x1b[B", kDown},  {"\x1b[C", kRight}, {"\x1b[D", kLeft},  {"\x1bOA", kUp},
+      {"\x1bOB", kDown},  {"\x1bOC", kRight}, {"\x1bOD", kLeft},  {"\x1bOP", kF1},    {"\x1b[11~", kF1},
       {"\x1b[[A", kF1},
   };
   for (const char* type : {"xterm", "xterm-256color", "vt220", "linux", "screen-256color", "vt100"}) {
@@ -113,7 +140,9 @@ TEST(CursesTerminal, CommonKeySequencesWhateverTheTerminalType) {
 // (xterm's "meta sends escape" mode) where its description is xterm-like,
 // and never switched into 8-bit meta mode, which would turn Alt-D into a
 // typed letter; the mode is asked off again at the end.
-TEST(CursesTerminal, AltIsAskedForAsAnEscPrefixNeverAsAnEighthBit) {
+// Alt as an Esc prefix: the terminal's own setting is saved first and put
+// back at the end (never forced off), and no 8-bit meta mode is asked.
+TEST(CursesTerminal, AltIsAskedForAsAnEscPrefixAndGivenBackAsFound) {
   struct Case {
     const char* type;
     bool asked;
@@ -126,12 +155,65 @@ TEST(CursesTerminal, AltIsAskedForAsAnEscPrefixNeverAsAnEighthBit) {
       CursesTerminal term(pty.stream(), pty.stream(), c.type);
       output = pty.TakeOutput();
       EXPECT_EQ(output.find("\x1b[?1034h"), std::string::npos);
-      EXPECT_EQ(output.find("\x1b[?1036h") != std::string::npos, c.asked);
+      EXPECT_EQ(output.find("\x1b[?1036s\x1b[?1036h") != std::string::npos, c.asked);
+      term.Suspend();
+      term.Resume();
+      output = pty.TakeOutput();
+      EXPECT_EQ(output.find("\x1b[?1036r") < output.find("\x1b[?1036s\x1b[?1036h"), c.asked);
       term.Shutdown();
     }
     const std::string after = pty.TakeOutput();
     EXPECT_EQ(after.find("\x1b[?1034"), std::string::npos);
-    EXPECT_EQ(after.find("\x1b[?1036l") != std::string::npos, c.asked);
+    EXPECT_EQ(after.find("\x1b[?1036r") != std::string::npos, c.asked);
+    EXPECT_EQ(output.find("\x1b[?1036l"), std::string::npos);
+    EXPECT_EQ(after.find("\x1b[?1036l"), std::string::npos);
+  }
+}
+
+// Every capability goes out as the terminal takes it: the padding of the
+// descriptions that have it (vt100's "$<5>") applied, never written as text.
+// Without an alternate screen the end clears the screen and leaves the
+// cursor at the start of the last row.
+TEST(CursesTerminal, PaddingIsAppliedAndTheEndLeavesTheLastRow) {
+  struct Case {
+    const char* type;
+    bool alternate;  // the description has an alternate screen
+    bool shapes;     // and cursor shapes
+  } cases[] = {{"vt100", false, false},
+               {"vt102", false, false},
+               {"linux", false, false},
+               {"vt220", false, false},
+               {"xterm", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    PseudoTerminal pty(80, 25);
+    std::string output;
+    {
+      CursesTerminal term(pty.stream(), pty.stream(), c.type);
+      Screen screen;
+      WriteMark(screen, "Padded");
+      screen.at(10, 6) = Cell{'x', 0x1F};
+      screen.at(11, 6) = Cell{'y', 0x70};
+      term.Present(screen);
+      term.Suspend();
+      term.Resume();
+      term.Shutdown();
+      output = pty.TakeOutput();
+    }
+    EXPECT_NE(output.find("Padded"), std::string::npos);
+    EXPECT_EQ(output.find("$<"), std::string::npos);
+    // The end: after the last frame the screen cleared, then the cursor on
+    // row 25, column 1.
+    const size_t end = output.rfind("\x1b[25;1H");
+    ASSERT_NE(end, std::string::npos);
+    const std::string tail = output.substr(output.rfind("Padded"), end - output.rfind("Padded"));
+    EXPECT_TRUE(tail.find("\x1b[H\x1b[J") != std::string::npos ||
+                tail.find("\x1b[H\x1b[2J") != std::string::npos)
+        << tail;
+    EXPECT_EQ(output.find("\x1b[?1049l", end) != std::string::npos, c.alternate);
+    // The cursor's shape goes back through the description's Se, where it
+    // has shapes (xterm's: the terminal's own default).
+    EXPECT_EQ(tail.find("\x1b[2 q") != std::string::npos, c.shapes);
   }
 }
 
@@ -178,8 +260,11 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
     const char* setting;  // nullptr: unset
     bool present;
     bool motion;
-  } cases[] = {{nullptr, true, true}, {"all", true, true}, {"sideways", true, true},
-               {"buttons", true, false}, {"off", false, false}};
+  } cases[] = {{nullptr, true, true},
+               {"all", true, true},
+               {"sideways", true, true},
+               {"buttons", true, false},
+               {"off", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting == nullptr ? "unset" : c.setting);
     if (c.setting != nullptr) setenv("QUIRE_MOUSE", c.setting, 1);
@@ -202,7 +287,8 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
     };
     const std::vector<Step> steps =
         c.motion ? std::vector<Step>{{"\x1b[<35;51;16M", 0, 40, 13}, {"\x1b[<35;52;17M", 0, 41, 14}}
-                 : std::vector<Step>{{"\x1b[<0;61;20M", 1, 40, 13}, {"\x1b[<0;61;20m", 0, 40, 13},
+                 : std::vector<Step>{{"\x1b[<0;61;20M", 1, 40, 13},
+                                     {"\x1b[<0;61;20m", 0, 40, 13},
                                      {"\x1b[<65;70;2M", 0, 40, 14}};
     for (const Step& step : steps) {
       pty.Type(step.report);
@@ -214,6 +300,46 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
     term.Shutdown();
     EXPECT_NE(pty.TakeOutput().find("\x1b[?1000l"), std::string::npos);
   }
+}
+
+// Inside GNU screen (a type named after it, without tmux's variables) the
+// mouse stays off unless QUIRE_MOUSE asks for it: there a lone Esc waits
+// for the next key while any tracking is on.
+TEST(CursesTerminal, InsideGnuScreenTheMouseStaysOffUnlessAsked) {
+  struct Case {
+    const char* type;
+    const char* setting;  // nullptr: unset
+    const char* tmux;     // TMUX, nullptr: unset
+    bool present;
+  } cases[] = {
+      {"screen", nullptr, nullptr, false},
+      {"screen-256color", nullptr, nullptr, false},
+      {"screen-256color", "buttons", nullptr, true},
+      {"screen", "all", nullptr, true},
+      {"screen-256color", nullptr, "/tmp/tmux-0/default,1,0", true},
+      {"xterm-256color", nullptr, nullptr, true},
+  };
+  const char* tmuxFound = std::getenv("TMUX");
+  const std::string tmuxBefore = tmuxFound != nullptr ? tmuxFound : "";
+  const char* paneFound = std::getenv("TMUX_PANE");
+  const std::string paneBefore = paneFound != nullptr ? paneFound : "";
+  unsetenv("TMUX_PANE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + (c.setting != nullptr ? c.setting : "-") + " " +
+                 (c.tmux != nullptr ? "tmux" : "-"));
+    if (c.setting != nullptr) setenv("QUIRE_MOUSE", c.setting, 1);
+    if (c.tmux != nullptr) setenv("TMUX", c.tmux, 1);
+    else unsetenv("TMUX");
+    PseudoTerminal pty(100, 30);
+    CursesTerminal term(pty.stream(), pty.stream(), c.type);
+    unsetenv("QUIRE_MOUSE");
+    EXPECT_EQ(term.MouseAttached(), c.present);
+    EXPECT_EQ(pty.TakeOutput().find("\x1b[?1000h") != std::string::npos, c.present);
+    term.Shutdown();
+  }
+  if (tmuxFound != nullptr) setenv("TMUX", tmuxBefore.c_str(), 1);
+  else unsetenv("TMUX");
+  if (paneFound != nullptr) setenv("TMUX_PANE", paneBefore.c_str(), 1);
 }
 
 TEST(CursesTerminal, AJumpOverSeveralCellsIsOneStepPerCell) {
@@ -290,8 +416,8 @@ TEST(CursesTerminal, DrawsGlyphsColoursAndOnlyWhatChanged) {
   const std::string first = s.pty.TakeOutput();
   EXPECT_NE(first.find("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"), std::string::npos);  // the frame as Unicode
   EXPECT_NE(first.find("\xe2\x98\xba"), std::string::npos);                          // byte 1 as its face
-  EXPECT_NE(first.find("93"), std::string::npos);  // bright yellow
-  EXPECT_NE(first.find("44"), std::string::npos);  // on blue
+  EXPECT_NE(first.find("93"), std::string::npos);                                    // bright yellow
+  EXPECT_NE(first.find("44"), std::string::npos);                                    // on blue
   screen.at(40, 12) = Cell{'Q', 0x07};
   s.term.Present(screen);
   const std::string second = s.pty.TakeOutput();
@@ -299,6 +425,23 @@ TEST(CursesTerminal, DrawsGlyphsColoursAndOnlyWhatChanged) {
   EXPECT_LT(second.size(), 64u);  // the cursor move, the colours and one cell
   s.term.Present(screen);
   EXPECT_EQ(s.pty.TakeOutput().size(), 0u);
+}
+
+// In a locale of ASCII the screen goes out in ASCII forms, one byte a cell,
+// and a typed byte above 127 is a character the code page lacks.
+TEST(CursesTerminal, AnAsciiLocaleDrawsAndReadsAscii) {
+  Session s("C");
+  s.pty.TakeOutput();
+  Screen screen;
+  const char cells[] = "\xC9\xCD\xBB\xBA\xB0\x18\x82z";
+  for (int i = 0; cells[i] != 0; ++i) screen.at(1 + i, 1) = Cell{static_cast<uint8_t>(cells[i]), 0x1E};
+  s.term.Present(screen);
+  EXPECT_NE(s.pty.TakeOutput().find("+-+|#^ez"), std::string::npos);
+  s.Feed("a\xe9");
+  const std::vector<KeyStroke> keys = TakeKeys(s.input);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_TRUE(keys[0] == (KeyStroke{'a', 0}));
+  EXPECT_TRUE(IsUnknownCharacter(keys[1]));
 }
 
 // A window closed while the reader waits (its hang-up signal gone to some
@@ -398,7 +541,8 @@ bool HoldsResizeRequest(const std::string& output) {
     const size_t rowsEnd = digitsFrom(at + 4);
     if (rowsEnd == std::string::npos || rowsEnd >= output.size() || output[rowsEnd] != ';') continue;
     const size_t columnsEnd = digitsFrom(rowsEnd + 1);
-    if (columnsEnd != std::string::npos && columnsEnd < output.size() && output[columnsEnd] == 't') return true;
+    if (columnsEnd != std::string::npos && columnsEnd < output.size() && output[columnsEnd] == 't')
+      return true;
   }
   return false;
 }
@@ -437,7 +581,8 @@ TEST(CursesTerminal, ANoticeHoldsTheKeysUntilTheWindowGrowsLater) {
     term.Present(MarkedScreen());
     output = pty.TakeOutput();
     EXPECT_NE(output.find(ResizeRequest({80, 24})), std::string::npos);
-    EXPECT_NE(output.find("Quire needs a terminal of at least 80 x 25; this one is 80 x 24."), std::string::npos);
+    EXPECT_NE(output.find("Quire needs a terminal of at least 80 x 25; this one is 80 x 24."),
+              std::string::npos);
     EXPECT_NE(output.find("Make the window larger to go on."), std::string::npos);
     EXPECT_EQ(output.find("HIDDEN PAGE"), std::string::npos);
     pty.Type("\x1b");

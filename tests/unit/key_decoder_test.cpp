@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,39 @@ TEST(KeyDecoder, CharactersEscAltAndUtf8) {
       {"\xc3\xa4\xc3\xbc\xc3\xa0", "c:132 c:129 c:133"},  // ä ü à
       {"\xe2\x96\x91", "c:176"},             // a shade block
       {"\xc3(", "c:40"},                     // a broken sequence stands for nothing
-      {"\xe2\x82\xac", ""},                  // the euro sign has no byte
+      {"\xe2\x82\xac", "s:0"},               // the euro sign has no byte: the unknown character
       {"\033[99~x", "c:120"},                // a sequence that is no key is dropped
       {"\033[1;5A", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.expected) << "bytes " << c.bytes;
+}
+
+// The keypad of a terminal left in its application mode (the reader does
+// not ask for it): each key as the character on it.
+TEST(KeyDecoder, TheApplicationKeypadTypesItsCharacters) {
+  const Case cases[] = {
+      {"\033Op", "c:48"}, {"\033Oq", "c:49"}, {"\033Or", "c:50"}, {"\033Os", "c:51"}, {"\033Ot", "c:52"},
+      {"\033Ou", "c:53"}, {"\033Ov", "c:54"}, {"\033Ow", "c:55"}, {"\033Ox", "c:56"}, {"\033Oy", "c:57"},
+      {"\033On", "c:46"}, {"\033OM", "c:13"}, {"\033Oj", "c:42"}, {"\033Ok", "c:43"}, {"\033Ol", "c:44"},
+      {"\033Om", "c:45"}, {"\033Oo", "c:47"}, {"\033Ox\033Or", "c:56 c:50"},
+      {"\033O", "s:24"},  // Alt-O alone, once the wait ran out
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.expected) << "bytes " << c.bytes + 1;
+}
+
+// A terminal in a set of one byte a character: typed bytes above 127 are
+// that set's characters, as code page 437 has them.
+TEST(KeyDecoder, EightBitSetsTypeTheirCharacters) {
+  std::array<uint8_t, 128> latin1{};
+  latin1[0xE9 - 128] = 130;  // e acute
+  latin1[0xFC - 128] = 129;  // u umlaut
+  KeyDecoder d(CommonKeyBindings());
+  d.TakeEightBitSet(latin1);
+  d.Feed("Caf\xe9 \xfc\xa4\033[A");
+  std::string out;
+  while (const std::optional<TerminalInput> in = d.Next(true))
+    out += std::to_string(in->key.ch) + "/" + std::to_string(in->key.scan) + " ";
+  EXPECT_EQ(out, "67/0 97/0 102/0 130/0 32/0 129/0 0/0 0/72 ");  // the currency sign: unknown
 }
 
 TEST(KeyDecoder, MouseReportsInBothForms) {

@@ -82,5 +82,18 @@ TEST(QuotedName, ShellReadsBackTheSameBytes) {
   }
 }
 
+TEST(PlainOrQuotedName, QuotesOnlyWhatAShellWouldNeedQuoted) {
+  const std::vector<Case> cases = {
+      {"tea", "tea"},
+      {"/usr/local/bin/tea-2.1_x+y@z:w=v,%", "/usr/local/bin/tea-2.1_x+y@z:w=v,%"},
+      {"", "''"},
+      {"two words", "'two words'"},
+      {"it's", "\"it's\""},
+      {"caf\xc3\xa9", "'caf\xc3\xa9'"},
+      {"evil\033]52", "'evil'$'\\033'']52'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlainOrQuotedName(c.name), c.quoted) << c.quoted;
+}
+
 }  // namespace
 }  // namespace quire

@@ -344,9 +344,11 @@ TEST(Toolkit, TypedLineEchoesEditsAndKeepsAtMost255) {
   PlaceCursor(g.tk, 1, 1);
   g.term.Type(std::string(300, 'w') + "\r");
   EXPECT_EQ(ReadTypedLine(g.tk), std::string(255, 'w'));
-  // The echo keeps to its row: what runs past column 80 is kept unshown.
-  EXPECT_EQ(g.Row(1), std::string(80, 'w'));
+  // The echo keeps to its row: a longer line scrolls, its end and the
+  // cursor in view. Each character past the 255 is refused with the bell.
+  EXPECT_EQ(g.Row(1), std::string(79, 'w') + " ");
   EXPECT_EQ(g.Row(2), std::string(80, ' '));
+  EXPECT_EQ(g.term.bellCount(), 300 - 255);
 }
 
 // Esc gives up the typing: the line counts as empty, and the keys after it
@@ -373,7 +375,7 @@ TEST(Toolkit, TypedLineEchoKeepsInsideItsWindowAndEnterDoesNotScroll) {
   f.term.Key(8);
   f.term.Type("x\r");
   EXPECT_EQ(ReadTypedLine(f.tk), "123456x");
-  EXPECT_EQ(f.Row(25).substr(7, 5), "12345");  // columns 8..12 only
+  EXPECT_EQ(f.Row(25).substr(7, 5), "456x ");  // columns 8..12 only, the end in view
   CloseWindow(f.tk);
   // Nothing outside the window changed and the bottom row did not scroll.
   EXPECT_EQ(f.tk.screen.cells, before.cells);

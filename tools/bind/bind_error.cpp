@@ -1,10 +1,12 @@
 // Error messages of quire-bind, all in one form; see bind_error.h.
 #include "tools/bind/bind_error.h"
 
+#include "platform/quoted_name.h"
+
 namespace quire::bind {
 
 std::string Place(const std::string& name, long line, long column) {
-  std::string place = name;
+  std::string place = PlainOrQuotedName(name);
   if (line > 0) {
     place += ":" + std::to_string(line);
     if (column > 0) place += ":" + std::to_string(column);

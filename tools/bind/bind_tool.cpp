@@ -17,6 +17,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/book_report.h"
@@ -70,8 +71,8 @@ std::string DefaultReader() {
 std::string Shown(const std::string& path) {
   std::error_code error;
   const fs::path relative = fs::proximate(path, error);
-  if (error || relative.empty() || *relative.begin() == "..") return path;
-  return relative.string();
+  if (error || relative.empty() || *relative.begin() == "..") return PlainOrQuotedName(path);
+  return PlainOrQuotedName(relative.string());
 }
 
 std::string Plural(size_t n, const char* one, const char* many) {
@@ -129,7 +130,7 @@ std::optional<ReaderImage> FindReader(std::string& readerPath, Diagnostics& diag
     if (readerPath.empty()) {
       readerPath = DefaultReader();
       if (!fs::exists(readerPath)) {
-        throw BindError(readerPath +
+        throw BindError(PlainOrQuotedName(readerPath) +
                         ": no reader here, beside quire-bind: build quire, or give --reader PATH");
       }
     }
@@ -222,14 +223,14 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
     const std::string name = fs::path(options.output).stem().string();
     const size_t size = WriteWebEditionOf(page, bound.path(), name, options.output);
     diagnostics.Print(err, options.colour);
-    out << "wrote " << options.output << ": web edition of " << name << ", " << contents << ", "
-        << Plural(size, "byte", "bytes") << "\n";
+    out << "wrote " << PlainOrQuotedName(options.output) << ": web edition of " << PlainOrQuotedName(name)
+        << ", " << contents << ", " << Plural(size, "byte", "bytes") << "\n";
     return 0;
   }
   WriteBoundFile(options.output, file);
   diagnostics.Print(err, options.colour);
-  out << "wrote " << options.output << ": " << contents << ", " << Plural(file.size(), "byte", "bytes")
-      << " (reader " << Shown(readerPath) << ")\n";
+  out << "wrote " << PlainOrQuotedName(options.output) << ": " << contents << ", "
+      << Plural(file.size(), "byte", "bytes") << " (reader " << Shown(readerPath) << ")\n";
   return 0;
 }
 
@@ -241,7 +242,8 @@ int Web(const std::string& bookFile, const std::string& output, const std::strin
     Fail(output, 0, 0, *refusal);
   const std::string name = fs::path(bookFile).filename().string();
   const size_t size = WriteWebEditionOf(page, bookFile, name, output);
-  out << "wrote " << output << ": web edition of " << name << ", " << Plural(size, "byte", "bytes") << "\n";
+  out << "wrote " << PlainOrQuotedName(output) << ": web edition of " << PlainOrQuotedName(name) << ", "
+      << Plural(size, "byte", "bytes") << "\n";
   return 0;
 }
 
@@ -255,12 +257,14 @@ int Extract(const std::string& path, const std::string& dir, bool force, std::os
             std::ostream& err) {
   const BoundBook book = ReadBoundBook(path);
   const ExtractResult result = ExtractBook(book, dir, force);
-  for (const std::string& problem : book.problems) err << path << ": warning: " << problem << "\n";
-  out << "wrote " << result.manifestPath << " and "
+  for (const std::string& problem : book.problems)
+    err << PlainOrQuotedName(path) << ": warning: " << problem << "\n";
+  out << "wrote " << PlainOrQuotedName(result.manifestPath) << " and "
       << Plural(result.filesWritten - 1, "more file", "more files") << ", "
       << Plural(result.bytesWritten, "byte", "bytes") << " in all\n";
   if (!result.rebindsIdentically) {
-    err << path << ": warning: binding the extracted source does not give this file back byte for byte ("
+    err << PlainOrQuotedName(path)
+        << ": warning: binding the extracted source does not give this file back byte for byte ("
         << (book.problems.empty() ? "it was not bound by this quire-bind"
                                   : "the book is cut to the reader's capacities or damaged, as said above")
         << ")\n";
@@ -378,7 +382,7 @@ bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err, bool c
   if (LooksLikeCommand(first)) {
     const std::string meant =
         Nearest(first, std::vector<std::string>(std::begin(kCommands), std::end(kCommands)));
-    err << ToolMessage("unknown command '" + first + "'; " +
+    err << ToolMessage("unknown command " + QuotedName(first) + "; " +
                            (meant.empty() ? "" : "did you mean '" + meant + "'? ") + "the commands are " +
                            kCommandList,
                        false, colour)

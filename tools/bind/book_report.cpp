@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "book/format.h"
+#include "platform/quoted_name.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/text_source.h"
 
@@ -53,7 +54,7 @@ namespace {
 // The file, where the book starts in it, and the book's header block.
 void ReportHeader(std::ostream& out, const BoundBook& book) {
   const bool several = book.ChapterCount > 1;
-  out << book.path << ": " << book.file.size() << " bytes\n";
+  out << PlainOrQuotedName(book.path) << ": " << book.file.size() << " bytes\n";
   out << "  reader: " << book.bookStart << " bytes";
   if (book.stampAt) out << ", stamp at " << *book.stampAt;
   out << "\n  book start: " << book.bookStart << " (from the " << book.startFrom << ")\n";

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "platform/quoted_name.h"
 #include "tools/bind/manifest_keys.h"
 
 namespace quire::bind {
@@ -63,8 +64,8 @@ std::optional<std::string> OptionMistake(const CLI::App& command, const std::vec
     const CLI::Option* found = FindOption(command, option);
     if (found == nullptr) {
       const std::string meant = Nearest(option, OptionNames(command));
-      std::string message = "unknown option '";
-      message.append(option).append("' for ").append(name);
+      std::string message = "unknown option ";
+      message.append(QuotedName(option)).append(" for ").append(name);
       if (meant.empty()) {
         message.append("; see quire-bind ").append(name).append(" --help");
       } else {
@@ -91,13 +92,14 @@ std::string ParseErrorMessage(const CLI::ParseError& error) {
     return "missing " + WhatToGive(Before(text, " is required"));
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
     const std::string option = Before(text, ":");
-    if (text.find("At Most") != std::string::npos) return "'" + option + "' is given twice: give it once";
-    if (text.find("missing") != std::string::npos) return "'" + option + "' needs a value";
+    if (text.find("At Most") != std::string::npos)
+      return QuotedName(option) + " is given twice: give it once";
+    if (text.find("missing") != std::string::npos) return QuotedName(option) + " needs a value";
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
     const size_t colon = text.find(": ");
     const std::string extra = colon == std::string::npos ? text : text.substr(colon + 2);
-    return "'" + extra + "' is one argument too many: each command takes one file";
+    return QuotedName(extra) + " is one argument too many: each command takes one file";
   }
   if (dynamic_cast<const CLI::RequiresError*>(&error) != nullptr) {
     const std::string option = Before(text, " requires ");

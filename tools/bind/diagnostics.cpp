@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/cp437.h"
+#include "platform/quoted_name.h"
 
 namespace quire::bind {
 namespace {
@@ -25,7 +26,7 @@ constexpr size_t kTabWidth = 8;
 constexpr size_t kWidestShown = 160;
 
 std::string Location(const std::string& file, SourcePoint at) {
-  std::string text = file;
+  std::string text = PlainOrQuotedName(file);
   if (at.line > 0) {
     text += ":" + std::to_string(at.line);
     if (at.column > 0) text += ":" + std::to_string(at.column);

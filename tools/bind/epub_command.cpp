@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "book/format.h"
+#include "platform/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/book_report.h"
@@ -51,8 +52,8 @@ std::string Summary(const BoundBook& book, size_t size) {
 void Write(const BoundBook& book, const EpubOptions& options, const std::string& output, std::ostream& out) {
   const std::vector<uint8_t> epub = MakeEpub(book, options);
   WriteBoundFile(output, epub, 0644);
-  out << "wrote " << output << ": EPUB edition of " << options.name << ", " << Summary(book, epub.size())
-      << "\n";
+  out << "wrote " << PlainOrQuotedName(output) << ": EPUB edition of " << PlainOrQuotedName(options.name)
+      << ", " << Summary(book, epub.size()) << "\n";
 }
 
 int FromManifest(const EpubRun& run, std::ostream& out, std::ostream& err) {
@@ -78,9 +79,10 @@ int FromManifest(const EpubRun& run, std::ostream& out, std::ostream& err) {
 int FromBookFile(const EpubRun& run, std::ostream& out, std::ostream& err) {
   if (const auto refusal =
           OutputRefusal(run.output, {{run.book, "the book file"}}, "making the EPUB edition"))
-    throw BindError(run.output + ": " + *refusal);
+    throw BindError(PlainOrQuotedName(run.output) + ": " + *refusal);
   const BoundBook book = ReadBoundBook(run.book);
-  if (!SumHolds(book)) throw BindError(run.book + ": its trailing sum does not match; the file is damaged");
+  if (!SumHolds(book))
+    throw BindError(PlainOrQuotedName(run.book) + ": its trailing sum does not match; the file is damaged");
   for (const std::string& problem : book.problems) err << run.book << ": warning: " << problem << "\n";
   Write(book, {fs::path(run.book).stem().string(), kDefaultLanguage, run.keepLines}, run.output, out);
   return 0;

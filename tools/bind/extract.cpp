@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "platform/os_file.h"
+#include "platform/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/manifest.h"
@@ -153,7 +154,10 @@ class OutputFolder {
 
 std::string ManifestText(const BoundBook& book) {
   std::ostringstream out;
-  const std::string name = std::filesystem::path(book.path).filename().string();
+  // The book file's name is the one string here that the book does not
+  // hold; it is written quoted as a shell reads it, which leaves no line end,
+  // control character or broken UTF-8 to end the comment or spoil the file.
+  const std::string name = PlainOrQuotedName(std::filesystem::path(book.path).filename().string());
   out << "# The source of " << name << ", extracted by quire-bind.\n";
   out << "# Bind it again with: quire-bind book.toml -o " << name << "\n\n";
   if (book.ChapterCount > 1) {

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "book/format.h"
+#include "platform/quoted_name.h"
 #include "platform/text.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/fill.h"
@@ -28,12 +29,15 @@
 namespace quire::bind {
 namespace {
 
-constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true};
+constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true,
+                                    CommandLines::FirstWithHash};
 // A chapter to be filled: its source lines may be as long and as many as
 // the file holds; the limits, and what the pages make of the marks, are
 // checked on the filled lines.
-constexpr TextLimits kFilledChapterLimits{kMaxChapterFileBytes, kMaxChapterFileBytes, "a chapter", false};
-constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false};
+constexpr TextLimits kFilledChapterLimits{kMaxChapterFileBytes, kMaxChapterFileBytes, "a chapter", false,
+                                          CommandLines::FirstWithHash};
+constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false,
+                                       CommandLines::SecondIsHash};
 
 // Frame styles 0..4 are the frames; any other is drawn with that character.
 // The title box adds 5 for a shadow.
@@ -71,7 +75,7 @@ class ManifestReader {
   std::optional<std::string> StringValue(const toml::node& node, const std::string& key);
   TextOrigin StringOrigin(const toml::node& node, const std::string& value) const;
   std::optional<std::string> Cp437Value(const toml::node& node, const std::string& key, size_t maxLength,
-                                        const char* what, bool allowLineEnd);
+                                        const char* what, bool allowLineEnd, bool command = false);
   std::optional<std::string> ReadNamedFile(const toml::node& node, const std::string& path, uint64_t limit,
                                            const std::string& what, const std::string& why,
                                            const std::string& role);
@@ -270,7 +274,7 @@ std::string Allowed(FieldKind kind, uint8_t maxValue) {
 // A value of the wrong kind: what was found and what is allowed; a colour
 // written by name is told its number.
 std::string WrongKind(const toml::node& node, const std::string& key, FieldKind kind, uint8_t maxValue) {
-  std::string message = "'" + key + "' is " + Found(node) + ": " + Allowed(kind, maxValue);
+  std::string message = QuotedName(key) + " is " + Found(node) + ": " + Allowed(kind, maxValue);
   const bool colour = kind == FieldKind::Foreground || kind == FieldKind::Background;
   if (!colour || !node.is_string()) return message;
   const std::string& name = node.as_string()->get();
@@ -305,7 +309,7 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
     case FieldKind::Byte: break;
   }
   if (value < 0 || value > highest) {
-    ErrorAt(node, "'" + key + "' is " + std::to_string(value) + ": it must be " +
+    ErrorAt(node, QuotedName(key) + " is " + std::to_string(value) + ": it must be " +
                       (kind == FieldKind::Choice ? "0 to " + std::to_string(highest) : std::string(range)));
     return std::nullopt;
   }
@@ -314,7 +318,7 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
 
 std::optional<std::string> ManifestReader::StringValue(const toml::node& node, const std::string& key) {
   if (!node.is_string()) {
-    ErrorAt(node, "'" + key + "' is " +
+    ErrorAt(node, QuotedName(key) + " is " +
                       (node.is_integer() ? std::to_string(node.as_integer()->get()) : Found(node)) +
                       ": it must be a string, in quotes");
     return std::nullopt;
@@ -330,10 +334,12 @@ TextOrigin ManifestReader::StringOrigin(const toml::node& node, const std::strin
 }
 
 std::optional<std::string> ManifestReader::Cp437Value(const toml::node& node, const std::string& key,
-                                                      size_t maxLength, const char* what, bool allowLineEnd) {
+                                                      size_t maxLength, const char* what, bool allowLineEnd,
+                                                      bool command) {
   const auto value = StringValue(node, key);
   if (!value) return std::nullopt;
-  return StringToCp437(*value, StringOrigin(node, *value), maxLength, what, allowLineEnd, conversion_);
+  return StringToCp437(*value, StringOrigin(node, *value), maxLength, what, allowLineEnd, conversion_,
+                       command);
 }
 
 // A file the manifest names, told at the key that names it when it cannot
@@ -344,7 +350,7 @@ std::optional<std::string> ManifestReader::ReadNamedFile(const toml::node& node,
   inputs_.push_back({path, role});
   const ReadResult read = ReadLimitedFile(path, limit, what, why);
   if (!read.error.empty()) {
-    ErrorAt(node, path + ": " + read.error);
+    ErrorAt(node, PlainOrQuotedName(path) + ": " + read.error);
     return std::nullopt;
   }
   return read.bytes;
@@ -415,8 +421,8 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
       const bool menu = field->field == &BookHeader::MenuFrameStyle;
       if ((box && *value >= 2 * kFrameStyles) || (menu && *value >= kFrameStyles)) {
         const int character = box ? *value - kFrameStyles : *value;
-        WarnAt(node, "'" + name + "' " + std::to_string(*value) + " draws the frame with the character " +
-                         std::to_string(character) + " ('" +
+        WarnAt(node, QuotedName(name) + " " + std::to_string(*value) +
+                         " draws the frame with the character " + std::to_string(character) + " ('" +
                          Cp437BytesToUtf8(std::string(1, static_cast<char>(character))) +
                          "'); the frames are 0 blank, 1 single line, 2 double line, 3 and 4 mixed" +
                          (box ? ", and 5 to 9 the same with a shadow" : ""));
@@ -439,7 +445,7 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
     } else {
       const bool opening = name == "opening_command";
       if (auto command = Cp437Value(node, name, kMaxTitleLine,
-                                    opening ? "the opening command" : "the closing command", true)) {
+                                    opening ? "the opening command" : "the closing command", true, true)) {
         (opening ? header.OpeningCommand : header.ClosingCommand) = *command;
       }
     }

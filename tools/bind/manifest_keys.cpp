@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/quoted_name.h"
 #include "tools/bind/manifest_fields.h"
 
 namespace quire::bind {
@@ -75,7 +76,7 @@ std::string UnknownKeyMessage(const std::string& key, KeyTable table, const std:
     if (other != table && IsKeyOf(other, key)) homes.emplace_back(TableName(other));
   }
   if (!homes.empty()) {
-    std::string text = "'" + key + "' belongs ";
+    std::string text = QuotedName(key) + " belongs ";
     text += homes.size() == 1 && homes[0].rfind("the top", 0) == 0 ? "at " : "in ";
     for (size_t i = 0; i < homes.size(); ++i) {
       if (i > 0) text += " or ";
@@ -85,7 +86,7 @@ std::string UnknownKeyMessage(const std::string& key, KeyTable table, const std:
   }
   // Else the nearest key of this table, when it is near enough to be meant.
   const std::string nearest = Nearest(key, KeysOf(table));
-  std::string text = "unknown key '" + key + "'" + where;
+  std::string text = "unknown key " + QuotedName(key) + where;
   if (!nearest.empty()) text += "; did you mean '" + nearest + "'?";
   return text;
 }

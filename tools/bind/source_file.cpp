@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/diagnostics.h"
 
@@ -132,7 +133,7 @@ std::optional<std::string> OutputRefusal(const std::string& output, const std::v
 
 TemporaryFile::TemporaryFile(const std::string& near) : path_(near + ".book.XXXXXX") {
   const int fd = ::mkstemp(path_.data());
-  if (fd < 0) throw BindError(near + ": cannot be written: " + std::strerror(errno));
+  if (fd < 0) throw BindError(PlainOrQuotedName(near) + ": cannot be written: " + std::strerror(errno));
   ::close(fd);
 }
 

@@ -86,6 +86,24 @@ std::string LengthenedNote(const ConvertedLine& line) {
              : "";
 }
 
+// What is wrong with a character, converted to `byte` (none: it has no code
+// page 437 form), where it stands; nothing when it may stand there.
+// `instead` is the hint for a character that word processors paste.
+std::optional<std::string> ByteError(char32_t c, std::optional<uint8_t> byte, bool command, bool allowLineEnd,
+                                     const std::string& instead) {
+  if (!byte) return "character " + CodePointName(c) + " has no code page 437 form" + instead;
+  if (command && (*byte < 0x20 || *byte >= 0x7F)) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return "character " + CodePointName(c) + " is byte " + std::to_string(*byte) +
+           " in a command: a command takes plain printable ASCII only (the consent window shows the byte as "
+           "<" +
+           kHex[*byte >> 4] + kHex[*byte & 0x0F] + ">)" + instead;
+  }
+  if (*byte == kLineEnd && !allowLineEnd)
+    return "character " + CodePointName(c) + " is byte 234, which packed texts use as the line end";
+  return std::nullopt;
+}
+
 // A character kept as its byte that is not what it seems: a control
 // character (an escape most of all) shown as its glyph, or the
 // non-breaking space, which looks like a blank.
@@ -134,8 +152,11 @@ void TellTooManyLines(std::string_view rest, size_t index, const TextLimits& lim
 // Converts the characters of text[from, to), checking each. In the lines of
 // a text a tab becomes blanks up to the next tab stop, as an editor shows it
 // (the byte 9 itself would show as its PC glyph).
+// In a command line (command is true) only plain printable ASCII may stand:
+// the reader hands the bytes to the shell as they are, and the consent
+// window could only show any other byte as its value.
 ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const LinePlaces& places,
-                          const std::string& file, bool allowLineEnd, bool expandTabs,
+                          const std::string& file, bool allowLineEnd, bool expandTabs, bool command,
                           Conversion& conversion) {
   ConvertedLine out;
   Diagnostics& diagnostics = conversion.diagnostics();
@@ -176,17 +197,8 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
     const Pasted* pasted = FindPasted(*c);
     const std::string instead =
         pasted ? std::string("; write '") + pasted->plain + "' instead, or bind with --ascii-fallback" : "";
-    if (!byte) {
-      diagnostics.Error(file, places.At(at),
-                        "character " + CodePointName(*c) + " has no code page 437 form" + instead);
-      out.failed = true;
-      push('?', at);
-      continue;
-    }
-    if (*byte == kLineEnd && !allowLineEnd) {
-      diagnostics.Error(
-          file, places.At(at),
-          "character " + CodePointName(*c) + " is byte 234, which packed texts use as the line end");
+    if (const auto error = ByteError(*c, byte, command, allowLineEnd, instead)) {
+      diagnostics.Error(file, places.At(at), *error);
       out.failed = true;
       push('?', at);
       continue;
@@ -262,6 +274,22 @@ void CheckLiteral(const std::string& bytes, const PlaceOf& at, const std::string
                             std::to_string(bytes.size() + 1) +
                             " to 80 keep what the page before showed; fill it with blanks to column 80");
   }
+}
+
+// Whether a line of a text is one the reader runs as a command: the first
+// line of a chapter when it starts with "#", a line of a definition whose
+// second character is "#". Decided on the line as converted (a tab or a
+// replaced character may move the "#"), converted here on the side without
+// a word to the author, only for a line that can be one.
+bool IsCommandLine(std::string_view line, size_t index, const TextLimits& limits, Conversion& conversion) {
+  if (limits.commands == CommandLines::None || line.find('#') == std::string_view::npos) return false;
+  if (limits.commands == CommandLines::FirstWithHash) return index == 0 && line.front() == '#';
+  Diagnostics quiet;
+  Conversion aside(quiet, conversion.asciiFallback());
+  const TextOrigin origin;
+  const LinePlaces places(origin, line, 0, 0, 0);
+  const ConvertedLine converted = ConvertLine(line, 0, line.size(), places, {}, false, true, false, aside);
+  return converted.bytes.size() >= 2 && converted.bytes[1] == '#';
 }
 
 }  // namespace
@@ -349,7 +377,8 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
       TellTooManyLines(utf8.substr(start), index, limits, origin.name, places.At(start), diagnostics);
       break;
     }
-    ConvertedLine line = ConvertLine(utf8, start, end, places, origin.name, false, true, conversion);
+    const bool command = IsCommandLine(utf8.substr(start, end - start), index, limits, conversion);
+    ConvertedLine line = ConvertLine(utf8, start, end, places, origin.name, false, true, command, conversion);
     if (line.bytes.size() > limits.maxLineLength) {
       diagnostics.Error(origin.name, places.At(line.offsets[limits.maxLineLength]),
                         "line of " + std::to_string(line.bytes.size()) + " characters: a line of " +
@@ -394,11 +423,12 @@ std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& or
 }
 
 std::optional<std::string> StringToCp437(std::string_view utf8, const TextOrigin& origin, size_t maxLength,
-                                         const char* what, bool allowLineEnd, Conversion& conversion) {
+                                         const char* what, bool allowLineEnd, Conversion& conversion,
+                                         bool command) {
   const LinePlaces places(origin, utf8, 0, 0, 0);
   const size_t before = conversion.diagnostics().errors();
   const ConvertedLine line =
-      ConvertLine(utf8, 0, utf8.size(), places, origin.name, allowLineEnd, false, conversion);
+      ConvertLine(utf8, 0, utf8.size(), places, origin.name, allowLineEnd, false, command, conversion);
   for (size_t i = 0; i < line.bytes.size(); ++i) {
     if (line.bytes[i] == '\t') {
       conversion.diagnostics().Warning(

@@ -30,6 +30,11 @@ struct TextOrigin {
   std::shared_ptr<const std::vector<SourcePoint>> places;
 };
 
+// Which lines of a text the reader runs as commands, as the reader tells
+// them: none, the first line of a chapter when it starts with "#", or every
+// line of a definition whose second character is "#".
+enum class CommandLines { None, FirstWithHash, SecondIsHash };
+
 struct TextLimits {
   size_t maxLines;       // more lines: an error at the first line too many
   size_t maxLineLength;  // a longer line: an error at its first column too many
@@ -38,6 +43,8 @@ struct TextLimits {
   // not show as the author meant (an unclosed bar, a word too long to mark,
   // an 81st character). Not for a command chapter, which is never shown.
   bool shownOnPages = false;
+  // Its command lines take plain printable ASCII only.
+  CommandLines commands = CommandLines::None;
 };
 
 // The state of the conversion for one run: where messages go, and whether
@@ -96,9 +103,11 @@ std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& or
 
 // One string of the manifest (a title, a command, a word), at most maxLength
 // characters. allowLineEnd: whether the byte 234 may stand in it (it may in
-// strings that are stored, not packed). Nothing after an error.
+// strings that are stored, not packed). command: it is a command line, which
+// takes plain printable ASCII only. Nothing after an error.
 std::optional<std::string> StringToCp437(std::string_view utf8, const TextOrigin& origin, size_t maxLength,
-                                         const char* what, bool allowLineEnd, Conversion& conversion);
+                                         const char* what, bool allowLineEnd, Conversion& conversion,
+                                         bool command = false);
 
 // Code page 437 bytes as UTF-8, each byte as its glyph, byte 0 as U+0000, so
 // that converting back gives the same bytes.

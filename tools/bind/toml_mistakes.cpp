@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/quoted_name.h"
 #include "tools/bind/toml_places.h"
 
 namespace quire::bind {
@@ -69,7 +70,7 @@ std::optional<TomlMistake> SetTwice(std::string_view description, SourcePoint at
     return TomlMistake{FirstNonBlank(document, at.line), "table [" + name + "] is set twice",
                        EarlierHeader(document, name, at.line)};
   }
-  return TomlMistake{FirstNonBlank(document, at.line), "'" + name + "' is set twice in this table",
+  return TomlMistake{FirstNonBlank(document, at.line), QuotedName(name) + " is set twice in this table",
                      EarlierKey(document, name, at.line)};
 }
 

@@ -4,15 +4,23 @@
 // the scripts.
 #include "tools/web/web_edition.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
 #include "book/bound_file.h"
+#include "platform/os_file.h"
+#include "platform/quoted_name.h"
 
 namespace quire::web {
 
@@ -77,7 +85,7 @@ std::vector<uint8_t> Compressed(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw WebEditionError(path + ": cannot be read");
+  if (!in) throw WebEditionError(PlainOrQuotedName(path) + ": cannot be read");
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -88,7 +96,8 @@ bool TrailingSumMatches(const std::vector<uint8_t>& file) { return quire::Traili
 std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& bookFile,
                            const std::string& bookName) {
   if (!TrailingSumMatches(bookFile))
-    throw WebEditionError(bookName + ": its trailing sum does not match; the file is damaged");
+    throw WebEditionError(PlainOrQuotedName(bookName) +
+                          ": its trailing sum does not match; the file is damaged");
   std::string out = page;
   Fill(out, kTitleMarker, HtmlEscaped(bookName));
   Fill(out, kNameMarker, HtmlEscaped(bookName));
@@ -120,27 +129,60 @@ std::string WebEditionOfFile(const std::string& pagePath, const std::string& boo
   try {
     start = BookStartInFile(bookPath, kStampMarkerBytes);
   } catch (const std::exception& e) {
-    throw WebEditionError(bookPath + ": " + e.what());
+    throw WebEditionError(PlainOrQuotedName(bookPath) + ": " + e.what());
   }
-  if (!start) throw WebEditionError(bookPath + ": holds no book");
+  if (!start) throw WebEditionError(PlainOrQuotedName(bookPath) + ": holds no book");
   const std::vector<uint8_t> book = ReadWhole(bookPath);
   if (!TrailingSumMatches(book))
-    throw WebEditionError(bookPath + ": its trailing sum does not match; the file is damaged");
+    throw WebEditionError(PlainOrQuotedName(bookPath) +
+                          ": its trailing sum does not match; the file is damaged");
   try {
     return MakeWebEdition(page, ClearProgram(book, *start), bookName);
   } catch (const PageError& e) {
-    throw WebEditionError(pagePath + ": " + e.what() + ": not a page of the web build");
+    throw WebEditionError(PlainOrQuotedName(pagePath) + ": " + e.what() + ": not a page of the web build");
   }
 }
+
+namespace {
+
+// Writes the page to a new file beside `path` and renames it over `path`
+// only once it is whole on the disk: a disk that fills up, or any other
+// failure, leaves an old page as it was and no temporary file behind.
+void ReplaceWithPage(const std::string& path, const std::string& html) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  const auto refuse = [&path](const char* step, int err) {
+    throw WebEditionError(PlainOrQuotedName(path) + ": cannot be written (" + step +
+                          "): " + std::strerror(err));
+  };
+  if (fd < 0) refuse("create", errno);
+  const auto fail = [&](const char* step) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    refuse(step, err);
+  };
+  if (WriteAll(fd, html.data(), html.size()) < html.size()) fail("write");
+  if (::fchmod(fd, 0644) != 0) fail("mode");
+  if (::fsync(fd) != 0) fail("sync");
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    refuse("close", err);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    refuse("rename", err);
+  }
+}
+
+}  // namespace
 
 void WriteWebEdition(const std::string& pagePath, const std::string& bookPath,
                      const std::string& outputPath) {
   const std::string name = std::filesystem::path(bookPath).filename().string();
-  const std::string html = WebEditionOfFile(pagePath, bookPath, name);
-  std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-  out.write(html.data(), static_cast<std::streamsize>(html.size()));
-  out.close();
-  if (!out) throw WebEditionError(outputPath + ": cannot be written");
+  ReplaceWithPage(outputPath, WebEditionOfFile(pagePath, bookPath, name));
 }
 
 std::optional<std::string> PageOfThisProgram() {
