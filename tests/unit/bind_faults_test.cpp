@@ -107,6 +107,8 @@ TEST_F(BindFaultsTest, AnOutputThatIsNoRegularFileIsRefusedAndALinkIsWrittenThro
   const std::string device = dir_.File("nodes/mynull");
   const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
   fs::create_symlink("fifo", dir_.File("nodes/link-to-fifo"));
+  fs::create_symlink("loop-b", dir_.File("nodes/loop-a"));
+  fs::create_symlink("loop-a", dir_.File("nodes/loop-b"));
   struct Refused {
     std::string output;
     const char* expected;
@@ -119,6 +121,9 @@ TEST_F(BindFaultsTest, AnOutputThatIsNoRegularFileIsRefusedAndALinkIsWrittenThro
        ": error: is a FIFO, not a regular file: a book is written only to a regular file or a new name",
        fs::file_type::symlink},
   };
+  refused.push_back({dir_.File("nodes/loop-a"),
+                     ": error: is a symbolic link that leads to no file, only round to more links",
+                     fs::file_type::symlink});
   if (haveDevice) {
     refused.push_back(
         {device,
@@ -132,7 +137,7 @@ TEST_F(BindFaultsTest, AnOutputThatIsNoRegularFileIsRefusedAndALinkIsWrittenThro
     EXPECT_NE(run.err.find(r.output + r.expected), std::string::npos) << run.err;
     EXPECT_EQ(fs::symlink_status(r.output).type(), r.type) << r.output;
   }
-  EXPECT_EQ(Entries(dir_.File("nodes")).size(), haveDevice ? 3u : 2u) << "a file was left behind";
+  EXPECT_EQ(Entries(dir_.File("nodes")).size(), haveDevice ? 5u : 4u) << "a file was left behind";
 
   // Links, relative and in a chain, to a file that exists and to one that
   // does not yet: the links stay, the targets get the book.

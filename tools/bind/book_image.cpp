@@ -299,7 +299,7 @@ void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes, 
   // replaces the target and leaves the link.
   const std::string target = OutputTarget(path);
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     Fail(path, 0, 0, "is not a regular file: a book is written only to a regular file or a new name");
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());

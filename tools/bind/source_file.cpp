@@ -99,6 +99,8 @@ std::optional<std::string> OutputRefusal(const std::string& output, const std::v
   std::error_code error;
   if (fs::is_directory(output, error))
     return std::string("is a directory: give the path of the book file to write");
+  if (fs::is_symlink(OutputTarget(output), error))
+    return std::string("is a symbolic link that leads to no file, only round to more links");
   const fs::file_status status = fs::status(output, error);
   if (fs::exists(status) && !fs::is_regular_file(status)) {
     const char* kind = fs::is_fifo(status)                                          ? "a FIFO"
