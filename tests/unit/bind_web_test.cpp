@@ -160,6 +160,19 @@ TEST_F(BindWebTest, TheWebFlagBindsAndPackagesInOneStep) {
                                                             "tea", "tea.html", "two.html"}));
 }
 
+// The manifest's language is the page's; a web edition of a bound file,
+// which keeps no language, is in English.
+TEST_F(BindWebTest, TheWebFlagGivesThePageTheManifestsLanguage) {
+  WriteFileText(File("page.html"), "<html lang=\"@QUIRE_BOOK_LANG@\">" + Page("the test page"));
+  WriteFileText(File("book.toml"), "language = \"pt-BR\"\n" + Text(File("book.toml")));
+  ASSERT_EQ(RunBindInProcess({File("book.toml"), "--web", "-o", File("tea.html"), "--reader", File("reader"),
+                              "--page", File("page.html")}).code, 0);
+  EXPECT_NE(Text(File("tea.html")).find("<html lang=\"pt-BR\">"), std::string::npos);
+  ASSERT_EQ(BindTo(File("tea")).code, 0);
+  ASSERT_EQ(RunBindInProcess({"web", File("tea"), "-o", File("two.html"), "--page", File("page.html")}).code, 0);
+  EXPECT_NE(Text(File("two.html")).find("<html lang=\"en\">"), std::string::npos);
+}
+
 TEST_F(BindWebTest, RefusalsLeaveNothingBehind) {
   ASSERT_EQ(BindTo(File("tea")).code, 0);
   WriteFileText(File("plain.txt"), std::string(4096, 'x'));

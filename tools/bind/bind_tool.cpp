@@ -94,14 +94,16 @@ std::string WebPage(const std::string& given) {
       "Emscripten installed, which makes it, or give --page PAGE.html");
 }
 
-// The web edition of the book file under `bookName`, written to `output`
-// through a temporary file; returns its size. The packager's refusals are
-// the tool's.
+// The web edition of the book file under `bookName`, in `language`,
+// written to `output` through a temporary file; returns its size. The
+// packager's refusals are the tool's.
 size_t WriteWebEditionOf(const std::string& page, const std::string& bookFile, const std::string& bookName,
-                         const std::string& output) {
+                         const std::string& output, const std::string& language = "en") {
   std::string html;
   try {
-    html = web::WebEditionOfFile(page, bookFile, bookName);
+    web::WebEditionOptions options;
+    options.language = language;
+    html = web::WebEditionOfFile(page, bookFile, bookName, options);
   } catch (const web::WebEditionError& e) {
     throw BindError(e.what());
   }
@@ -221,7 +223,7 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
     const TemporaryFile bound(options.output);
     WriteBoundFile(bound.path(), file);
     const std::string name = fs::path(options.output).stem().string();
-    const size_t size = WriteWebEditionOf(page, bound.path(), name, options.output);
+    const size_t size = WriteWebEditionOf(page, bound.path(), name, options.output, book.language);
     diagnostics.Print(err, options.colour);
     out << "wrote " << PlainOrQuotedName(options.output) << ": web edition of " << PlainOrQuotedName(name)
         << ", " << contents << ", " << Plural(size, "byte", "bytes") << "\n";
