@@ -67,6 +67,9 @@ std::vector<uint8_t> PackText(const std::vector<std::string>& lines, const CodeT
   for (size_t i = kCodeTableSize; i-- > 0;) code[table[i]] = static_cast<int>(i);
 
   std::vector<uint8_t> out;
+  size_t characters = 0;
+  for (const std::string& line : lines) characters += line.size() + 1;
+  out.reserve(characters / 2 + 1);  // most bytes take one nibble
   NibbleWriter writer(out);
   auto put = [&](uint8_t byte) {
     if (code[byte] != kNoCode) {

@@ -30,7 +30,10 @@ packages=("${build_packages[@]}")
 $run_only || packages+=("${test_packages[@]}")
 # The web edition's build and its browser tests, when asked for (./test.sh
 # asks; ./run.sh does not, so that its first run stays quick).
-if [ "${QUIRE_SETUP_WEB:-0}" = 1 ]; then packages+=(emscripten chromium console-setup-linux nodejs); fi
+# (poppler-utils reads the printed PDFs; firefox-esr is the second browser.)
+if [ "${QUIRE_SETUP_WEB:-0}" = 1 ]; then
+  packages+=(emscripten chromium console-setup-linux nodejs poppler-utils firefox-esr)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -44,8 +47,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     { "${sudo[@]}" apt-get update -q >/dev/null && "${sudo[@]}" apt-get install -y -q "${missing[@]}"; }
 fi
 
-# The browser tests' driver from npm; the browser is Debian's chromium.
-if [ "${QUIRE_SETUP_WEB:-0}" = 1 ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+# The browser tests' driver and axe-core from npm; the browsers are Debian's.
+if [ "${QUIRE_SETUP_WEB:-0}" = 1 ] &&
+   { [ ! -d tests/web/node_modules/puppeteer-core ] || [ ! -d tests/web/node_modules/axe-core ]; }; then
   if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
   command -v npm >/dev/null || "${sudo[@]}" apt-get install -y -q npm >/dev/null
   (cd tests/web && npm install --no-audit --no-fund --silent)

@@ -271,6 +271,7 @@ void ShowPage(PagerVisit& v, std::string_view statusOne) {
 
 // Leaving: the top line of the last page is the chapter's reading position.
 void LeavePager(PagerVisit& v) {
+  v.c.positions.openChapter = 0;
   if (v.c.chapter.record.PositionsEnabled == 0) return;
   v.c.positions.SetBookmark(v.c.chapter.number, v.state.topLine);
   SaveReadingPositions(v.c.positions, v.c.arena);
@@ -316,10 +317,15 @@ PagerExit RunPager(const PagerContext& pager, const ChapterPlace* at) {
       state.foundColumn = 0;
       state.redrawRequested = false;
       state.previousTop = state.topLine;
+      if (cs.PositionsEnabled != 0) {
+        pager.positions.openChapter = pager.chapter.number;
+        pager.positions.openTopLine = state.topLine;
+      }
       if (const PagerKey* k = FindPagerKey(ReadKey(pager.tk))) k->action(visit);
     }
   } catch (const ProgramHalt&) {
     LeaveOnTheWayOut(visit);
+    pager.positions.openChapter = 0;
     throw;
   }
   LeavePager(visit);

@@ -127,4 +127,10 @@ void SaveReadingPositions(ReadingPositions& positions, Arena& arena) {
   }
 }
 
+void KeepOpenPosition(ReadingPositions& positions, Arena& arena) {
+  if (positions.openChapter == 0 || !positions.table) return;
+  positions.SetBookmark(positions.openChapter, positions.openTopLine);
+  SaveReadingPositions(positions, arena);
+}
+
 }  // namespace quire

@@ -22,6 +22,10 @@ struct ReadingPositions {
   // The entries this run has stored (bit n - 1 for chapter n): a save
   // changes these alone in what the file holds by then.
   std::bitset<kMaxChapters> stored;
+  // The chapter open in the pager (0 for none) and its top line now, which
+  // becomes its position when the chapter is left.
+  int openChapter = 0;
+  int16_t openTopLine = 0;
   // Entry 1..250: the top line stored for that chapter; 0 for another
   // chapter or while there is no table.
   int16_t Bookmark(int chapter) const;
@@ -39,5 +43,10 @@ void AskResume(Toolkit& tk, const ReadingPositions& positions, int chapter, Page
 // run's stored entries into what it holds, and replaces it whole; the table
 // then holds what the file holds.
 void SaveReadingPositions(ReadingPositions& positions, Arena& arena);
+// Stores the open chapter's top line as its position and saves the table,
+// as leaving the chapter would; nothing when no chapter that keeps
+// positions is open. For a host that may end the run without a key (the
+// web page being closed).
+void KeepOpenPosition(ReadingPositions& positions, Arena& arena);
 
 }  // namespace quire

@@ -1,19 +1,22 @@
 // A build step of the web edition: the page every web edition starts from.
-// The template gets the host script, the reader (its WebAssembly inside)
-// and the built-in font; the book's name and bytes are left for the
-// packager. Usage: node assemble_page.js page.html host.js quire-web.js font.bin OUT.html
+// The template gets the host script, the reader's script, its WebAssembly
+// (compressed by zlib, as base64) and the built-in font; the book's name
+// and bytes are left for the packager.
+// Usage: node assemble_page.js page.html host.js quire-web.js quire-web.wasm font.bin OUT.html
 'use strict';
 const fs = require('fs');
+const zlib = require('zlib');
 
-const [template, host, reader, font, out] = process.argv.slice(2);
+const [template, host, reader, wasm, font, out] = process.argv.slice(2);
 if (!out) {
-  console.error('usage: node assemble_page.js page.html host.js quire-web.js font.bin OUT.html');
+  console.error('usage: node assemble_page.js page.html host.js quire-web.js quire-web.wasm font.bin OUT.html');
   process.exit(2);
 }
 // A script's text must not end its element early.
 const inScript = (text) => text.replace(/<\/script/gi, '<\\/script').replace(/<!--/g, '<\\!--');
 const parts = {
   '@QUIRE_FONT@': fs.readFileSync(font).toString('base64'),
+  '@QUIRE_WASM@': zlib.deflateSync(fs.readFileSync(wasm), { level: 9 }).toString('base64'),
   '@QUIRE_HOST@': inScript(fs.readFileSync(host, 'utf8')),
   '@QUIRE_READER@': inScript(fs.readFileSync(reader, 'utf8')),
 };

@@ -1,7 +1,8 @@
 // The browser back-end; see browser_terminal.h. The page's script (host.js)
 // keeps a queue of input events; Next takes them over and, while none is
-// there and the caller will wait, sleeps in short steps, which Asyncify
-// turns into returns to the browser's event loop. Mouse reports go up in the
+// there and the caller will wait, returns to the browser's event loop
+// (through Asyncify) until the page has input for it or the wait is over,
+// so that a reader at rest does no work. Mouse reports go up in the
 // screen's cells, as a terminal's do; the toolkit's mouse driver walks a
 // fast movement one cell per poll.
 #include "web/browser_terminal.h"
@@ -23,14 +24,16 @@ EM_JS(void, quire_js_present,
 EM_JS(int, quire_js_next_event, (int32_t * out), { return Module.quireHost.nextEvent(HEAP32, out >> 2); });
 EM_JS(void, quire_js_idle, (int waiting), { Module.quireHost.idle(waiting); });
 EM_JS(void, quire_js_discard_keys, (), { Module.quireHost.discardKeys(); });
+// Returns to the browser until input arrives or timeoutMs pass (never, for
+// a negative timeout); the page wakes the reader for nothing else.
+EM_ASYNC_JS(int, quire_js_wait_input, (int timeoutMs),
+            { return await Module.quireHost.waitForInput(timeoutMs); });
 
 namespace quire {
 namespace {
 
 constexpr int kColumns = Screen::kColumns;
 constexpr int kRows = 25;
-// A wait for input sleeps this long at a time before it looks again.
-constexpr int kWaitStepMs = 10;
 // A program that polls without waiting still lets the browser run this often.
 constexpr double kBusyYieldMs = 16.0;
 
@@ -42,6 +45,12 @@ enum EventKind : int32_t { kNone = 0, kKey = 1, kMouse = 2, kBreak = 3 };
 MouseReport PageReport(const int32_t* e) {
   return MouseReport{static_cast<MouseReport::Kind>(e[1]), std::clamp(e[2], 0, 2),
                      std::clamp(e[3], 0, kColumns - 1), std::clamp(e[4], 0, kRows - 1)};
+}
+
+// The page's last field: whether the report tells of the button alone, as
+// a terminal's reports of buttons only do, and not where the pointer is.
+InputEvent::Kind ReportKind(const int32_t* e) {
+  return e[5] != 0 ? InputEvent::Kind::ButtonOnly : InputEvent::Kind::Report;
 }
 
 }  // namespace
@@ -69,7 +78,7 @@ bool BrowserTerminal::Drain() {
         ready_.push_back(
             InputEvent::OfKey(KeyStroke{static_cast<uint8_t>(e[1]), static_cast<uint8_t>(e[2])}));
         break;
-      case kMouse: ready_.push_back(InputEvent::OfReport(InputEvent::Kind::Report, PageReport(e))); break;
+      case kMouse: ready_.push_back(InputEvent::OfReport(ReportKind(e), PageReport(e))); break;
       case kBreak: RequestBreak(); break;
       default: break;
     }
@@ -90,12 +99,11 @@ std::optional<InputEvent> BrowserTerminal::Next(int timeoutMs) {
     for (;;) {
       const double waited = emscripten_get_now() - start;
       if (timeoutMs > 0 && waited >= timeoutMs) break;
-      const int step =
-          timeoutMs > 0 ? std::min(kWaitStepMs, static_cast<int>(timeoutMs - waited) + 1) : kWaitStepMs;
       // The reader waits for input: what it printed goes to the print
       // dialog now.
       quire_js_idle(1);
-      YieldNow(step);
+      quire_js_wait_input(timeoutMs > 0 ? static_cast<int>(timeoutMs - waited) + 1 : -1);
+      lastYieldMs_ = emscripten_get_now();
       if (Drain()) break;
     }
   } else if (emscripten_get_now() - lastYieldMs_ > kBusyYieldMs) {

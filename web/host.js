@@ -18,6 +18,8 @@
   const WIDTH = COLUMNS * CELL_W;
   const HEIGHT = ROWS * CELL_H;
   const BLINK_MS = 267;
+  const LIVE_REST_MS = 250;  // the screen rests this long before it is announced
+  const POSITIONS_SIZE = 500;  // the reader's table of reading positions
   // The sixteen colours of the PC's text screen.
   const PALETTE = [
     [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170],
@@ -25,7 +27,7 @@
     [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255],
     [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
   ];
-  const END_TEXT = 'the book has ended; reload to read again';
+  const END_TEXT = 'the book has ended; press a key to read it again';
 
   // Input events as the back-end takes them: [kind, ...fields].
   const EV_KEY = 1;
@@ -37,17 +39,12 @@
   const M_WHEEL_UP = 3;
   const M_WHEEL_DOWN = 4;
 
-  // Scan codes of the extended keys, and of the keys that go with Alt.
-  const SCAN_OF_KEY = {
-    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
-    End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
+  // The keys the reader acts on, as [character, scan code].
+  const READER_KEYS = {
+    Escape: [27, 0], Enter: [13, 0], Backspace: [8, 0], F1: [0, 59],
+    Home: [0, 71], ArrowUp: [0, 72], PageUp: [0, 73], End: [0, 79], ArrowDown: [0, 80], PageDown: [0, 81],
   };
-  const FUNCTION_SCANS = [
-    [59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134],
-    [84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136],
-    [94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138],
-    [104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 139, 140],
-  ];
+  // The scan codes of the keys that go with Alt, and those the reader uses.
   const ALT_SCAN = (function () {
     const table = { Enter: 28, Backspace: 14, Minus: 130, Equal: 131 };
     'QWERTYUIOP'.split('').forEach((c, i) => { table['Key' + c] = 16 + i; });
@@ -56,6 +53,7 @@
     '1234567890'.split('').forEach((c, i) => { table['Digit' + c] = 120 + i; });
     return table;
   })();
+  const READER_ALT_KEYS = ['KeyP', 'KeyD'];
 
   function decode64(text) {
     const binary = atob(text.replace(/\s+/g, ''));
@@ -69,11 +67,28 @@
     return btoa(binary);
   }
 
+  // Bytes of the page kept as base64, inflated when they are compressed.
+  function unpacked(element) {
+    const bytes = decode64(element.textContent);
+    element.textContent = '';
+    if (element.dataset.encoding !== 'deflate') return Promise.resolve(bytes);
+    // (A stream of the bytes themselves: a Blob's would go through the
+    // browser's own process and back.)
+    const source = new ReadableStream({ start(controller) { controller.enqueue(bytes); controller.close(); } });
+    const stream = source.pipeThrough(new DecompressionStream('deflate'));
+    return new Response(stream).arrayBuffer().then((buffer) => new Uint8Array(buffer));
+  }
+
+  const DAMAGED_TEXT = 'The book inside this page is damaged';
+  const loadingText = document.getElementById('quire-loading');
   const bookElement = document.getElementById('quire-book');
   const bookName = bookElement.dataset.name;
-  const bookEncoding = bookElement.dataset.encoding;
-  const bookBytes = decode64(bookElement.textContent);
-  bookElement.textContent = '';
+  // The reader's code and the book are unpacked at once, side by side; a
+  // book that is not base64 or does not inflate is damaged.
+  const readerCode = new Promise((resolve) => resolve(unpacked(document.getElementById('quire-wasm'))))
+    .then((bytes) => WebAssembly.compile(bytes));
+  const bookFile = new Promise((resolve) => resolve(unpacked(bookElement)));
+  bookFile.catch(() => {});
   const builtinFont = decode64(document.getElementById('quire-font').textContent);
   const canvas = document.getElementById('quire-canvas');
   const context = canvas.getContext('2d', { alpha: false });
@@ -82,6 +97,9 @@
   const liveRegion = document.getElementById('quire-live');
   const printout = document.getElementById('quire-printout');
   const touchBar = document.getElementById('quire-touch');
+  // The focus: a text box over the screen, so that an input method's text
+  // arrives as well as the keys.
+  const keysBox = document.getElementById('quire-keys');
 
   let font = builtinFont.slice();
   let cells = new Uint8Array(COLUMNS * ROWS * 2);
@@ -98,7 +116,6 @@
   // Code page 437 as Unicode text, filled in once the reader is running.
   let glyphText = null;
   let rowTexts = new Array(ROWS).fill('');
-  let pendingLive = new Set();
   let liveTimer = 0;
 
   // What the tests read.
@@ -111,6 +128,7 @@
     firstFullFrameMs: null,   // the first with its bottom row drawn as well
     downloads: [],
     prints: [],
+    keys: [],                 // the key strokes handed to the reader
     ended: null,
     builtinFont: () => Array.from(builtinFont),
     font: () => Array.from(font),
@@ -127,24 +145,34 @@
 
   // ----- drawing -----
 
+  // The image's pixels as 32-bit words, and the palette as such words
+  // (the bytes red, green, blue, alpha in memory order).
+  const pixelWords = new Uint32Array(image.data.buffer);
+  const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+  const PALETTE_WORDS = PALETTE.map(([r, g, b]) => (littleEndian
+    ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0 : ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0));
+
   function drawCell(index) {
     const ch = cells[2 * index];
     const attr = cells[2 * index + 1];
-    const fg = PALETTE[(attr & 0x80) && !blinkVisible ? (attr >> 4) & 7 : attr & 15];
-    const bg = PALETTE[(attr >> 4) & 7];
+    const fg = PALETTE_WORDS[(attr & 0x80) && !blinkVisible ? (attr >> 4) & 7 : attr & 15];
+    const bg = PALETTE_WORDS[(attr >> 4) & 7];
     const column = index % COLUMNS;
     const row = (index - column) / COLUMNS;
-    const pixels = image.data;
-    for (let y = 0; y < CELL_H; ++y) {
-      const bits = font[ch * CELL_H + y];
-      let at = ((row * CELL_H + y) * WIDTH + column * CELL_W) * 4;
-      for (let x = 0; x < CELL_W; ++x, at += 4) {
-        const c = bits & (0x80 >> x) ? fg : bg;
-        pixels[at] = c[0];
-        pixels[at + 1] = c[1];
-        pixels[at + 2] = c[2];
-        pixels[at + 3] = 255;
-      }
+    let at = row * CELL_H * WIDTH + column * CELL_W;
+    const glyph = ch * CELL_H;
+    // Eight pixels a scan line, written out: the first frame is drawn
+    // before the script engine has optimised this.
+    for (let y = 0; y < CELL_H; ++y, at += WIDTH) {
+      const bits = font[glyph + y];
+      pixelWords[at] = bits & 0x80 ? fg : bg;
+      pixelWords[at + 1] = bits & 0x40 ? fg : bg;
+      pixelWords[at + 2] = bits & 0x20 ? fg : bg;
+      pixelWords[at + 3] = bits & 0x10 ? fg : bg;
+      pixelWords[at + 4] = bits & 0x08 ? fg : bg;
+      pixelWords[at + 5] = bits & 0x04 ? fg : bg;
+      pixelWords[at + 6] = bits & 0x02 ? fg : bg;
+      pixelWords[at + 7] = bits & 0x01 ? fg : bg;
     }
   }
 
@@ -153,17 +181,13 @@
     if (!cursor.visible || !blinkVisible || ended) return;
     if (cursor.column < 1 || cursor.column > COLUMNS || cursor.row < 1 || cursor.row > ROWS) return;
     const index = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
-    const colour = PALETTE[cells[2 * index + 1] & 15];
+    const colour = PALETTE_WORDS[cells[2 * index + 1] & 15];
     const block = cursor.end < cursor.start || cursor.end - cursor.start >= 3;
     const first = block ? 0 : Math.min(cursor.start * 2, CELL_H - 1);
     const last = block ? CELL_H - 1 : Math.min(cursor.end * 2 + 1, CELL_H - 1);
     for (let y = first; y <= last; ++y) {
-      let at = (((cursor.row - 1) * CELL_H + y) * WIDTH + (cursor.column - 1) * CELL_W) * 4;
-      for (let x = 0; x < CELL_W; ++x, at += 4) {
-        image.data[at] = colour[0];
-        image.data[at + 1] = colour[1];
-        image.data[at + 2] = colour[2];
-      }
+      const at = ((cursor.row - 1) * CELL_H + y) * WIDTH + (cursor.column - 1) * CELL_W;
+      pixelWords.fill(colour, at, at + CELL_W);
     }
   }
 
@@ -173,15 +197,56 @@
     context.putImageData(image, 0, 0);
   }
 
+  // A turn of the blink redraws only the cells that blink and the cursor's.
+  function renderBlinking() {
+    let top = ROWS;
+    let bottom = -1;
+    let left = COLUMNS;
+    let right = -1;
+    const redraw = (i) => {
+      drawCell(i);
+      const row = Math.floor(i / COLUMNS);
+      top = Math.min(top, row);
+      bottom = Math.max(bottom, row);
+      left = Math.min(left, i % COLUMNS);
+      right = Math.max(right, i % COLUMNS);
+    };
+    for (let i = 0; i < COLUMNS * ROWS; ++i) if (cells[2 * i + 1] & 0x80) redraw(i);
+    if (cursor.visible && cursor.column >= 1 && cursor.column <= COLUMNS && cursor.row >= 1 && cursor.row <= ROWS)
+      redraw((cursor.row - 1) * COLUMNS + cursor.column - 1);
+    drawCursor();
+    if (bottom >= 0) {
+      context.putImageData(image, 0, 0, left * CELL_W, top * CELL_H, (right - left + 1) * CELL_W, (bottom - top + 1) * CELL_H);
+    }
+  }
+
   function anyBlinking() {
     for (let i = 1; i < cells.length; i += 2) if (cells[i] & 0x80) return true;
     return false;
   }
 
-  setInterval(() => {
-    blinkVisible = !blinkVisible;
-    if (cursor.visible || anyBlinking()) render();
-  }, BLINK_MS);
+  // Nothing blinks for a reader who asks for less motion: the cursor and
+  // blinking text stay lit.
+  // The blink's timer runs only while something on the screen blinks.
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  let blinkTimer = 0;
+  function updateBlink() {
+    const needed = !ended && !reducedMotion.matches && (cursor.visible || anyBlinking());
+    if (needed && !blinkTimer) {
+      blinkTimer = setInterval(() => {
+        blinkVisible = !blinkVisible;
+        renderBlinking();
+      }, BLINK_MS);
+    } else if (!needed && blinkTimer) {
+      clearInterval(blinkTimer);
+      blinkTimer = 0;
+      if (!blinkVisible) {
+        blinkVisible = true;
+        render();
+      }
+    }
+  }
+  reducedMotion.addEventListener('change', updateBlink);
 
   // The colour most of the screen's background has fills the window.
   function fillColour() {
@@ -191,12 +256,16 @@
     return 'rgb(' + c.join(',') + ')';
   }
 
-  // The largest whole scale that fits, or a fraction below 1 on a small
-  // screen; the pixels stay crisp.
+  // The largest scale that fits and gives each pixel of the screen a whole
+  // number of device pixels, so that strokes stay even at any device pixel
+  // ratio; a fraction of that on a screen too small for one.
+  const measure = document.createElement('canvas').getContext('2d');
   function layout() {
     const barHeight = touchBar.hidden ? 0 : touchBar.offsetHeight;
     const room = Math.min(window.innerWidth / WIDTH, (window.innerHeight - barHeight) / HEIGHT);
-    scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.1);
+    const ratio = window.devicePixelRatio || 1;
+    const devicePixels = Math.floor(room * ratio + 1e-9);
+    scale = devicePixels >= 1 ? devicePixels / ratio : Math.max(room, 0.1);
     const w = WIDTH * scale;
     const h = HEIGHT * scale;
     for (const el of [canvas, textLayer]) {
@@ -205,7 +274,6 @@
     }
     const rowHeight = CELL_H * scale;
     const fontSize = rowHeight * 0.8;
-    const measure = document.createElement('canvas').getContext('2d');
     measure.font = fontSize + 'px monospace';
     const advance = measure.measureText('M').width;
     textLayer.style.fontSize = fontSize + 'px';
@@ -213,6 +281,13 @@
     textLayer.style.letterSpacing = (CELL_W * scale - advance) + 'px';
   }
   window.addEventListener('resize', layout);
+  // A change of the device pixel ratio (a zoom, another monitor) lays out
+  // again.
+  function watchRatio() {
+    window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)')
+      .addEventListener('change', () => { layout(); watchRatio(); }, { once: true });
+  }
+  watchRatio();
 
   // ----- the text layer -----
 
@@ -225,6 +300,7 @@
   }
 
   function updateText() {
+    let changed = false;
     for (let r = 0; r < ROWS; ++r) {
       let text = '';
       for (let c = 0; c < COLUMNS; ++c) {
@@ -234,31 +310,151 @@
       if (text !== rowTexts[r]) {
         rowTexts[r] = text;
         rowElements[r].textContent = text;
-        pendingLive.add(r);
+        changed = true;
       }
     }
-    if (pendingLive.size && !liveTimer) {
-      // The rows that changed are announced together once the screen rests.
-      liveTimer = setTimeout(() => {
-        liveTimer = 0;
-        const rows = Array.from(pendingLive).sort((a, b) => a - b);
-        pendingLive = new Set();
-        liveRegion.textContent = rows.map((r) => rowTexts[r].trim()).filter((t) => t).join('\n');
-      }, 300);
+    if (!changed) return;
+    updateMenu();
+    // What changed is announced once the screen rests.
+    clearTimeout(liveTimer);
+    liveTimer = setTimeout(() => {
+      const text = announcement();
+      announcedRows = rowTexts.slice();
+      if (text) liveRegion.textContent = text;
+    }, LIVE_REST_MS);
+  }
+
+  // ----- what a screen reader is told -----
+
+  const FRAME_OR_FILL = /[\u2500-\u259f\u25ba\u25c4]/g;
+  // Frames, shadows and fill characters out, and a run of one character
+  // (a fill of the author's own) with them.
+  function spoken(text) {
+    return text.replace(FRAME_OR_FILL, ' ').replace(/(\S)\1{3,}/gu, ' ').replace(/\s+/g, ' ').trim();
+  }
+
+  // The pick list on the screen: the row whose item is between the two
+  // pointers, and the items inside its frame.
+  function pickList() {
+    const at = rowTexts.findIndex((r) => { const a = r.indexOf('\u25ba'); return a >= 0 && r.indexOf('\u25c4', a) > a; });
+    if (at < 0) return null;
+    const left = rowTexts[at].indexOf('\u25ba');
+    const right = rowTexts[at].indexOf('\u25c4', left);
+    const inFrame = (r) => r >= 0 && r < ROWS && /[\u2502\u2551\u2191\u2193]/.test(rowTexts[r][left - 1] || '');
+    let first = at;
+    let last = at;
+    while (inFrame(first - 1)) --first;
+    while (inFrame(last + 1)) ++last;
+    const items = [];
+    for (let r = first; r <= last; ++r) items.push(rowTexts[r].slice(left + 1, right).trim());
+    const scrolls = /[\u2191\u2193]/.test(rowTexts.slice(first, last + 1).map((r) => r[right + 1] || '').join(''));
+    // The chapter menu lists every chapter: its place is the chapter's.
+    const item = items[at - first];
+    const chapters = chapterTitles();
+    if (chapters.includes(item) && chapters.includes(items[0])) {
+      return { items: chapters, selected: chapters.indexOf(item), chapters: true };
     }
+    return { items: items, selected: at - first, partial: scrolls };
+  }
+
+  let chapterList = null;
+  function chapterTitles() {
+    if (chapterList === null && Module._quire_chapter_titles) {
+      const text = UTF8ToString(Module._quire_chapter_titles());
+      if (text) chapterList = text.split('\n');
+    }
+    return chapterList || [];
+  }
+
+  let menuNow = null;
+  const menuBox = document.getElementById('quire-menu');
+  // The pick list as a list box whose selected option is the focus's
+  // active descendant; hidden when no list is on the screen.
+  function updateMenu() {
+    const list = pickList();
+    const key = list ? list.items.join('\n') : '';
+    if (!list) {
+      menuNow = null;
+      menuBox.hidden = true;
+      keysBox.removeAttribute('aria-activedescendant');
+      return;
+    }
+    if (!menuNow || menuNow.key !== key) {
+      menuBox.textContent = '';
+      list.items.forEach((item, i) => {
+        const option = document.createElement('div');
+        option.id = 'quire-option-' + (i + 1);
+        option.setAttribute('role', 'option');
+        option.textContent = item;
+        menuBox.appendChild(option);
+      });
+    }
+    Array.from(menuBox.children).forEach((o, i) => o.setAttribute('aria-selected', i === list.selected ? 'true' : 'false'));
+    menuBox.hidden = false;
+    keysBox.setAttribute('aria-activedescendant', 'quire-option-' + (list.selected + 1));
+    menuNow = { key: key, list: list };
+  }
+
+  let announcedRows = new Array(ROWS).fill('');
+  let announcedItem = null;
+  let announcedTop = null;
+  // What changed for the reader since the last announcement: the item
+  // selected in a list, the lines shown after a scroll, else the text that
+  // changed (a prompt, a message, a window's text).
+  function announcement() {
+    const list = menuNow && menuNow.list;
+    const item = list ? list.items[list.selected] + (list.partial ? '' : ', ' + (list.selected + 1) + ' of ' + list.items.length) : null;
+    const status = /Top=\s*([0-9]+)\/([0-9]+)/.exec(rowTexts[ROWS - 1]);
+    const top = status ? +status[1] : null;
+    // The same item of a list that a window now partly covers is not said
+    // again; a list that went away and came back is.
+    const itemKey = list ? list.selected + ':' + list.items[list.selected] : null;
+    const itemChanged = itemKey !== announcedItem;
+    // A prompt over the status line leaves the lines as they were, and so
+    // does a list over the chapter (its words); back from the menu, a
+    // chapter's lines are said again.
+    const topChanged = !list && top !== null && top !== announcedTop;
+    announcedItem = itemKey;
+    if (list && list.chapters) announcedTop = null;
+    else if (top !== null) announcedTop = top;
+    if (item && itemChanged) return item;
+    if (top !== null && topChanged) {
+      const count = +status[2];
+      return 'Lines ' + top + ' to ' + Math.min(top + 23, count) + ' of ' + count;
+    }
+    const said = [];
+    for (let r = 0; r < ROWS; ++r) {
+      const now = rowTexts[r];
+      const before = announcedRows[r];
+      if (now === before) continue;
+      let from = 0;
+      let to = COLUMNS;
+      while (from < COLUMNS && now[from] === before[from]) ++from;
+      while (to > from && now[to - 1] === before[to - 1]) --to;
+      const text = spoken(now.slice(from, to));
+      if (text) said.push(text);
+    }
+    return said.join(' ');
   }
 
   function show(newCells) {
     cells = newCells;
     document.body.style.background = fillColour();
     render();
+    updateBlink();
     updateText();
     ++test.frames;
     const drawn = (from, to) => {
       for (let i = from; i < to; i += 2) if (cells[i] !== 32 && cells[i] !== 0) return true;
       return false;
     };
-    if (test.firstFrameMs === null && drawn(0, cells.length)) test.firstFrameMs = performance.now();
+    if (test.firstFrameMs === null && drawn(0, cells.length)) {
+      test.firstFrameMs = performance.now();
+      loadingText.hidden = true;
+      // The reader takes the focus once it shows something (after the
+      // frame: taking it lays the page out).
+      setTimeout(focusReader, 0);
+    }
     if (test.firstFullFrameMs === null && drawn(2 * COLUMNS * (ROWS - 1), cells.length)) {
       test.firstFullFrameMs = performance.now();
     }
@@ -266,8 +462,49 @@
 
   // ----- input -----
 
-  function pushKey(ch, scan) { if (!ended) events.push([EV_KEY, ch, scan]); }
-  function pushMouse(kind, button, x, y) { if (!ended) events.push([EV_MOUSE, kind, button, x, y]); }
+  // The reader waits for input on a promise that the next event resolves.
+  let wakeReader = null;
+  function pushEvent(e) {
+    events.push(e);
+    if (wakeReader) wakeReader(1);
+  }
+  function waitForInput(ms) {
+    if (events.length) return Promise.resolve(1);
+    return new Promise((resolve) => {
+      let timer = 0;
+      wakeReader = (why) => {
+        wakeReader = null;
+        clearTimeout(timer);
+        resolve(why);
+      };
+      if (ms >= 0) timer = setTimeout(() => wakeReader(0), ms);
+    });
+  }
+
+  function pushKey(ch, code) {
+    if (ended) return;
+    pushEvent([EV_KEY, ch, code]);
+    test.keys.push([ch, code]);
+  }
+  // A mouse report; `onlyButton` when it tells of a button alone and not
+  // where the pointer is, as a terminal's do that report buttons only.
+  function pushMouse(kind, button, x, y, onlyButton) {
+    if (!ended) pushEvent([EV_MOUSE, kind, button, x, y, onlyButton ? 1 : 0]);
+  }
+
+  // How the mouse works: 'buttons' (the default), where only its buttons
+  // and wheel count, or 'all', where moving it moves the bar and scrolls as
+  // in a terminal. The reader's choice is kept in the browser's storage.
+  const MOUSE_KEY = 'quire:mouse';
+  let mouseMode = 'buttons';
+  try { mouseMode = localStorage.getItem(MOUSE_KEY) === 'all' ? 'all' : 'buttons'; } catch (e) { mouseMode = 'buttons'; }
+  const mouseMoves = document.getElementById('quire-mouse-moves');
+  mouseMoves.checked = mouseMode === 'all';
+  mouseMoves.addEventListener('change', () => {
+    mouseMode = mouseMoves.checked ? 'all' : 'buttons';
+    keepSetting(MOUSE_KEY, mouseMode);
+    focusReader();
+  });
 
   let altLatched = false;
   function setAltLatch(on) {
@@ -277,54 +514,116 @@
   }
 
   // A key of the keyboard as the key stroke the reader expects; false when
-  // the browser keeps it (its own shortcuts the reader has no use for).
+  // the browser keeps it. The reader acts on the keys of this table, F1,
+  // Alt-P and Alt-D (Alt-letters after the touch bar's Alt), Ctrl-Break and
+  // the characters it is typed; every other key (F2 to F12, Tab, Alt with
+  // the arrows, Home or a menu's letter, Ctrl with a letter) is the
+  // browser's. Ctrl-P prints the screen.
   function keyStroke(e) {
     if (e.metaKey) return false;
     if (e.key === 'Cancel' || (e.ctrlKey && e.key === 'Pause')) {
-      events.push([EV_BREAK]);
-      return true;
-    }
-    const fn = /^F([0-9]+)$/.exec(e.key);
-    if (fn && +fn[1] >= 1 && +fn[1] <= 12) {
-      const set = e.altKey ? 3 : e.ctrlKey ? 2 : e.shiftKey ? 1 : 0;
-      pushKey(0, FUNCTION_SCANS[set][+fn[1] - 1]);
+      pushEvent([EV_BREAK]);
       return true;
     }
     // AltGr, which some systems report as Ctrl and Alt, types a character.
     const altGraph = e.getModifierState && e.getModifierState('AltGraph');
     if (altGraph || (e.ctrlKey && e.altKey && Array.from(e.key).length === 1)) return typeCharacter(e.key);
-    if (e.ctrlKey) return false;
-    if (SCAN_OF_KEY[e.key] !== undefined) {
-      pushKey(0, SCAN_OF_KEY[e.key]);
+    if (e.ctrlKey) {
+      if (e.shiftKey || e.altKey || e.code !== 'KeyP') return false;
+      printScreen();
       return true;
     }
-    if ((e.altKey || altLatched) && ALT_SCAN[e.code] !== undefined) {
+    if ((e.altKey || altLatched) && READER_ALT_KEYS.includes(e.code)) {
       setAltLatch(false);
       pushKey(0, ALT_SCAN[e.code]);
       return true;
     }
     if (e.altKey) return false;
-    switch (e.key) {
-      case 'Escape': pushKey(27, 0); return true;
-      case 'Enter': pushKey(13, 0); return true;
-      case 'Backspace': pushKey(8, 0); return true;
-      case 'Tab': if (e.shiftKey) pushKey(0, 15); else pushKey(9, 0); return true;
-      default: break;
+    // Shift with F1 is a key of its own, which the reader has no use for.
+    const taken = e.shiftKey && e.key === 'F1' ? null : READER_KEYS[e.key];
+    if (taken) {
+      pushKey(taken[0], taken[1]);
+      return true;
     }
     return typeCharacter(e.key);
   }
 
+  // A single character typed, as its code page 437 byte; false for a key
+  // that types none (F5, Tab, a dead key).
   function typeCharacter(text) {
     const chars = Array.from(text);
-    if (chars.length !== 1) return false;
+    if (chars.length !== 1 || chars[0] === '\t') return false;
     const byte = Module._quire_unicode_to_cp437 ? Module._quire_unicode_to_cp437(chars[0].codePointAt(0)) : -1;
     if (byte > 0) pushKey(byte, 0);
     return true;
   }
 
+  // Text that arrived as text (from an input method or a phone's keyboard),
+  // a character at a time; after the touch bar's Alt a letter goes with Alt.
+  function typeText(text) {
+    for (const c of Array.from(text)) {
+      const code = /^[a-z]$/i.test(c) ? 'Key' + c.toUpperCase() : /^[0-9]$/.test(c) ? 'Digit' + c : '';
+      if (altLatched && ALT_SCAN[code] !== undefined) {
+        setAltLatch(false);
+        pushKey(0, ALT_SCAN[code]);
+      } else {
+        typeCharacter(c);
+      }
+    }
+  }
+
+  // A text box that takes keys for the reader: key strokes as keys, and the
+  // text an input method composes once it is committed (compositionend),
+  // never the words being composed; a phone keyboard's text through input
+  // and its Backspace through beforeinput, as it sends no key for either.
+  function takeKeysFrom(box) {
+    let composing = false;
+    box.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (ended) return restartOnKey(e);
+      if (composing || e.isComposing || e.keyCode === 229) return;
+      if (keyStroke(e)) e.preventDefault();
+    });
+    box.addEventListener('compositionstart', () => { composing = true; });
+    box.addEventListener('compositionend', (e) => {
+      composing = false;
+      box.value = '';
+      typeText(e.data || '');
+    });
+    box.addEventListener('beforeinput', (e) => {
+      if (composing || e.isComposing) return;
+      if (e.inputType === 'deleteContentBackward' || e.inputType === 'deleteWordBackward') {
+        e.preventDefault();
+        pushKey(8, 0);
+      }
+    });
+    box.addEventListener('input', (e) => {
+      if (composing || e.isComposing) return;
+      const text = box.value;
+      box.value = '';
+      typeText(text);
+    });
+  }
+
+  // Once the book has ended, a key (not a modifier alone) starts it again,
+  // as starting the program again would.
+  function restartOnKey(e) {
+    if (['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock'].includes(e.key) || e.ctrlKey || e.metaKey) return;
+    e.preventDefault();
+    location.reload();
+  }
+
+  takeKeysFrom(keysBox);
+  function focusReader() {
+    if (document.activeElement !== keysBox && !(touchBar.contains(document.activeElement) &&
+        document.activeElement.id === 'quire-typing')) keysBox.focus({ preventScroll: true });
+  }
+
   window.addEventListener('keydown', (e) => {
-    if (ended) return;
-    if (e.target && e.target.id === 'quire-typing') return;
+    // The page's own controls (the settings, the touch bar's buttons) keep
+    // their keys.
+    if (e.target && e.target.closest && e.target.closest('#quire-settings, #quire-touch')) return;
+    if (ended) return restartOnKey(e);
     if (keyStroke(e)) e.preventDefault();
   });
 
@@ -339,7 +638,7 @@
   const screenBox = document.getElementById('quire-screen');
   // With Shift held the mouse selects text and the reader does not see it.
   screenBox.addEventListener('mousemove', (e) => {
-    if (e.shiftKey) return;
+    if (e.shiftKey || mouseMode !== 'all') return;
     const [x, y] = cellAt(e.clientX, e.clientY);
     pushMouse(M_MOVE, 0, x, y);
   });
@@ -349,13 +648,13 @@
     if (e.shiftKey || e.button > 2) return;
     const [x, y] = cellAt(e.clientX, e.clientY);
     pressed.add(e.button);
-    pushMouse(M_PRESS, BUTTON_OF[e.button], x, y);
+    pushMouse(M_PRESS, BUTTON_OF[e.button], x, y, mouseMode !== 'all');
     if (e.button !== 0) e.preventDefault();
   });
   window.addEventListener('mouseup', (e) => {
     if (!pressed.delete(e.button)) return;
     const [x, y] = cellAt(e.clientX, e.clientY);
-    pushMouse(M_RELEASE, BUTTON_OF[e.button], x, y);
+    pushMouse(M_RELEASE, BUTTON_OF[e.button], x, y, mouseMode !== 'all');
   });
   screenBox.addEventListener('contextmenu', (e) => { if (!e.shiftKey) e.preventDefault(); });
   let wheelRest = 0;
@@ -366,7 +665,7 @@
     const step = e.deltaMode === 0 ? 100 : 1;
     wheelRest += e.deltaY;
     while (Math.abs(wheelRest) >= step) {
-      pushMouse(wheelRest > 0 ? M_WHEEL_DOWN : M_WHEEL_UP, 0, x, y);
+      pushMouse(wheelRest > 0 ? M_WHEEL_DOWN : M_WHEEL_UP, 0, x, y, mouseMode !== 'all');
       wheelRest -= Math.sign(wheelRest) * step;
     }
   }, { passive: false });
@@ -374,15 +673,16 @@
   // Touch: a tap is the left button, a swipe up or down scrolls a row per
   // row of movement, a tap of two fingers is Esc.
   let touch = null;
+  // Two fingers that move are the browser's: they zoom.
   screenBox.addEventListener('touchstart', (e) => {
-    e.preventDefault();
     const t = e.touches[0];
     if (!touch) touch = { x: t.clientX, y: t.clientY, lastY: t.clientY, time: performance.now(), fingers: 0, moved: false };
     touch.fingers = Math.max(touch.fingers, e.touches.length);
-  }, { passive: false });
+  }, { passive: true });
   screenBox.addEventListener('touchmove', (e) => {
-    e.preventDefault();
+    if (touch && e.touches.length > 1) touch.moved = true;
     if (!touch || e.touches.length !== 1) return;
+    e.preventDefault();
     const t = e.touches[0];
     if (Math.abs(t.clientY - touch.y) > 10 || Math.abs(t.clientX - touch.x) > 10) touch.moved = true;
     const rowHeight = CELL_H * scale;
@@ -396,6 +696,10 @@
   }, { passive: false });
   screenBox.addEventListener('touchend', (e) => {
     e.preventDefault();
+    if (ended && e.touches.length === 0) {
+      location.reload();  // a tap starts the ended book again, as a key does
+      return;
+    }
     if (!touch || e.touches.length > 0) return;
     const t = e.changedTouches[0];
     const quick = performance.now() - touch.time < 600;
@@ -412,55 +716,111 @@
     touch = null;
   }, { passive: false });
 
-  // The buttons of touch devices: Esc, F1, Alt for the next letter, the
-  // Alt keys the reader uses most, and the on-screen keyboard.
+  // The touch bar of touch devices: a button for every action of the
+  // reader, Alt for the next letter, and a box for the phone's keyboard.
+  const letter = (c) => () => pushKey(c.charCodeAt(0), 0);
+  const scan = (code) => () => pushKey(0, code);
+  const TOUCH_BUTTONS = [
+    ['Esc', 'Escape: back, or leave', () => pushKey(27, 0)],
+    ['Enter', 'Enter: choose', () => pushKey(13, 0)],
+    ['F1', 'F1: the keys', scan(59)],
+    ['\u2191', 'A line up', scan(72)],
+    ['\u2193', 'A line down', scan(80)],
+    ['PgUp', 'A page up', scan(73)],
+    ['PgDn', 'A page down', scan(81)],
+    ['Home', 'The first page', scan(71)],
+    ['End', 'The last page', scan(79)],
+    ['Find', 'Find in the chapter (F)', letter('f')],
+    ['Next', 'Find the next (N)', letter('n')],
+    ['Go to line', 'Go to a line (G)', letter('g')],
+    ['Find in book', 'Find in the whole book (/)', letter('/')],
+    ['Words', 'The hypertext words (H)', letter('h')],
+    ['More', 'More keys on the status line (M)', letter('m')],
+    ['Print screen', 'Print the screen (P)', letter('p')],
+    ['Alt-P', 'Print the chapter (Alt-P)', scan(25)],
+    ['Alt-D', 'Save the chapter to a file (Alt-D)', scan(32)],
+    ['Alt', 'Alt with the next letter typed', () => setAltLatch(!altLatched), 'quire-alt'],
+    ['Yes', 'Yes (Y)', letter('y')],
+    ['No', 'No (N)', letter('n')],
+  ];
+
   function setUpTouchBar() {
     const touchDevice = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
     touchBar.hidden = !touchDevice;
     if (!touchDevice) return;
-    const buttons = [
-      ['Esc', () => pushKey(27, 0)],
-      ['F1', () => pushKey(0, 59)],
-      ['Alt', () => setAltLatch(!altLatched), 'quire-alt'],
-      ['Alt-P', () => pushKey(0, ALT_SCAN.KeyP)],
-      ['Alt-D', () => pushKey(0, ALT_SCAN.KeyD)],
-      ['Keys', () => typing.focus()],
-    ];
-    for (const [label, action, id] of buttons) {
+    for (const [text, label, action, id] of TOUCH_BUTTONS) {
       const b = document.createElement('button');
       b.type = 'button';
-      b.textContent = label;
+      b.textContent = text;
+      if (label !== text) b.setAttribute('aria-label', label);
+      b.title = label;
       if (id) b.id = id;
+      // A tap leaves the focus where it was (the phone's keyboard stays).
+      b.addEventListener('mousedown', (e) => e.preventDefault());
       b.addEventListener('click', (e) => { e.preventDefault(); action(); });
       touchBar.appendChild(b);
     }
+    const label = document.createElement('label');
+    label.textContent = 'Type:';
     const typing = document.createElement('input');
     typing.id = 'quire-typing';
     typing.autocapitalize = 'off';
-    typing.setAttribute('aria-label', 'Keys for the book');
-    touchBar.appendChild(typing);
-    typing.addEventListener('keydown', (e) => {
-      if (e.key.length !== 1 && keyStroke(e)) e.preventDefault();
-    });
-    typing.addEventListener('input', () => {
-      for (const c of Array.from(typing.value)) {
-        const code = /[a-z0-9]/i.test(c) ? (/[0-9]/.test(c) ? 'Digit' + c : 'Key' + c.toUpperCase()) : '';
-        if (altLatched && ALT_SCAN[code] !== undefined) {
-          setAltLatch(false);
-          pushKey(0, ALT_SCAN[code]);
-        } else {
-          typeCharacter(c);
-        }
-      }
-      typing.value = '';
-    });
+    typing.autocomplete = 'off';
+    typing.spellcheck = false;
+    label.appendChild(typing);
+    touchBar.appendChild(label);
+    takeKeysFrom(typing);
+    const turn = document.createElement('p');
+    turn.id = 'quire-turn';
+    turn.textContent = 'Turn the phone on its side for larger text.';
+    touchBar.appendChild(turn);
+    const portrait = window.matchMedia('(orientation: portrait)');
+    const showTurn = () => { turn.hidden = !(portrait.matches && window.innerWidth < WIDTH); };
+    portrait.addEventListener('change', () => { showTurn(); layout(); });
+    showTurn();
+  }
+
+  // ----- storage -----
+
+  // A value kept in the browser's storage. Storage that is full or blocked
+  // is said once, on the page; the book reads on without it.
+  let storageTold = false;
+  function keepSetting(key, value) {
+    try {
+      localStorage.setItem(key, value);
+      return true;
+    } catch (e) {
+      tellStorageFailed();
+      return false;
+    }
+  }
+  function tellStorageFailed() {
+    if (storageTold) return;
+    storageTold = true;
+    const notice = document.getElementById('quire-notice');
+    notice.textContent = 'This browser keeps nothing for this page (its storage is full or blocked): ' +
+      'reading positions and settings last only until the page is closed.';
+    notice.hidden = false;
   }
 
   // ----- files, printing and the end -----
 
+  function bookPath() { return '/book/' + bookName; }
   function positionsPath() { return '/book/' + positionsName; }
 
-  function storageKey() { return positionsName; }
+  // The book's identity: its name and its trailing sum (the file's last
+  // four bytes), so that two books of one name, which share the storage of
+  // file:// pages or of one web site, keep positions of their own.
+  let bookSum = null;
+  function storageKey() {
+    if (bookSum === null) {
+      const file = FS.readFile(bookPath());
+      const at = file.length - 4;
+      const sum = at < 0 ? 0 : (file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) | (file[at + 3] << 24)) >>> 0;
+      bookSum = sum.toString(16).padStart(8, '0');
+    }
+    return 'quire:' + positionsName + ':' + bookSum;
+  }
 
   function download(path) {
     const bytes = FS.readFile(path);
@@ -485,12 +845,42 @@
       try { exists = FS.analyzePath(path).exists; } catch (e) { exists = false; }
       if (!exists || path.startsWith('/swap/') || path === '/book/' + bookName) continue;
       if (positionsName && path === positionsPath()) {
-        try { localStorage.setItem(storageKey(), encode64(FS.readFile(path))); } catch (e) { /* no storage */ }
+        keepSetting(storageKey(), encode64(FS.readFile(path)));
       } else {
         download(path);
       }
     }
   }
+
+  function showPrintout(pages) {
+    printout.textContent = '';
+    for (const p of pages) {
+      const pre = document.createElement('pre');
+      pre.className = 'page';
+      pre.textContent = p;
+      printout.appendChild(pre);
+    }
+    test.prints.push(pages.join('\f'));
+    setTimeout(() => window.print(), 0);
+  }
+
+  function screenText() {
+    const texts = rowTexts.map((r) => r.replace(/\s+$/, ''));
+    while (texts.length && !texts[texts.length - 1]) texts.pop();
+    return texts.join('\n');
+  }
+
+  // Ctrl-P, the browser's own way to print, prints the screen's text; so
+  // does the browser's menu when the reader has printed nothing for it.
+  function printScreen() { showPrintout([screenText()]); }
+  window.addEventListener('beforeprint', () => {
+    if (printout.childElementCount) return;
+    const pre = document.createElement('pre');
+    pre.className = 'page';
+    pre.textContent = screenText();
+    printout.appendChild(pre);
+  });
+  window.addEventListener('afterprint', () => { printout.textContent = ''; });
 
   function openPrintDialog() {
     const bytes = printBytes;
@@ -508,25 +898,25 @@
     if (line.length) page.push(toText(line));
     if (page.length) pages.push(page.join('\n'));
     pages = pages.filter((p, i) => p.length || i < pages.length - 1);
-    printout.textContent = '';
-    for (const p of pages) {
-      const pre = document.createElement('pre');
-      pre.className = 'page';
-      pre.textContent = p;
-      printout.appendChild(pre);
-    }
-    test.prints.push(pages.join('\f'));
-    setTimeout(() => window.print(), 0);
+    showPrintout(pages);
+  }
+
+  // Said on the page itself, for when the screen cannot be drawn.
+  function sayOnPage(text) {
+    loadingText.textContent = text;
+    loadingText.hidden = false;
   }
 
   function endScreen(code, message) {
     ended = true;
+    loadingText.hidden = true;
     test.ended = { code: code, message: message };
     const blank = new Uint8Array(COLUMNS * ROWS * 2);
     for (let i = 0; i < COLUMNS * ROWS; ++i) { blank[2 * i] = 32; blank[2 * i + 1] = 7; }
     const put = (row, text) => {
       const bytes = Array.from(text.slice(0, COLUMNS)).map((c) => {
-        const b = Module._quire_unicode_to_cp437 ? Module._quire_unicode_to_cp437(c.codePointAt(0)) : 63;
+        const u = c.codePointAt(0);
+        const b = Module._quire_unicode_to_cp437 ? Module._quire_unicode_to_cp437(u) : u < 127 ? u : 63;
         return b > 0 ? b : 63;
       });
       const start = (row - 1) * COLUMNS + Math.floor((COLUMNS - bytes.length) / 2);
@@ -537,6 +927,18 @@
     cursor.visible = false;
     show(blank);
   }
+
+  // Closing the tab or reloading is how a page is left: the open chapter's
+  // position is kept then, and whenever the page is hidden (a phone may
+  // end a hidden page without another event).
+  function keepPosition() {
+    if (ended || !Module._quire_keep_position) return;
+    if (Module._quire_keep_position()) takeWrittenFiles();
+  }
+  window.addEventListener('pagehide', keepPosition);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepPosition();
+  });
 
   const host = {
     present(newCells, column, row, visible, start, end) {
@@ -555,16 +957,33 @@
       if (waiting && printBytes.length) openPrintDialog();
     },
     discardKeys() { events = events.filter((e) => e[0] !== EV_KEY); },
+    waitForInput: waitForInput,
     print(bytes) { for (const b of bytes) printBytes.push(b); },
     getFont() { return font; },
     setFont(patterns) { font = new Uint8Array(patterns); render(); },
-    bookPath() { return '/book/' + bookName; },
-    argument() { return /^#[0-9]{1,3}$/.test(location.hash) ? location.hash.slice(1) : ''; },
+    bookPath: bookPath,
+    // The address's chapter (BOOK.html#2, #0002, #$2, #+3) goes to the
+    // reader as its argument, which reads it as a number its own way.
+    argument() {
+      let text = '';
+      try { text = decodeURIComponent(location.hash.slice(1)); } catch (e) { text = ''; }
+      return /^[0-9A-Za-z$+-]{1,16}$/.test(text) ? text : '';
+    },
     positionsFile(name) {
       positionsName = name;
       let kept = null;
       try { kept = localStorage.getItem(storageKey()); } catch (e) { kept = null; }
-      if (kept !== null) FS.writeFile(positionsPath(), decode64(kept));
+      if (kept === null) return;
+      // Only a whole table as the reader wrote it is put back; anything
+      // else (not base64, cut short, empty) is thrown away, and the book
+      // starts without positions rather than failing to open.
+      let table = null;
+      try { table = decode64(kept); } catch (e) { table = null; }
+      if (table && table.length === POSITIONS_SIZE) {
+        FS.writeFile(positionsPath(), table);
+      } else {
+        try { localStorage.removeItem(storageKey()); } catch (e) { /* no storage */ }
+      }
     },
     ended(code, message) {
       takeWrittenFiles();
@@ -578,17 +997,12 @@
     preRun: [function () {
       FS.mkdir('/book');
       FS.mkdir('/swap');
-      if (bookEncoding === 'deflate') {
-        // The reader starts once the book's bytes are decompressed.
-        addRunDependency('quire-book');
-        const stream = new Blob([bookBytes]).stream().pipeThrough(new DecompressionStream('deflate'));
-        new Response(stream).arrayBuffer().then((buffer) => {
-          FS.writeFile('/book/' + bookName, new Uint8Array(buffer));
-          removeRunDependency('quire-book');
-        }, (e) => endScreen(1, 'quire: the book could not be unpacked: ' + e));
-      } else {
-        FS.writeFile('/book/' + bookName, bookBytes);
-      }
+      // The reader starts once the book's bytes are there.
+      addRunDependency('quire-book');
+      bookFile.then((bytes) => {
+        FS.writeFile('/book/' + bookName, bytes);
+        removeRunDependency('quire-book');
+      }, () => endScreen(1, DAMAGED_TEXT));
       // The file system's own calls are watched for files written.
       const write = FS.write;
       FS.write = function (stream) {
@@ -612,12 +1026,12 @@
         return result;
       };
     }],
-    // The WebAssembly is inside the reader's script as base64: it is
-    // decoded here rather than fetched, so that the page asks for nothing.
+    // The WebAssembly is in the page, compressed, as base64: it is decoded
+    // and compiled as soon as the page's script runs, rather than fetched,
+    // so that the page asks for nothing.
     instantiateWasm(imports, receive) {
-      // eslint-disable-next-line no-undef
-      WebAssembly.instantiate(tryParseAsDataURI(wasmBinaryFile), imports)
-        .then((result) => receive(result.instance, result.module))
+      readerCode
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
         .catch((e) => endScreen(1, 'quire: ' + e));
       return {};
     },
@@ -634,5 +1048,14 @@
 
   setUpTouchBar();
   layout();
-  render();
+  // A page cut short has no reader's script, or half of one, which does
+  // not run: once the page has loaded without it, the page says so.
+  window.addEventListener('load', () => {
+    if (typeof FS === 'undefined' && !ended) {
+      sayOnPage('This page is incomplete: the reader inside it did not start. Copy or download the page again.');
+    }
+  });
+  // A click on the screen gives the reader the focus back, but for a
+  // selection of its text.
+  screenBox.addEventListener('click', () => { if (!String(window.getSelection())) focusReader(); });
 })();

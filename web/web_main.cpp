@@ -7,6 +7,7 @@
 // when the run has ended.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "app/reader_main.h"
 #include "app/stamp.h"
 #include "system/cp437.h"
+#include "viewer/reading_positions.h"
 #include "web/browser_terminal.h"
 #include "web/canvas_font_device.h"
 
@@ -55,6 +57,12 @@ std::string Argument() {
   return std::string(argument.data());
 }
 
+// The run's state while the reader runs, for the page's calls into it.
+quire::Program*& RunningProgram() {
+  static quire::Program* program = nullptr;
+  return program;
+}
+
 }  // namespace
 
 int main() {
@@ -82,13 +90,44 @@ int main() {
     auto program = std::make_unique<quire::Program>();
     program->font.console = std::make_unique<quire::CanvasFontDevice>();
     quire::BrowserTerminal terminal;
+    RunningProgram() = program.get();
     code = quire::RunReader(*program, terminal, launch.readerArgs, std::move(launch.book), launch.programPath,
                             launch.bookStart);
   } catch (const std::exception& e) {
     message = std::string("quire: ") + e.what();
   }
+  RunningProgram() = nullptr;
   quire_js_ended(code, message.c_str());
   return code;
+}
+
+// The page is being hidden or closed: the open chapter's position is kept
+// now, as leaving the chapter would keep it. Returns whether it was written.
+extern "C" EMSCRIPTEN_KEEPALIVE int quire_keep_position() {
+  quire::Program* program = RunningProgram();
+  if (program == nullptr || program->positions.openChapter == 0) return 0;
+  try {
+    quire::KeepOpenPosition(program->positions, program->arena);
+  } catch (const std::exception&) {
+    return 0;  // the page says when its storage takes nothing
+  }
+  return 1;
+}
+
+// The chapters' titles in the menu's order, one a line in UTF-8, for the
+// page to tell a screen reader which of them is chosen; empty before the
+// book is open.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quire_chapter_titles() {
+  static std::string titles;
+  titles.clear();
+  const quire::Program* program = RunningProgram();
+  if (program == nullptr) return titles.c_str();
+  const quire::BookContext& book = program->book;
+  for (int i = 1; i <= std::min<int>(book.ChapterCount, quire::kMaxChapters); ++i) {
+    if (i > 1) titles += '\n';
+    titles += quire::Cp437ToUtf8(book.chapterTable[i].Title);
+  }
+  return titles.c_str();
 }
 
 // The code page for the page's keyboard and text layer.

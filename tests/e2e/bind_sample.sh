@@ -33,8 +33,29 @@ cmp "$work/handbook" "$work/again" || fail "extract then bind gives another file
 
 printf '[[chapter]]\ntitle = "x"\ntext = "%s"\n' "$(printf 'y%.0s' $(seq 82))" > "$work/bad.toml"
 if "$build/quire-bind" "$work/bad.toml" -o "$work/bad" 2> "$work/bad.err"; then fail "a line of 82 was bound"; fi
-grep -q "bad.toml:3:90: line of 82 characters" "$work/bad.err" || fail "message: $(cat "$work/bad.err")"
+grep -q "bad.toml:3:90: error: line of 82 characters" "$work/bad.err" || fail "message: $(cat "$work/bad.err")"
 [ ! -e "$work/bad" ] || fail "a refused book left a file"
+# A starter book binds to the real reader without a warning, even with
+# --werror, and reads back through inspect.
+"$build/quire-bind" new "$work/starter" >/dev/null
+"$build/quire-bind" "$work/starter/book.toml" -o "$work/starter-book" --werror > /dev/null 2> "$work/starter.err" ||
+  fail "the starter book does not bind: $(cat "$work/starter.err")"
+[ ! -s "$work/starter.err" ] || fail "the starter book warned: $(cat "$work/starter.err")"
+"$build/quire-bind" inspect "$work/starter-book" | grep -q "holds$" || fail "the starter book's sum does not hold"
+# Messages take colour on a terminal, none with NO_COLOR set, none off a terminal.
+! grep -q $'\e' "$work/bad.err" || fail "colour in messages that go to a file"
+script -qec "'$build/quire-bind' '$work/bad.toml' -o '$work/bad'" /dev/null > "$work/tty.txt" || true
+grep -q $'\e\\[1;31merror:' "$work/tty.txt" || fail "no colour on a terminal: $(cat -v "$work/tty.txt")"
+NO_COLOR=1 script -qec "'$build/quire-bind' '$work/bad.toml' -o '$work/bad'" /dev/null > "$work/tty.txt" || true
+grep -q "error: line of 82" "$work/tty.txt" || fail "no message on a terminal: $(cat -v "$work/tty.txt")"
+! grep -q $'\e' "$work/tty.txt" || fail "colour on a terminal with NO_COLOR set"
+# A console font as the system ships it, gzipped, where one is installed.
+font=/usr/share/consolefonts/Lat15-VGA16.psf.gz
+if [ -f "$font" ]; then
+  printf 'font = "%s"\n[[chapter]]\ntitle = "x"\ntext = "y"\n' "$font" > "$work/font.toml"
+  "$build/quire-bind" "$work/font.toml" -o "$work/font" >/dev/null || fail "the console font $font was refused"
+  "$build/quire-bind" inspect "$work/font" | grep -q "^font at .*256 glyphs of 8x16" || fail "the console font is not in the book"
+fi
 # A tilde turns a line literal, which takes the tilde out and is not filled
 # out to the row's end: a path such as ~/.local written in running text
 # would lose its tilde and leave the row's end unwritten.

@@ -33,12 +33,12 @@ done
 echo "ok: the manuals name all $(wc -w <<< "$keys") keys: $(echo $keys)"
 
 # The complete example, as the chapter shows it, with texts for the files it
-# names.
+# names; they mark the words the example defines, as a book's texts would.
 mkdir "$work/tea"
 sed -n '/^    # tea\/book.toml/,/^  [^ ]/p' "$chapter" | sed '$d' | sed 's/^    //' > "$work/tea/book.toml"
 [ "$(wc -l < "$work/tea/book.toml")" -ge 40 ] || fail "found no complete example in the chapter"
 for file in $(sed -n 's/^file = "\([^"]*\)".*/\1/p' "$work/tea/book.toml"); do
-  printf 'A line of text,\nand another.\n' > "$work/tea/$file"
+  printf 'A line about |sencha|,\nand one about |assam|.\n' > "$work/tea/$file"
 done
 "$build/quire-bind" "$work/tea/book.toml" -o "$work/tea/tea" --reader "$build/quire" > "$work/tea.out" 2> "$work/tea.err" ||
   fail "the complete example does not bind: $(cat "$work/tea.err")"

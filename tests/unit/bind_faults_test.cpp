@@ -5,8 +5,8 @@
 // inspected and extracted within them; extract writes only into a new or
 // empty directory and never through a symbolic link.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
@@ -71,13 +71,13 @@ TEST_F(BindFaultsTest, AnOutputThatIsAnInputIsRefusedAndLeftAsItWas) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {Manifest(), ": is the manifest: binding would overwrite it"},
-      {dir_.File("green.txt"), ": is the text of chapter 1: binding would overwrite it"},
-      {dir_.File("font.psf"), ": is the font: binding would overwrite it"},
-      {Reader(), ": is the reader: binding would overwrite it"},
-      {dir_.File("link-to-text"), ": is the text of chapter 1 ("},
-      {dir_.path() + "/./green.txt", ": is the text of chapter 1 ("},
-      {dir_.File("folder"), ": is a directory"},
+      {Manifest(), ": error: is the manifest: binding would overwrite it"},
+      {dir_.File("green.txt"), ": error: is the text of chapter 1: binding would overwrite it"},
+      {dir_.File("font.psf"), ": error: is the font: binding would overwrite it"},
+      {Reader(), ": error: is the reader: binding would overwrite it"},
+      {dir_.File("link-to-text"), ": error: is the text of chapter 1 ("},
+      {dir_.path() + "/./green.txt", ": error: is the text of chapter 1 ("},
+      {dir_.File("folder"), ": error: is a directory"},
   };
   const std::vector<std::string> before = Entries(dir_.path());
   for (const Case& c : cases) {
@@ -96,6 +96,71 @@ TEST_F(BindFaultsTest, AnOutputThatIsAnInputIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(Bind(dir_.File("out")).code, 0);
 }
 
+// An output that exists and is no regular file (a FIFO, a device, a link to
+// either) is refused and left as it was; a link to a regular file, or to
+// where one is to be made, is written through, its target replaced in its
+// own folder.
+TEST_F(BindFaultsTest, AnOutputThatIsNoRegularFileIsRefusedAndALinkIsWrittenThrough) {
+  fs::create_directory(dir_.File("nodes"));
+  const std::string fifo = dir_.File("nodes/fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string device = dir_.File("nodes/mynull");
+  const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+  fs::create_symlink("fifo", dir_.File("nodes/link-to-fifo"));
+  fs::create_symlink("loop-b", dir_.File("nodes/loop-a"));
+  fs::create_symlink("loop-a", dir_.File("nodes/loop-b"));
+  struct Refused {
+    std::string output;
+    const char* expected;
+    fs::file_type type;
+  };
+  std::vector<Refused> refused = {
+      {fifo, ": error: is a FIFO, not a regular file: a book is written only to a regular file or a new name",
+       fs::file_type::fifo},
+      {dir_.File("nodes/link-to-fifo"),
+       ": error: is a FIFO, not a regular file: a book is written only to a regular file or a new name",
+       fs::file_type::symlink},
+  };
+  refused.push_back({dir_.File("nodes/loop-a"),
+                     ": error: is a symbolic link that leads to no file, only round to more links",
+                     fs::file_type::symlink});
+  if (haveDevice) {
+    refused.push_back(
+        {device,
+         ": error: is a device, not a regular file: a book is written only to a regular file or a "
+         "new name",
+         fs::file_type::character});
+  }
+  for (const Refused& r : refused) {
+    const ToolRun run = Bind(r.output);
+    EXPECT_EQ(run.code, 1) << r.output;
+    EXPECT_NE(run.err.find(r.output + r.expected), std::string::npos) << run.err;
+    EXPECT_EQ(fs::symlink_status(r.output).type(), r.type) << r.output;
+  }
+  EXPECT_EQ(Entries(dir_.File("nodes")).size(), haveDevice ? 5u : 4u) << "a file was left behind";
+
+  // Links, relative and in a chain, to a file that exists and to one that
+  // does not yet: the links stay, the targets get the book.
+  fs::create_directory(dir_.File("books"));
+  fs::create_directory(dir_.File("links"));
+  WriteFileText(dir_.File("books/old"), "the book bound yesterday");
+  fs::create_symlink("../books/old", dir_.File("links/to-old"));
+  fs::create_symlink("to-old", dir_.File("links/chain"));
+  fs::create_symlink("../books/new", dir_.File("links/to-new"));
+  for (const char* link : {"links/to-old", "links/chain", "links/to-new"}) {
+    const ToolRun run = Bind(dir_.File(link));
+    ASSERT_EQ(run.code, 0) << link << ": " << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir_.File(link))) << link;
+    const std::string target = fs::canonical(dir_.File(link)).string();
+    const std::vector<uint8_t> bound = ReadFileBytes(target);
+    ASSERT_GT(bound.size(), 3000u) << link;
+    EXPECT_EQ(ReadU32(bound.data() + bound.size() - 4), IndependentSum(bound));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
+  }
+  EXPECT_EQ(Entries(dir_.File("books")), (std::vector<std::string>{"new", "old"}));
+  EXPECT_EQ(Entries(dir_.File("links")), (std::vector<std::string>{"chain", "to-new", "to-old"}));
+}
+
 TEST_F(BindFaultsTest, AFailedBindLeavesTheOldOutputAndNoTemporary) {
   const std::string out = dir_.File("out");
   WriteFileText(out, "the book bound yesterday");
@@ -104,8 +169,8 @@ TEST_F(BindFaultsTest, AFailedBindLeavesTheOldOutputAndNoTemporary) {
   const ToolRun run = Bind(out);
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(test::ReadFileBytes(out),
-            std::vector<uint8_t>({'t', 'h', 'e', ' ', 'b', 'o', 'o', 'k', ' ', 'b', 'o', 'u', 'n', 'd', ' ', 'y',
-                                  'e', 's', 't', 'e', 'r', 'd', 'a', 'y'}));
+            std::vector<uint8_t>({'t', 'h', 'e', ' ', 'b', 'o', 'o', 'k', ' ', 'b', 'o', 'u',
+                                  'n', 'd', ' ', 'y', 'e', 's', 't', 'e', 'r', 'd', 'a', 'y'}));
   EXPECT_EQ(Entries(dir_.path()), before);
 
   // A bind that cannot write (the folder refuses new files) leaves no
@@ -159,26 +224,41 @@ TEST_F(BindFaultsTest, FilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
     std::string expected;
   };
   const std::string definitionManifest = dir_.File("d.toml");
-  WriteFileText(definitionManifest, "[[chapter]]\ntext = \"x\"\n[dictionary]\n[[dictionary.entry]]\nword = \"w\"\n"
-                                    "file = \"" + bigDefinition + "\"\n");
+  WriteFileText(definitionManifest,
+                "[[chapter]]\ntext = \"x\"\n[dictionary]\n[[dictionary.entry]]\nword = \"w\"\n"
+                "file = \"" +
+                    bigDefinition + "\"\n");
   const std::string fontManifest = dir_.File("f.toml");
   WriteFileText(fontManifest, "font = \"" + bigFont + "\"\n[[chapter]]\ntext = \"x\"\n");
   std::vector<Case> cases;
-  cases.push_back({"text /dev/zero", chapterFile("/dev/zero"), "m1.toml:3:8: /dev/zero: cannot be read: not a regular file"});
+  cases.push_back({"text /dev/zero", chapterFile("/dev/zero"),
+                   "m1.toml:3:8: error: /dev/zero: cannot be read: not a regular file"});
   cases.push_back({"text FIFO", chapterFile(fifo), "/fifo: cannot be read: not a regular file"});
-  cases.push_back({"text of 3 GiB", chapterFile(huge),
-                   "/huge.txt: is 3,221,225,472 bytes, larger than a chapter text can be (at most 257,543 bytes"});
-  cases.push_back({"definition", {definitionManifest, "-o", dir_.File("out"), "--reader", Reader()},
-                   "d.toml:6:8: " + bigDefinition + ": is 6,198 bytes, larger than a definition text can be (at most 6,197"});
-  cases.push_back({"font", {fontManifest, "-o", dir_.File("out"), "--reader", Reader()},
-                   "f.toml:1:8: " + bigFont + ": is 65,537 bytes, larger than a font can be (at most 65,536"});
-  cases.push_back({"reader /dev/zero", {Manifest(), "-o", dir_.File("out"), "--reader", "/dev/zero"},
-                   "/dev/zero: the reader cannot be read: not a regular file"});
-  cases.push_back({"reader FIFO", {Manifest(), "-o", dir_.File("out"), "--reader", fifo}, "the reader cannot be read"});
-  cases.push_back({"manifest FIFO", {fifo, "-o", dir_.File("out"), "--reader", Reader()}, "/fifo: cannot be read"});
-  cases.push_back({"inspect /dev/zero", {"inspect", "/dev/zero"}, "/dev/zero: cannot be read: not a regular file"});
-  cases.push_back({"inspect 3 GiB", {"inspect", huge}, "is 3,221,225,472 bytes, larger than a bound book can be"});
-  cases.push_back({"extract FIFO", {"extract", fifo, "-d", dir_.File("x")}, "/fifo: cannot be read"});
+  cases.push_back(
+      {"text of 3 GiB", chapterFile(huge),
+       "/huge.txt: is 3,221,225,472 bytes, larger than a chapter text can be (at most 257,543 bytes"});
+  cases.push_back({"definition",
+                   {definitionManifest, "-o", dir_.File("out"), "--reader", Reader()},
+                   "d.toml:6:8: error: " + bigDefinition +
+                       ": is 6,198 bytes, larger than a definition text can be (at most 6,197"});
+  cases.push_back(
+      {"font",
+       {fontManifest, "-o", dir_.File("out"), "--reader", Reader()},
+       "f.toml:1:8: error: " + bigFont + ": is 65,537 bytes, larger than a font can be (at most 65,536"});
+  cases.push_back({"reader /dev/zero",
+                   {Manifest(), "-o", dir_.File("out"), "--reader", "/dev/zero"},
+                   "/dev/zero: error: the reader cannot be read: not a regular file"});
+  cases.push_back(
+      {"reader FIFO", {Manifest(), "-o", dir_.File("out"), "--reader", fifo}, "the reader cannot be read"});
+  cases.push_back({"manifest FIFO",
+                   {fifo, "-o", dir_.File("out"), "--reader", Reader()},
+                   "/fifo: error: cannot be read"});
+  cases.push_back({"inspect /dev/zero",
+                   {"inspect", "/dev/zero"},
+                   "/dev/zero: error: cannot be read: not a regular file"});
+  cases.push_back(
+      {"inspect 3 GiB", {"inspect", huge}, "is 3,221,225,472 bytes, larger than a bound book can be"});
+  cases.push_back({"extract FIFO", {"extract", fifo, "-d", dir_.File("x")}, "/fifo: error: cannot be read"});
   for (const Case& c : cases) {
     const ChildRun run = RunBindChild(c.args, dir_.path(), 30);
     EXPECT_FALSE(run.timedOut) << c.name;
@@ -197,9 +277,11 @@ TEST_F(BindFaultsTest, RunningOutOfMemoryIsARefusalNotAnAbort) {
   const std::string reader = dir_.File("big-reader");
   WriteFileText(reader, "");
   fs::resize_file(reader, 200ull << 20);
-  const ChildRun run = RunBindChild({Manifest(), "-o", dir_.File("out"), "--reader", reader}, dir_.path(), 60, 120);
+  const ChildRun run =
+      RunBindChild({Manifest(), "-o", dir_.File("out"), "--reader", reader}, dir_.path(), 60, 120);
   EXPECT_EQ(run.code, 1) << run.err;
-  EXPECT_EQ(run.err, "quire-bind: out of memory: the files given are larger than this machine can hold\n");
+  EXPECT_EQ(run.err,
+            "quire-bind: error: out of memory: the files given are larger than this machine can hold\n");
   EXPECT_FALSE(PathExists(dir_.File("out")));
 }
 
@@ -243,7 +325,8 @@ std::vector<uint8_t> CraftedBook() {
     entry.PackedSize = static_cast<uint16_t>(kText);
     entry.LineCount = 19;
     entry.Width = 10;
-    WriteDictionaryEntry(entry, file.data() + dictionaryAt + kDictionaryHeaderSize + static_cast<size_t>(k) * kDictionaryEntrySize);
+    WriteDictionaryEntry(entry, file.data() + dictionaryAt + kDictionaryHeaderSize +
+                                    static_cast<size_t>(k) * kDictionaryEntrySize);
   }
   PutU32(file.data() + file.size() - 4, IndependentSum(file));
   return file;
@@ -264,7 +347,8 @@ TEST_F(BindFaultsTest, ACraftedBookIsReadWithinTheReadersCapacities) {
             std::string::npos);
   EXPECT_NE(inspect.out.find("problem: chapters 1, 2, 3, 4, 5 and 245 more: a packed size over 50,000 bytes"),
             std::string::npos);
-  EXPECT_NE(inspect.out.find("problem: chapters 1, 2, 3, 4, 5 and 245 more: more than 790 lines"), std::string::npos);
+  EXPECT_NE(inspect.out.find("problem: chapters 1, 2, 3, 4, 5 and 245 more: more than 790 lines"),
+            std::string::npos);
   EXPECT_NE(inspect.out.find("problem: definitions 1, 2, 3, 4, 5 and 1,495 more: more than 19 lines"),
             std::string::npos);
   // The verdict is the last line.
@@ -276,7 +360,8 @@ TEST_F(BindFaultsTest, ACraftedBookIsReadWithinTheReadersCapacities) {
   EXPECT_FALSE(extract.timedOut);
   EXPECT_EQ(extract.code, 0) << extract.err;
   EXPECT_LT(extract.peakKiB, kMemoryBoundKiB);
-  EXPECT_NE(extract.err.find("warning: the header block counts 255 chapters"), std::string::npos) << extract.err;
+  EXPECT_NE(extract.err.find("warning: the header block counts 255 chapters"), std::string::npos)
+      << extract.err;
   // What the reader would keep, and no more: 250 chapters of 790 lines, 1,500
   // definitions of 19, and the manifest.
   size_t files = 0;
@@ -302,7 +387,8 @@ TEST_F(BindFaultsTest, ExtractWritesOnlyIntoANewOrEmptyDirectoryAndNeverThroughA
   WriteFileText(dir_.File("used/notes.txt"), "mine");
   ToolRun run = RunBindInProcess({"extract", book, "-d", used});
   EXPECT_EQ(run.code, 1);
-  EXPECT_NE(run.err.find("/used: is not empty: extract writes only into a new or empty directory"), std::string::npos)
+  EXPECT_NE(run.err.find("/used: error: is not empty: extract writes only into a new or empty directory"),
+            std::string::npos)
       << run.err;
   EXPECT_EQ(Entries(used), std::vector<std::string>{"notes.txt"});
 
@@ -326,7 +412,7 @@ TEST_F(BindFaultsTest, ExtractWritesOnlyIntoANewOrEmptyDirectoryAndNeverThroughA
       if (force) args.push_back("--force");
       run = RunBindInProcess(args);
       EXPECT_EQ(run.code, 1) << planted;
-      const std::string expected = force ? link.string() + ": is a symbolic link" : "is not empty";
+      const std::string expected = force ? link.string() + ": error: is a symbolic link" : "is not empty";
       EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
       EXPECT_EQ(ReadFileBytes(victim), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
       EXPECT_FALSE(PathExists(dir_.path() + "/01.txt"));

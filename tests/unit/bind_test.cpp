@@ -3,8 +3,8 @@
 // (the reader's bytes, the stamp, the trailing sum computed here on its own),
 // inspect, and extract giving back a source that binds to the same file.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -49,7 +49,9 @@ class BindTest : public ::testing::Test {
     WriteFileText(path, toml);
     return path;
   }
-  ToolRun Bind(const std::string& manifest) { return RunBindInProcess({manifest, "-o", Out(), "--reader", Reader()}); }
+  ToolRun Bind(const std::string& manifest) {
+    return RunBindInProcess({manifest, "-o", Out(), "--reader", Reader()});
+  }
   ScratchDir dir_;
 };
 
@@ -61,7 +63,8 @@ std::string Lines(size_t count, const std::string& line) {
 
 std::string ManyChapters(size_t count) {
   std::string toml;
-  for (size_t i = 0; i < count; ++i) toml += "[[chapter]]\ntitle = \"C" + std::to_string(i) + "\"\ntext = \"x\"\n";
+  for (size_t i = 0; i < count; ++i)
+    toml += "[[chapter]]\ntitle = \"C" + std::to_string(i) + "\"\ntext = \"x\"\n";
   return toml;
 }
 
@@ -73,7 +76,8 @@ std::vector<std::string> UnpackableLines() {
     std::string line;
     for (int i = 0; i < 81; ++i) {
       uint8_t b;
-      do b = static_cast<uint8_t>(rng() % 224 + 32); while (b == 234 || b == 127 || b == 124);
+      do b = static_cast<uint8_t>(rng() % 224 + 32);
+      while (b == 234 || b == 127 || b == 124);
       line.push_back(static_cast<char>(b));
     }
     lines.push_back(line);
@@ -118,35 +122,43 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BindRefusalTest,
     ::testing::Values(
         Refusal{"LineEndCharacter", kOneFile, "fine\nbad \xCE\xA9 here\n",
-                "a.txt:2:5: character '\xCE\xA9' (U+03A9) is byte 234"},
+                "a.txt:2:5: error: character '\xCE\xA9' (U+03A9) is byte 234"},
         Refusal{"NoCodePageForm", kOneFile, "ok\nthe \xE2\x82\xAC sign\n",
-                "a.txt:2:5: character '\xE2\x82\xAC' (U+20AC) has no code page 437 form"},
-        Refusal{"IllFormedUtf8", kOneFile, "ab\xFF\n", "a.txt:1:3: not valid UTF-8"},
-        Refusal{"LineOf82", kOneFile, "short\n" + std::string(82, 'x') + "\n", "a.txt:2:82: line of 82 characters"},
-        Refusal{"Lines791", kOneFile, Lines(791, "line"), "a.txt:791: line 791 is one too many"},
+                "a.txt:2:5: error: character '\xE2\x82\xAC' (U+20AC) has no code page 437 form"},
+        Refusal{"IllFormedUtf8", kOneFile, "ab\xFF\n", "a.txt:1:3: error: byte 0xFF is not UTF-8: save the file as UTF-8"},
+        Refusal{"LineOf82", kOneFile, "short\n" + std::string(82, 'x') + "\n",
+                "a.txt:2:82: error: line of 82 characters"},
+        Refusal{"Lines791", kOneFile, Lines(791, "line"), "a.txt:791:1: error: line 791 is one too many"},
         Refusal{"PacksOver50000", kOneFile, UnpackableText(), "a.txt:"},
         Refusal{"Chapters251", ManyChapters(251), "", "251 chapters: a book holds at most 250"},
-        Refusal{"TitleLineOf71", "title_lines = [\"ok\", \"" + std::string(71, 't') + "\"]\n" + ManyChapters(2), "",
-                "book.toml:1:23: title line 2 of 71 characters: at most 70"},
-        Refusal{"ChapterTitleOf51", "[[chapter]]\ntitle = \"" + std::string(51, 'c') + "\"\ntext = \"\"\n", "",
-                "book.toml:2:10: a chapter title of 51 characters: at most 50"},
+        Refusal{"TitleLineOf71",
+                "title_lines = [\"ok\", \"" + std::string(71, 't') + "\"]\n" + ManyChapters(2), "",
+                "book.toml:1:93: error: title line 2 of 71 characters: at most 70"},
+        Refusal{"ChapterTitleOf51", "[[chapter]]\ntitle = \"" + std::string(51, 'c') + "\"\ntext = \"\"\n",
+                "", "book.toml:2:60: error: a chapter title of 51 characters: at most 50"},
         Refusal{"HeaderKeyInOneChapterBook", "box_style = 2\n" + ManyChapters(1), "",
-                "book.toml:1:1: a book of one chapter stores no book header, so 'box_style' cannot be set"},
+                "book.toml:1:1: error: a book of one chapter stores no book header, so 'box_style' cannot be "
+                "set"},
         Refusal{"ColourOutOfRange", "[[chapter]]\ntext = \"\"\ntext_bg = 8\n", "",
-                "book.toml:3:11: 'text_bg' is 8: it must be a background colour, 0 to 7"},
-        Refusal{"UnknownKey", "box_styel = 2\n" + ManyChapters(2), "", "book.toml:1:1: unknown key 'box_styel'"},
+                "book.toml:3:11: error: 'text_bg' is 8: it must be a background colour, 0 to 7"},
+        Refusal{"UnknownKey", "box_styel = 2\n" + ManyChapters(2), "",
+                "book.toml:1:1: error: unknown key 'box_styel'"},
         Refusal{"NoChapter", "title_lines = [\"x\"]\n", "", "a book needs at least one [[chapter]]"},
-        Refusal{"TextAndFile", "[[chapter]]\ntext = \"\"\nfile = \"a.txt\"\n", "", "needs exactly one of 'file'"},
+        Refusal{"TextAndFile", "[[chapter]]\ntext = \"\"\nfile = \"a.txt\"\n", "",
+                "needs exactly one of 'file'"},
         Refusal{"MissingTextFile", "[[chapter]]\nfile = \"absent.txt\"\n", "", "absent.txt: cannot be read"},
         Refusal{"DefinitionOf20Lines",
                 ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"w\"\nfile = \"a.txt\"\n",
-                Lines(20, "d"), "a.txt:20: line 20 is one too many: a definition holds at most 19 lines"},
+                Lines(20, "d"),
+                "a.txt:20:1: error: line 20 is one too many: a definition holds at most 19 lines"},
         Refusal{"DefinitionLineOf79",
                 ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"w\"\nfile = \"a.txt\"\n",
-                std::string(79, 'd'), "a.txt:1:79: line of 79 characters: the definition window shows at most 78"},
-        Refusal{"WordOf31", ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"" +
-                                std::string(31, 'w') + "\"\ntext = \"d\"\n",
-                "", "book.toml:6:9: a dictionary word of 31 characters: at most 30"},
+                std::string(79, 'd'),
+                "a.txt:1:79: error: line of 79 characters: the definition window shows at most 78"},
+        Refusal{"WordOf31",
+                ManyChapters(1) + "[dictionary]\n[[dictionary.entry]]\nword = \"" + std::string(31, 'w') +
+                    "\"\ntext = \"d\"\n",
+                "", "book.toml:6:39: error: a dictionary word of 31 characters: at most 30"},
         Refusal{"BadToml", "[[chapter]\n", "", "book.toml:1:"}),
     test::CaseName{});
 
@@ -166,7 +178,9 @@ TEST_F(BindTest, PackingOverTheLimitNamesTheLine) {
   std::vector<int> order(256);
   for (int b = 0; b < 256; ++b) order[static_cast<size_t>(b)] = b;
   std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return counts[static_cast<size_t>(a)] != counts[static_cast<size_t>(b)] ? counts[static_cast<size_t>(a)] > counts[static_cast<size_t>(b)] : a < b;
+    return counts[static_cast<size_t>(a)] != counts[static_cast<size_t>(b)]
+               ? counts[static_cast<size_t>(a)] > counts[static_cast<size_t>(b)]
+               : a < b;
   });
   std::vector<bool> inTable(256, false);
   for (size_t i = 0; i < 15; ++i) inTable[static_cast<size_t>(order[i])] = true;
@@ -178,7 +192,8 @@ TEST_F(BindTest, PackingOverTheLimitNamesTheLine) {
     if ((nibbles + 1) / 2 > 50000) expectedLine = static_cast<long>(n + 1);
   }
   ASSERT_GT(expectedLine, 0);
-  EXPECT_NE(run.err.find("/a.txt:" + std::to_string(expectedLine) + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/a.txt:" + std::to_string(expectedLine) + ":1: error: "), std::string::npos)
+      << run.err;
   EXPECT_NE(run.err.find("chapter 1 packs to"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("over the 50,000"), std::string::npos) << run.err;
 }
@@ -266,8 +281,54 @@ TEST_F(BindTest, FontFromPsfFiles) {
   std::vector<uint8_t> many = psf2;
   PutU32(many.data() + 16, 512);
   EXPECT_THROW(bind::FontFromPsf(many, "f"), bind::BindError);
-  EXPECT_THROW(bind::FontFromPsf(std::vector<uint8_t>(psf2.begin(), psf2.begin() + 2000), "f"), bind::BindError);
+  EXPECT_THROW(bind::FontFromPsf(std::vector<uint8_t>(psf2.begin(), psf2.begin() + 2000), "f"),
+               bind::BindError);
   EXPECT_THROW(bind::FontFromPsf({1, 2, 3, 4}, "f"), bind::BindError);
+}
+
+// A gzip file of the bytes, as console fonts are shipped.
+std::vector<uint8_t> Gzipped(const std::vector<uint8_t>& bytes) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+            Z_OK);
+  std::vector<uint8_t> out(deflateBound(&stream, bytes.size()) + 32);
+  stream.next_in = const_cast<Bytef*>(bytes.data());
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(out.size() - stream.avail_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+TEST_F(BindTest, AGzippedFontIsReadAsItIs) {
+  const std::vector<uint8_t> psf2 = Psf2Font();
+  const std::vector<uint8_t> block(psf2.begin() + 32, psf2.begin() + 32 + 4096);
+  EXPECT_EQ(bind::FontFromPsf(Gzipped(psf2), "f.psf.gz"), block);
+  struct Refused {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* message;
+  };
+  std::vector<uint8_t> cut = Gzipped(psf2);
+  cut.resize(cut.size() / 2);
+  const std::vector<Refused> refused = {
+      {"cut short", cut, "f.psf.gz: cannot be unpacked (gzip): it is cut short"},
+      {"too large", Gzipped(std::vector<uint8_t>(70000, 0)),
+       "f.psf.gz: unpacks to more than 65,536 bytes, more than a PSF font of 256 glyphs of 8x16 and its "
+       "Unicode "
+       "table"},
+      {"no font inside", Gzipped({1, 2, 3, 4}), "f.psf.gz: not a PSF font (version 1 or 2)"},
+  };
+  for (const Refused& r : refused) {
+    try {
+      bind::FontFromPsf(r.file, "f.psf.gz");
+      ADD_FAILURE() << r.name << ": read";
+    } catch (const bind::BindError& e) {
+      EXPECT_STREQ(e.what(), r.message) << r.name;
+    }
+  }
 }
 
 TEST_F(BindTest, ExtractThenBindGivesTheSameFile) {
@@ -282,13 +343,15 @@ TEST_F(BindTest, ExtractThenBindGivesTheSameFile) {
   WriteFileText(dir_.File("a.txt"), "\xEF\xBB\xBF" + text + "last line without a line feed");
   const std::string books[] = {
       // Several chapters, a header, a dictionary and a font.
-      "title_lines = [\"T\\u0001\\\"q\\\"\", \"\", \"\xE2\x95\x94\xE2\x95\x90\"]\nbox_style = 12\nfill_char = 234\n"
+      "title_lines = [\"T\\u0001\\\"q\\\"\", \"\", \"\xE2\x95\x94\xE2\x95\x90\"]\nbox_style = 12\nfill_char "
+      "= 234\n"
       "opening_command = \"echo hi\"\nfont = \"font.psf\"\n[chapter_defaults]\nprint_enabled = false\n"
       "[[chapter]]\ntitle = \"Every byte\"\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"Empty\"\ntext = \"\"\n"
       "status_bg = 3\n[dictionary]\nwindow_fg = 2\n[[dictionary.entry]]\nword = \"w\"\ntext = \"one\\ntwo\"\n"
       "line_count = 7\n[[dictionary.entry]]\nword = \"W2\"\ntext = \"\"\nwidth = 40\n"
       // A command definition: never shown, so its lines may pass 78.
-      "[[dictionary.entry]]\nword = \"run\"\ntext = \" # echo " + std::string(73, 'c') + "\"\n",
+      "[[dictionary.entry]]\nword = \"run\"\ntext = \" # echo " +
+          std::string(73, 'c') + "\"\n",
       // One chapter, no dictionary, no font.
       kOneFile,
   };

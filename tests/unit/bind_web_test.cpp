@@ -118,12 +118,13 @@ class BindWebTest : public ::testing::Test {
 TEST_F(BindWebTest, WebTurnsABoundBookIntoItsWebEdition) {
   ASSERT_EQ(BindTo(File("tea")).code, 0);
   const std::vector<uint8_t> bound = ReadFileBytes(File("tea"));
-  const ToolRun run = RunBindInProcess({"web", File("tea"), "-o", File("tea.html"), "--page", File("page.html")});
+  const ToolRun run =
+      RunBindInProcess({"web", File("tea"), "-o", File("tea.html"), "--page", File("page.html")});
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const std::string html = Text(File("tea.html"));
-  EXPECT_EQ(run.out, "wrote " + File("tea.html") + ": web edition of tea, " +
-                         WithCommas(html.size()) + " bytes\n");
+  EXPECT_EQ(run.out,
+            "wrote " + File("tea.html") + ": web edition of tea, " + WithCommas(html.size()) + " bytes\n");
   EXPECT_NE(html.find("<!-- the test page -->"), std::string::npos);
   EXPECT_EQ(Between(html, "<title>", "</title>"), "tea");
   EXPECT_NE(html.find("data-name=\"tea\""), std::string::npos);
@@ -142,20 +143,34 @@ TEST_F(BindWebTest, WebTurnsABoundBookIntoItsWebEdition) {
 
 TEST_F(BindWebTest, TheWebFlagBindsAndPackagesInOneStep) {
   ASSERT_EQ(BindTo(File("tea")).code, 0);
-  const ToolRun run = RunBindInProcess(
-      {File("book.toml"), "--web", "-o", File("tea.html"), "--reader", File("reader"), "--page", File("page.html")});
+  const ToolRun run = RunBindInProcess({File("book.toml"), "--web", "-o", File("tea.html"), "--reader",
+                                        File("reader"), "--page", File("page.html")});
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string html = Text(File("tea.html"));
   EXPECT_EQ(run.out, "wrote " + File("tea.html") + ": web edition of tea, 2 chapters, no dictionary, " +
                          WithCommas(html.size()) + " bytes\n");
   // The same file as binding first and then packaging with web.
-  ASSERT_EQ(RunBindInProcess({"web", File("tea"), "-o", File("two.html"), "--page", File("page.html")}).code, 0);
+  ASSERT_EQ(RunBindInProcess({"web", File("tea"), "-o", File("two.html"), "--page", File("page.html")}).code,
+            0);
   EXPECT_EQ(html, Text(File("two.html")));
   EXPECT_EQ(BookBytes(html), web::ClearProgram(ReadFileBytes(File("tea")), kReaderSize));
   EXPECT_EQ(ModeOf(File("tea.html")), 0644u);
   // The bound book it was made from is not left behind.
-  EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"book.toml", "green.txt", "page.html", "reader", "tea",
-                                                            "tea.html", "two.html"}));
+  EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"book.toml", "green.txt", "page.html", "reader",
+                                                            "tea", "tea.html", "two.html"}));
+}
+
+// The manifest's language is the page's; a web edition of a bound file,
+// which keeps no language, is in English.
+TEST_F(BindWebTest, TheWebFlagGivesThePageTheManifestsLanguage) {
+  WriteFileText(File("page.html"), "<html lang=\"@QUIRE_BOOK_LANG@\">" + Page("the test page"));
+  WriteFileText(File("book.toml"), "language = \"pt-BR\"\n" + Text(File("book.toml")));
+  ASSERT_EQ(RunBindInProcess({File("book.toml"), "--web", "-o", File("tea.html"), "--reader", File("reader"),
+                              "--page", File("page.html")}).code, 0);
+  EXPECT_NE(Text(File("tea.html")).find("<html lang=\"pt-BR\">"), std::string::npos);
+  ASSERT_EQ(BindTo(File("tea")).code, 0);
+  ASSERT_EQ(RunBindInProcess({"web", File("tea"), "-o", File("two.html"), "--page", File("page.html")}).code, 0);
+  EXPECT_NE(Text(File("two.html")).find("<html lang=\"en\">"), std::string::npos);
 }
 
 TEST_F(BindWebTest, RefusalsLeaveNothingBehind) {
@@ -173,29 +188,41 @@ TEST_F(BindWebTest, RefusalsLeaveNothingBehind) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"a file without a book", {"web", File("plain.txt"), "-o", File("old.html"), "--page", page},
+      {"a file without a book",
+       {"web", File("plain.txt"), "-o", File("old.html"), "--page", page},
        File("plain.txt") + ": holds no book"},
-      {"a damaged book", {"web", File("damaged"), "-o", File("old.html"), "--page", page},
+      {"a damaged book",
+       {"web", File("damaged"), "-o", File("old.html"), "--page", page},
        File("damaged") + ": its trailing sum does not match"},
-      {"a book that is not there", {"web", File("absent"), "-o", File("old.html"), "--page", page}, File("absent")},
-      {"a missing page", {"web", File("tea"), "-o", File("old.html"), "--page", File("absent.html")},
-       File("absent.html") + ": no such page"},
-      {"a page with no place for a book", {"web", File("tea"), "-o", File("old.html"), "--page", File("nopage.html")},
+      {"a book that is not there",
+       {"web", File("absent"), "-o", File("old.html"), "--page", page},
+       File("absent")},
+      {"a missing page",
+       {"web", File("tea"), "-o", File("old.html"), "--page", File("absent.html")},
+       File("absent.html") + ": error: no such page"},
+      {"a page with no place for a book",
+       {"web", File("tea"), "-o", File("old.html"), "--page", File("nopage.html")},
        File("nopage.html") + ": the page has no place for"},
-      {"the book as output", {"web", File("tea"), "-o", File("tea"), "--page", page},
-       File("tea") + ": is the book file: making the web edition would overwrite it"},
-      {"the page as output", {"web", File("tea"), "-o", page, "--page", page}, ": is the web page: making the web"},
+      {"the book as output",
+       {"web", File("tea"), "-o", File("tea"), "--page", page},
+       File("tea") + ": error: is the book file: making the web edition would overwrite it"},
+      {"the page as output",
+       {"web", File("tea"), "-o", page, "--page", page},
+       ": error: is the web page: making the web"},
       {"--web with a missing page",
-       {File("book.toml"), "--web", "-o", File("old.html"), "--reader", File("reader"), "--page", File("absent.html")},
-       File("absent.html") + ": no such page"},
+       {File("book.toml"), "--web", "-o", File("old.html"), "--reader", File("reader"), "--page",
+        File("absent.html")},
+       File("absent.html") + ": error: no such page"},
       {"--web with a page with no place",
-       {File("book.toml"), "--web", "-o", File("old.html"), "--reader", File("reader"), "--page", File("nopage.html")},
+       {File("book.toml"), "--web", "-o", File("old.html"), "--reader", File("reader"), "--page",
+        File("nopage.html")},
        File("nopage.html") + ": the page has no place for"},
-      {"--web onto the manifest", {File("book.toml"), "--web", "-o", File("book.toml"), "--reader", File("reader"),
-                                   "--page", page},
-       ": is the manifest: binding would overwrite it"},
+      {"--web onto the manifest",
+       {File("book.toml"), "--web", "-o", File("book.toml"), "--reader", File("reader"), "--page", page},
+       ": error: is the manifest: binding would overwrite it"},
       {"--web onto the page",
-       {File("book.toml"), "--web", "-o", page, "--reader", File("reader"), "--page", page}, ": is the web page"},
+       {File("book.toml"), "--web", "-o", page, "--reader", File("reader"), "--page", page},
+       ": error: is the web page"},
   };
   const std::vector<std::string> before = Entries(dir_.path());
   for (const Case& c : cases) {
@@ -212,8 +239,9 @@ TEST_F(BindWebTest, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(Entries(dir_.path()), before) << c.what << ": a file was left behind";
   }
   // --page belongs to --web.
-  EXPECT_EQ(RunBindInProcess({File("book.toml"), "-o", File("x"), "--reader", File("reader"), "--page", page}).code,
-            2);
+  EXPECT_EQ(
+      RunBindInProcess({File("book.toml"), "-o", File("x"), "--reader", File("reader"), "--page", page}).code,
+      2);
 }
 
 // The built quire-bind, copied to bin/ in a scratch folder, run there.
@@ -226,7 +254,8 @@ struct ProgramRun {
 ProgramRun RunCopy(const ScratchDir& dir, const std::string& args) {
   const std::string command = "cd '" + dir.path() + "' && bin/quire-bind " + args + " > run.out 2> run.err";
   const int status = std::system(command.c_str());
-  ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(dir.File("run.out")), Text(dir.File("run.err"))};
+  ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Text(dir.File("run.out")),
+                 Text(dir.File("run.err"))};
   fs::remove(dir.File("run.out"));
   fs::remove(dir.File("run.err"));
   return run;

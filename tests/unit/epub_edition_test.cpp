@@ -347,7 +347,7 @@ TEST_F(EpubEditionTest, ALanguageThatIsNoTagIsRefusedAtItsPlace) {
                                          "\"\n[[chapter]]\ntitle = \"One\"\ntext = \"Text.\"\n");
     const ToolRun run = RunBindInProcess({"epub", File("book.toml"), "-o", File("out.epub")});
     EXPECT_EQ(run.code, 1) << tag;
-    EXPECT_NE(run.err.find("book.toml:1:12: 'language' must be a language tag"), std::string::npos)
+    EXPECT_NE(run.err.find("book.toml:1:12: error: 'language' must be a language tag"), std::string::npos)
         << tag << ": " << run.err;
     EXPECT_FALSE(PathExists(File("out.epub")));
   }

@@ -4,6 +4,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 const t = require('./common');
 
@@ -87,4 +88,25 @@ function dosBook(dir) {
   return bound;
 }
 
-module.exports = { bind, builtinFont, upsideDownFont, smallBook, smallWebEdition, dosBook, toWebEdition, storeSum, webEdition, page };
+// A book whose first chapter has 100 lines, each naming `flavour`, bound straight
+// to its web edition at `html`: two of them differ in every line.
+function longWebEdition(dir, flavour, html) {
+  fs.mkdirSync(dir, { recursive: true });
+  const lines = [];
+  for (let n = 1; n <= 100; ++n) lines.push('  Line ' + n + ' of the ' + flavour + ' book.');
+  fs.writeFileSync(path.join(dir, 'long.txt'), lines.join('\n') + '\n');
+  fs.writeFileSync(path.join(dir, 'book.toml'), 'title_lines = ["' + flavour.toUpperCase() + '"]\n\n' +
+    '[[chapter]]\ntitle = "Long"\nfile = "long.txt"\n\n[[chapter]]\ntitle = "Short"\ntext = "  Short.\\n"\n');
+  execFileSync(bind, [path.join(dir, 'book.toml'), '--web', '-o', html, '--page', page]);
+  return html;
+}
+
+// The book inside a web edition, as the page holds it: its name and bytes.
+function bookOfPage(html) {
+  const text = fs.readFileSync(html, 'latin1');
+  const m = /<script type="application\/octet-stream" id="quire-book" data-name="([^"]*)"[^>]*>([^<]*)</.exec(text);
+  if (!m) t.fail(html + ' holds no book');
+  return { name: m[1], bytes: zlib.inflateSync(Buffer.from(m[2], 'base64')) };
+}
+
+module.exports = { bind, longWebEdition, bookOfPage, builtinFont, upsideDownFont, smallBook, smallWebEdition, dosBook, toWebEdition, storeSum, webEdition, page };

@@ -3,12 +3,13 @@
 // download, its bytes the chapter's lines as UTF-8 text with LF line ends,
 // as a saved chapter is in a UTF-8 locale); P and Alt-P open the print
 // dialog with the screen's and the chapter's text; the reading positions
-// are kept in localStorage under the book's name, 500 bytes as in the
+// are kept in localStorage under the book's name and sum, 500 bytes as in the
 // positions file, and the reader offers to resume after a reload.
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const t = require('./common');
+const books = require('./books');
 
 const text = fs.readFileSync(path.join(t.handbookTexts, '02-reading.txt'), 'utf8').split('\n');
 const lines = text.length - 1;
@@ -76,7 +77,9 @@ t.run(async (browser) => {
   await t.waitFor(page, 'Top= 25/' + lines + ' ');
   await page.keyboard.press('Escape');
   await t.waitFor(page, '►  Reading keys');
-  const kept = await page.evaluate(() => localStorage.getItem('handbook.BMK'));
+  const { bytes: book } = books.bookOfPage(t.handbookHtml);
+  const key = 'quire:handbook.BMK:' + book.readUInt32LE(book.length - 4).toString(16).padStart(8, '0');
+  const kept = await page.evaluate((k) => localStorage.getItem(k), key);
   if (kept === null) t.fail('no reading positions in localStorage');
   const bytes = Buffer.from(kept, 'base64');
   if (bytes.length !== 500) t.fail('the positions are ' + bytes.length + ' bytes, not 500');

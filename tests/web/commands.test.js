@@ -85,7 +85,7 @@ t.run(async (browser) => {
   }
   t.ok('the opening command, a command chapter and a definition command fail as on a terminal');
   await page.keyboard.press('Escape');
-  await t.waitFor(page, 'the book has ended; reload to read again');
+  await t.waitFor(page, 'the book has ended; press a key to read it again');
   const ended = await page.evaluate(() => window.quireTest.ended);
   const rc = +fs.readFileSync(path.join(dir, 'rc'), 'utf8');
   if (ended.code !== rc) t.fail('the web run ended with ' + ended.code + ', the terminal run with ' + rc);

@@ -48,7 +48,26 @@ function removeScratch() {
 // Scratch folders made by a test, removed when it ends.
 const scratch = [];
 
-async function launch() {
+function firefoxPath() {
+  if (process.env.QUIRE_FIREFOX) return process.env.QUIRE_FIREFOX;
+  for (const name of ['firefox-esr', 'firefox']) {
+    try {
+      return execFileSync('sh', ['-c', 'command -v ' + name]).toString().trim();
+    } catch (e) { /* next */ }
+  }
+  return '';
+}
+
+// Debian's Firefox through WebDriver BiDi, when it is installed.
+async function launchFirefox() {
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: firefoxPath(), headless: true, protocol: 'webDriverBiDi',
+    userDataDir: scratchDir(),
+  });
+}
+
+async function launch(kind = 'chromium') {
+  if (kind === 'firefox') return launchFirefox();
   const profile = scratchDir();
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -64,15 +83,20 @@ async function open(browser, htmlPath, options = {}) {
   await page.setViewport(options.viewport || { width: 800, height: 600 });
   const url = 'file://' + path.resolve(htmlPath);
   const requests = [];
-  await page.setRequestInterception(true);
+  // Chromium holds every request until it is counted; Firefox reports them.
+  const held = browser.protocol !== 'webDriverBiDi';
+  if (held) await page.setRequestInterception(true);
+  // (Firefox reports data: fonts of its own as well; the page's policy,
+  // default-src 'none', allows it none.)
   page.on('request', (r) => {
-    if (r.url().split("#")[0] !== url) requests.push(r.url());
-    r.continue();
+    const own = r.url().split('#')[0] === url || (!held && r.url().startsWith('data:font/'));
+    if (!own) requests.push(r.url());
+    if (held) r.continue();
   });
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   if (options.beforeLoad) await options.beforeLoad(page);
-  await page.goto(url);
+  await page.goto(url + (options.hash || ''));
   await page.waitForFunction(() => window.quireTest && window.quireTest.firstFrameMs !== null, { timeout: 30000 });
   return { page, requests, errors, url };
 }
@@ -123,11 +147,22 @@ function expectNoRequests(opened) {
 
 // Runs the test's body with a browser; a failure ends the test with exit
 // code 1 once the browser is closed and the scratch folders are gone.
-async function run(body) {
+// With kinds ['chromium', 'firefox'] the body runs once in each browser
+// (given as its second argument); Firefox is left out, said so, only when it
+// is not installed.
+async function run(body, kinds = ['chromium']) {
   let browser = null;
   try {
-    browser = await launch();
-    await body(browser);
+    for (const kind of kinds) {
+      if (kind === 'firefox' && !firefoxPath()) {
+        console.log('skip: no firefox-esr installed for the Firefox half');
+        continue;
+      }
+      browser = await launch(kind);
+      await body(browser, kind);
+      await browser.close().catch(() => {});
+      browser = null;
+    }
   } catch (e) {
     if (!(e instanceof TestFailure)) {
       console.error('FAIL: ' + (e && e.stack ? e.stack : String(e)));
@@ -147,6 +182,6 @@ function lineCount(file) {
 }
 
 module.exports = {
-  buildDir, sourceDir, fail, ok, launch, open, rows, layerRows, cells, waitFor, expectRow, attrAt, charAt,
+  buildDir, sourceDir, fail, firefoxPath, ok, launch, open, rows, layerRows, cells, waitFor, expectRow, attrAt, charAt,
   altKey, expectNoRequests, run, handbookHtml, handbookTexts, lineCount, scratchDir,
 };

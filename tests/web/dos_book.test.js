@@ -32,7 +32,7 @@ t.run(async (browser) => {
   await page.keyboard.press('Escape');
   await t.waitFor(page, '►  Two');
   await page.keyboard.press('Escape');
-  await t.waitFor(page, 'the book has ended; reload to read again');
+  await t.waitFor(page, 'the book has ended; press a key to read it again');
   t.expectNoRequests(opened);
   t.ok('the DOS book reads in the browser: title, both chapters, the end screen');
 
@@ -43,7 +43,7 @@ t.run(async (browser) => {
   await page.waitForFunction(() => window.quireTest && window.quireTest.firstFrameMs !== null);
   await t.waitFor(page, 'The second chapter.');
   await page.keyboard.press('Escape');
-  await t.waitFor(page, 'the book has ended; reload to read again');
+  await t.waitFor(page, 'the book has ended; press a key to read it again');
   t.ok('BOOK.html#2 opens chapter 2 directly');
   t.expectNoRequests(opened);
 
@@ -66,7 +66,7 @@ t.run(async (browser) => {
   screen = await t.waitFor(page, 'damaged has failed the self-verification test!!');
   t.expectRow(screen, 8, ' WARNING!!! ');
   await page.keyboard.press('Enter');
-  await t.waitFor(page, 'the book has ended; reload to read again');
+  await t.waitFor(page, 'the book has ended; press a key to read it again');
   const ended = await page.evaluate(() => window.quireTest.ended);
   if (ended.code !== 0) t.fail('the damaged copy ended with ' + ended.code);
   t.ok('a damaged copy shows the self-check warning and ends with exit code 0');

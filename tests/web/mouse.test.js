@@ -1,6 +1,9 @@
-// The mouse in the handbook's web edition, as the terminal's mouse works:
-// moving it down moves the menu bar, the left button chooses, the wheel
-// scrolls the chapter a line per notch, the right button leaves it.
+// The mouse in the handbook's web edition. By default, as the terminal's
+// with QUIRE_MOUSE=buttons, moving it does nothing and a click is the
+// button (the left one chooses the item the bar is on). With the page's
+// setting, kept in the browser's storage, it works as the terminal's mouse
+// does: moving it down moves the menu bar, the left button chooses, the
+// wheel scrolls the chapter a line per notch, the right button leaves it.
 'use strict';
 const t = require('./common');
 
@@ -18,6 +21,26 @@ t.run(async (browser) => {
     return { x: r.left, y: r.top, w: r.width, h: r.height };
   });
   const at = (column, row) => [box.x + (column - 0.5) * box.w / 80, box.y + (row - 0.5) * box.h / 25];
+  await page.mouse.move(...at(40, 13));
+  await page.mouse.move(...at(40, 16), { steps: 3 });
+  await new Promise((r) => setTimeout(r, 500));
+  t.expectRow(await t.rows(page), 10, '►  Welcome');
+  await page.mouse.down();
+  await page.mouse.up();
+  await t.waitFor(page, 'Top= 1/' + t.lineCount('01-welcome.txt') + ' ');
+  await page.keyboard.press('Escape');
+  await t.waitFor(page, 'Enter to Choose.');
+  t.ok('by default moving the mouse leaves the bar, and a click chooses the item it is on');
+  // The setting is a checkbox that takes its own keys: Space ticks it.
+  await page.click('#quire-settings summary');
+  await page.focus('#quire-mouse-moves');
+  await page.keyboard.press('Space');
+  const kept = await page.evaluate(() => localStorage.getItem('quire:mouse'));
+  if (kept !== 'all') t.fail('the setting is kept as ' + kept);
+  await page.reload();
+  await t.waitFor(page, 'Enter to Choose.');
+  if (!(await page.evaluate(() => document.getElementById('quire-mouse-moves').checked))) t.fail('the setting was lost');
+  t.ok('the setting to move with the mouse is kept in the browser\'s storage');
   await page.mouse.move(...at(40, 13));
   await page.mouse.move(...at(40, 15), { steps: 2 });
   await t.waitFor(page, '►  Finding text');

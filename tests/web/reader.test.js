@@ -103,7 +103,7 @@ t.run(async (browser) => {
   await page.keyboard.type('q');
   await t.waitFor(page, '►  Hypertext');
   await page.keyboard.press('Escape');
-  screen = await t.waitFor(page, 'the book has ended; reload to read again');
+  screen = await t.waitFor(page, 'the book has ended; press a key to read it again');
   t.ok('Esc on the menu ends the book: the end screen');
   t.expectNoRequests(opened);
   t.ok('no request outside the page');

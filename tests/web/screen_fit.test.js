@@ -61,11 +61,12 @@ t.run(async (browser) => {
 
   // The browser's shortcuts that the reader uses are kept from the browser;
   // the ones it has no use for stay the browser's.
+  // (Listened to on the focus, after the page's own listener there.)
   await page.evaluate(() => {
     window.kept = [];
-    window.addEventListener('keydown', (e) => window.kept.push([e.key, e.ctrlKey, e.altKey, e.defaultPrevented]));
+    document.activeElement.addEventListener('keydown', (e) => window.kept.push([e.key, e.ctrlKey, e.altKey, e.defaultPrevented]));
   });
-  const shortcuts = [[['F1'], true], [['Alt', 'KeyD'], true], [['Alt', 'KeyP'], true], [['Alt', 'KeyF'], true],
+  const shortcuts = [[['F1'], true], [['Alt', 'KeyD'], true], [['Alt', 'KeyP'], true], [['Alt', 'KeyF'], false],
     [['Control', 'KeyF'], false], [['Control', 'KeyC'], false]];
   for (const [keys] of shortcuts) {
     for (const k of keys) await page.keyboard.down(k);
@@ -75,7 +76,7 @@ t.run(async (browser) => {
   shortcuts.forEach(([keys, prevented], i) => {
     if (!kept[i] || kept[i][3] !== prevented) t.fail(keys.join('+') + ': ' + JSON.stringify(kept[i]) + ', expected kept ' + prevented);
   });
-  t.ok('F1 and the Alt keys are kept from the browser; Ctrl-F and Ctrl-C are left to it');
+  t.ok('F1, Alt-D and Alt-P are kept from the browser; Alt-F, Ctrl-F and Ctrl-C are left to it');
   await t.waitFor(page, 'Enter to Choose.');
 
   await page.keyboard.down('Control');
@@ -83,7 +84,7 @@ t.run(async (browser) => {
   await page.keyboard.up('Control');
   await t.waitFor(page, 'Abnormal exit: - BREAK Key pressed.');
   await page.keyboard.press('Enter');
-  await t.waitFor(page, 'the book has ended; reload to read again');
+  await t.waitFor(page, 'the book has ended; press a key to read it again');
   const ended = await page.evaluate(() => window.quireTest.ended);
   if (ended.code !== 1) t.fail('the run after Ctrl-Break ended with ' + ended.code);
   t.ok('Ctrl+Pause ends the run with the exit report, then the end screen');

@@ -20,6 +20,12 @@ async function waitGone(page, text) {
   }
 }
 
+async function tapButton(page, label) {
+  const handle = await page.evaluateHandle((l) => Array.from(document.querySelectorAll('#quire-touch button'))
+    .find((b) => b.textContent === l), label);
+  await handle.tap();
+}
+
 async function waitTop(page, test, what) {
   const until = Date.now() + 10000;
   for (;;) {
@@ -79,12 +85,12 @@ t.run(async (browser) => {
   await t.waitFor(page, 'Resume (y/n) ?');
   await page.keyboard.type('n');
   await waitTop(page, (top) => top === 1, 'the second tap');
-  await page.tap('#quire-touch button:nth-child(2)');
+  await tapButton(page, 'F1');
   await t.waitFor(page, 'Find Next');
-  await page.tap('#quire-touch button:nth-child(1)');
+  await tapButton(page, 'Esc');
   await waitTop(page, (top) => top === 1, 'the Esc button');
   t.ok('the F1 and Esc buttons');
-  await page.tap('#quire-touch button:nth-child(5)');
+  await tapButton(page, 'Alt-D');
   await t.waitFor(page, 'Filename : ');
   // An empty name saves nothing.
   await page.keyboard.press('Enter');
@@ -92,12 +98,12 @@ t.run(async (browser) => {
   t.ok('the Alt-D button asks for a file name');
   // The on-screen keyboard's letters: F finds; after the Alt button, the
   // next letter goes with Alt.
-  await page.tap('#quire-touch button:nth-child(6)');
+  await page.tap('#quire-typing');
   await page.keyboard.sendCharacter('f');
   await t.waitFor(page, 'Find : ');
   await page.keyboard.press('Enter');
   await waitGone(page, 'Find : ');
-  await page.tap('#quire-touch button:nth-child(3)');
+  await tapButton(page, 'Alt');
   await page.focus('#quire-typing');
   await page.keyboard.sendCharacter('d');
   await t.waitFor(page, 'Filename : ');

@@ -121,13 +121,50 @@ TEST(WebEdition, WritesTheEditionOfADosBookAndRefusesAFileWithoutABook) {
   web::WriteWebEdition(dir.File("page.html"), dir.File("book.exe"), dir.File("book.html"));
   const std::vector<uint8_t> out = ReadFileBytes(dir.File("book.html"));
   const std::string html(out.begin(), out.end());
-  EXPECT_EQ(Between(html, "<title>", "</title>"), "book.exe");
+  // The title is the book's own, the name the file's.
+  EXPECT_EQ(Between(html, "<title>", "</title>"), "The Test Book");
   EXPECT_EQ(Unpacked(Between(html, "data-name=\"book.exe\">", "</script>"), dos.size()),
             web::ClearProgram(dos, 4096));
 
   WriteFileBytes(dir.File("plain.txt"), std::vector<uint8_t>(4096, 'x'));
   EXPECT_THROW(web::WriteWebEdition(dir.File("page.html"), dir.File("plain.txt"), dir.File("plain.html")),
                web::WebEditionError);
+}
+
+// The document's title is made of the book's title lines; the page's
+// language is the one given, en by default, and only a tag gets in.
+TEST(WebEdition, TitlesThePageFromTheTitleLinesInItsLanguage) {
+  ScratchDir dir;
+  TestBook book = BookOfChapters({"One", "Two"}, 5);
+  book.header.TitleLines = {"   Q U I R E   ", "", " The \x84 Handbook "};
+  book.mzHeader = true;  // found the DOS way, after the load image
+  book.programSize = 4096;
+  WriteTestBook(dir.File("titled.exe"), book);
+  const std::string page = "<html lang=\"@QUIRE_BOOK_LANG@\">" + kPage;
+  WriteFileText(dir.File("page.html"), page);
+  web::WriteWebEdition(dir.File("page.html"), dir.File("titled.exe"), dir.File("en.html"));
+  const std::vector<uint8_t> en = ReadFileBytes(dir.File("en.html"));
+  const std::string html(en.begin(), en.end());
+  EXPECT_EQ(Between(html, "<title>", "</title>"), "QUIRE \u2014 The \u00e4 Handbook");
+  EXPECT_NE(html.find("<html lang=\"en\">"), std::string::npos);
+  const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("titled.exe"));
+  struct Case {
+    const char* language;
+    bool taken;
+  };
+  for (const Case& c : {Case{"pt-BR", true}, Case{"de", true}, Case{"", false},
+                        Case{"en\" onload=\"x", false}, Case{"-en", false}}) {
+    web::WebEditionOptions options;
+    options.language = c.language;
+    if (c.taken) {
+      EXPECT_NE(
+          web::MakeWebEdition(page, bytes, "b", options).find(std::string("lang=\"") + c.language + "\""),
+          std::string::npos)
+          << c.language;
+    } else {
+      EXPECT_THROW(web::MakeWebEdition(page, bytes, "b", options), web::WebEditionError) << c.language;
+    }
+  }
 }
 
 TEST(WebEdition, ClearsTheProgramButItsFirstBlockAndItsStamp) {

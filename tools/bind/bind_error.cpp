@@ -15,7 +15,7 @@ std::string Place(const std::string& name, long line, long column) {
 }
 
 void Fail(const std::string& name, long line, long column, const std::string& message) {
-  throw BindError(Place(name, line, column) + ": " + message);
+  throw BindError(Place(name, line, column) + ": error: " + message);
 }
 
 }  // namespace quire::bind

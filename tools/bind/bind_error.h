@@ -1,6 +1,6 @@
 // The one error of quire-bind: a book source or a bound file that cannot be
-// used. Its message names the place, "FILE:LINE:COLUMN: ..." where there is
-// one, and says what is wrong; the tool prints it and writes nothing.
+// used. Its message names the place, "FILE:LINE:COLUMN: error: ..." where
+// there is one, and says what is wrong; the tool prints it and writes nothing.
 #pragma once
 
 #include <stdexcept>

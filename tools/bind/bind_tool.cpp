@@ -22,11 +22,15 @@
 #include "tools/bind/book_image.h"
 #include "tools/bind/book_report.h"
 #include "tools/bind/bound_book.h"
+#include "tools/bind/command_line.h"
 #include "tools/bind/diagnostics.h"
 #include "tools/bind/epub_command.h"
 #include "tools/bind/extract.h"
 #include "tools/bind/manifest.h"
+#include "tools/bind/manifest_keys.h"
+#include "tools/bind/preview.h"
 #include "tools/bind/source_file.h"
+#include "tools/bind/starter_book.h"
 #include "tools/bind/text_source.h"
 #include "tools/web/web_edition.h"
 
@@ -38,15 +42,20 @@ namespace fs = std::filesystem;
 constexpr int kRefused = 1;
 constexpr int kUsage = 2;
 
-constexpr const char* kCommands[] = {"bind", "web", "epub", "inspect", "extract"};
+constexpr const char* kCommands[] = {"bind", "check", "web", "epub", "inspect", "extract", "preview", "new"};
+constexpr const char* kCommandList = "bind, check, web, epub, inspect, extract, preview and new";
 
 constexpr const char* kUsageLines =
-    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--web [--page PAGE.html]]\n"
+    "usage: quire-bind BOOK.toml -o OUT [--reader PATH] [--ascii-fallback] [--werror] [--web [--page "
+    "PAGE.html]]\n"
     "       quire-bind BOOK.toml -o BOOK.epub --epub [--lines] [--ascii-fallback]\n"
+    "       quire-bind check BOOK.toml [--ascii-fallback] [--werror]\n"
     "       quire-bind web FILE -o BOOK.html [--page PAGE.html]\n"
     "       quire-bind epub BOOK -o BOOK.epub [--lines] [--ascii-fallback]\n"
     "       quire-bind inspect FILE\n"
     "       quire-bind extract FILE -d DIR [--force]\n"
+    "       quire-bind preview BOOK [CHAPTER]\n"
+    "       quire-bind new DIR\n"
     "See quire-bind --help.\n";
 
 // The reader beside this program: "quire" in the folder of its executable.
@@ -76,8 +85,7 @@ std::string WebPage(const std::string& given) {
   if (!given.empty()) {
     std::error_code error;
     if (!fs::is_regular_file(given, error))
-      throw BindError(PlainOrQuotedName(given) +
-                      ": no such page: give the quire-page.html that the web build makes");
+      Fail(given, 0, 0, "no such page: give the quire-page.html that the web build makes");
     return given;
   }
   if (const auto page = web::PageOfThisProgram()) return *page;
@@ -86,14 +94,16 @@ std::string WebPage(const std::string& given) {
       "Emscripten installed, which makes it, or give --page PAGE.html");
 }
 
-// The web edition of the book file under `bookName`, written to `output`
-// through a temporary file; returns its size. The packager's refusals are
-// the tool's.
+// The web edition of the book file under `bookName`, in `language`,
+// written to `output` through a temporary file; returns its size. The
+// packager's refusals are the tool's.
 size_t WriteWebEditionOf(const std::string& page, const std::string& bookFile, const std::string& bookName,
-                         const std::string& output) {
+                         const std::string& output, const std::string& language = "en") {
   std::string html;
   try {
-    html = web::WebEditionOfFile(page, bookFile, bookName);
+    web::WebEditionOptions options;
+    options.language = language;
+    html = web::WebEditionOfFile(page, bookFile, bookName, options);
   } catch (const web::WebEditionError& e) {
     throw BindError(e.what());
   }
@@ -102,6 +112,8 @@ size_t WriteWebEditionOf(const std::string& page, const std::string& bookFile, c
 }
 
 struct BindOptions {
+  bool colour = false;  // messages in colour
+  bool werror = false;  // warnings fail the run
   std::string manifest;
   std::string output;
   std::string reader;
@@ -126,7 +138,14 @@ std::optional<ReaderImage> FindReader(std::string& readerPath, Diagnostics& diag
     }
     return LoadReader(readerPath);
   } catch (const BindError& e) {
-    diagnostics.Error("", {}, e.what());
+    // "PATH: error: why": told as a message about that file.
+    const std::string message = e.what();
+    const size_t label = message.find(": error: ");
+    if (label == std::string::npos) {
+      diagnostics.Error("", {}, message);
+    } else {
+      diagnostics.Error(message.substr(0, label), {}, message.substr(label + 9));
+    }
   }
   return std::nullopt;
 }
@@ -139,14 +158,41 @@ std::string ContentsSummary(const BookSource& book) {
          (book.font ? ", a font" : "");
 }
 
+// The manifest read and checked as a bind checks it, up to the bytes of the
+// book (but not the reader's).
+LoadedManifest LoadChecked(const BindOptions& options, Diagnostics& diagnostics) {
+  Conversion conversion(diagnostics, options.asciiFallback);
+  LoadedManifest loaded = LoadManifest(options.manifest, conversion);
+  if (!diagnostics.HasErrors()) CheckPackedSizes(loaded.book, diagnostics);
+  return loaded;
+}
+
+// quire-bind check: everything a bind does but the writing.
+int Check(const BindOptions& options, std::ostream& out, std::ostream& err) {
+  Diagnostics diagnostics;
+  const LoadedManifest loaded = LoadChecked(options, diagnostics);
+  if (!diagnostics.HasErrors()) {
+    try {
+      LayOutBook(loaded.book, 0);  // what the reader adds cannot make a checked book fail
+    } catch (const BindError& e) {
+      diagnostics.Error("", {}, e.what());
+    }
+  }
+  if (options.werror) diagnostics.PromoteWarnings("--werror");
+  diagnostics.Print(err, options.colour);
+  if (diagnostics.HasErrors()) return kRefused;
+  out << options.manifest << ": " << ContentsSummary(loaded.book) << ": binds"
+      << (diagnostics.warnings() > 0 ? ", with the warnings above" : "") << "\n";
+  return 0;
+}
+
 int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
   if (options.epub)
     return WriteEpubEdition({options.manifest, options.output, options.keepLines, options.asciiFallback}, out,
                             err);
   Diagnostics diagnostics;
-  Conversion conversion(diagnostics, options.asciiFallback);
-  LoadedManifest loaded = LoadManifest(options.manifest, conversion);
-  if (!diagnostics.HasErrors()) CheckPackedSizes(loaded.book, diagnostics);
+  LoadedManifest loaded = LoadChecked(options, diagnostics);
+  if (options.werror) diagnostics.PromoteWarnings("--werror");
 
   std::string readerPath = options.reader;
   const std::optional<ReaderImage> reader = FindReader(readerPath, diagnostics);
@@ -165,7 +211,7 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
     diagnostics.Error(options.output, {}, *refusal);
 
   if (diagnostics.HasErrors()) {
-    diagnostics.Print(err);
+    diagnostics.Print(err, options.colour);
     return kRefused;
   }
   const BookSource& book = loaded.book;
@@ -177,14 +223,14 @@ int Bind(const BindOptions& options, std::ostream& out, std::ostream& err) {
     const TemporaryFile bound(options.output);
     WriteBoundFile(bound.path(), file);
     const std::string name = fs::path(options.output).stem().string();
-    const size_t size = WriteWebEditionOf(page, bound.path(), name, options.output);
-    diagnostics.Print(err);
+    const size_t size = WriteWebEditionOf(page, bound.path(), name, options.output, book.language);
+    diagnostics.Print(err, options.colour);
     out << "wrote " << PlainOrQuotedName(options.output) << ": web edition of " << PlainOrQuotedName(name)
         << ", " << contents << ", " << Plural(size, "byte", "bytes") << "\n";
     return 0;
   }
   WriteBoundFile(options.output, file);
-  diagnostics.Print(err);
+  diagnostics.Print(err, options.colour);
   out << "wrote " << PlainOrQuotedName(options.output) << ": " << contents << ", "
       << Plural(file.size(), "byte", "bytes") << " (reader " << Shown(readerPath) << ")\n";
   return 0;
@@ -195,7 +241,7 @@ int Web(const std::string& bookFile, const std::string& output, const std::strin
   const std::string page = WebPage(givenPage);
   if (const auto refusal = OutputRefusal(output, {{bookFile, "the book file"}, {page, "the web page"}},
                                          "making the web edition"))
-    throw BindError(PlainOrQuotedName(output) + ": " + *refusal);
+    Fail(output, 0, 0, *refusal);
   const std::string name = fs::path(bookFile).filename().string();
   const size_t size = WriteWebEditionOf(page, bookFile, name, output);
   out << "wrote " << PlainOrQuotedName(output) << ": web edition of " << PlainOrQuotedName(name) << ", "
@@ -228,6 +274,52 @@ int Extract(const std::string& path, const std::string& dir, bool force, std::os
   return 0;
 }
 
+// The chapters to preview and their colours: from a manifest (its messages
+// told) or from a bound book.
+std::optional<std::vector<std::pair<ChapterRecord, std::vector<std::string>>>> PreviewChapters(
+    const std::string& path, bool colour, std::ostream& err) {
+  std::vector<std::pair<ChapterRecord, std::vector<std::string>>> chapters;
+  if (fs::path(path).extension() == ".toml") {
+    Diagnostics diagnostics;
+    Conversion conversion(diagnostics, false);
+    const LoadedManifest loaded = LoadManifest(path, conversion);
+    diagnostics.Print(err, colour);
+    if (diagnostics.HasErrors()) return std::nullopt;
+    for (const ChapterSource& c : loaded.book.chapters) chapters.emplace_back(c.record, c.text.lines);
+  } else {
+    const BoundBook book = ReadBoundBook(path);
+    for (const BoundChapter& c : book.chapters) chapters.emplace_back(c.record, c.lines);
+  }
+  return chapters;
+}
+
+// quire-bind preview: a chapter as the reader draws it.
+int Preview(const std::string& path, const std::string& number, ToolColours colours, std::ostream& out,
+            std::ostream& err) {
+  const auto chapters = PreviewChapters(path, colours.err, err);
+  if (!chapters) return kRefused;
+  size_t n = 1;
+  if (!number.empty()) {
+    n = number.find_first_not_of("0123456789") == std::string::npos && number.size() < 4 ? std::stoul(number)
+                                                                                         : 0;
+  }
+  if (n < 1 || n > chapters->size()) {
+    Fail(path, 0, 0,
+         "has no chapter " + number + ": its chapters are 1 to " + std::to_string(chapters->size()));
+  }
+  const auto& [record, lines] = (*chapters)[n - 1];
+  if (!lines.empty() && !lines[0].empty() && lines[0][0] == '#') {
+    out << "chapter " << n << " is a command chapter: choosing it runs '"
+        << Cp437BytesToUtf8(lines[0].size() > 2 ? lines[0].substr(2) : "") << "'\n";
+    return 0;
+  }
+  std::vector<PreviewRow> rows;
+  rows.reserve(lines.size());
+  for (const std::string& line : lines) rows.push_back(DrawPreviewLine(line, record));
+  out << PreviewText(rows, colours.out);
+  return 0;
+}
+
 // A first argument that is a word, not a path or an option, is meant as a
 // command.
 bool LooksLikeCommand(const std::string& arg) {
@@ -250,6 +342,7 @@ void AddBindCommand(CLI::App& app, BindOptions& options) {
   bind->add_flag("--ascii-fallback", options.asciiFallback,
                  "replace pasted dashes, curly quotes, ellipses, euro signs and non-breaking spaces by plain "
                  "characters, with a warning for each kind");
+  bind->add_flag("--werror", options.werror, "treat warnings as errors: a book with any is not written");
   CLI::Option* webFlag = bind->add_flag(
       "--web", options.web, "write the book's web edition, one HTML file, instead of a bound book");
   bind->add_option("--page", options.page,
@@ -283,28 +376,132 @@ CLI::App* AddEpubCommand(CLI::App& app, EpubRun& run) {
 // of arguments that do not start with a command or a top-level option. A
 // first argument that looks like a command and is none is refused here
 // (false).
-bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err) {
+bool PutDefaultCommand(std::vector<std::string>& args, std::ostream& err, bool colour) {
   const std::string& first = args[0];
   const bool command = std::find(std::begin(kCommands), std::end(kCommands), first) != std::end(kCommands);
   const bool topOption = first == "-h" || first == "--help" || first == "--version";
   if (command || topOption) return true;
   if (LooksLikeCommand(first)) {
-    err << "quire-bind: unknown command " << QuotedName(first)
-        << "; the commands are bind, web, epub, inspect and extract\n";
+    const std::string meant =
+        Nearest(first, std::vector<std::string>(std::begin(kCommands), std::end(kCommands)));
+    err << ToolMessage("unknown command " + QuotedName(first) + "; " +
+                           (meant.empty() ? "" : "did you mean '" + meant + "'? ") + "the commands are " +
+                           kCommandList,
+                       false, colour)
+        << "\n";
     return false;
   }
   args.insert(args.begin(), "bind");
   return true;
 }
 
-// Parses the arguments into app; gives the exit code when the run ends
-// here: the usage, help, the version or a command-line mistake.
-std::optional<int> Parse(CLI::App& app, std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+const CLI::App* FindCommand(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (command->get_name() == name) return command;
+  }
+  return nullptr;
+}
+
+// Every command's arguments, as the parser fills them.
+struct CommandLine {
+  BindOptions options;
+  std::string webFile, webOutput, webPage;
+  std::string inspectFile;
+  std::string extractFile, extractDir;
+  bool force = false;
+  std::string previewBook, previewChapter;
+  std::string starterDir;
+  EpubRun epub;
+  CLI::App* check = nullptr;
+  CLI::App* epubCommand = nullptr;
+  CLI::App* web = nullptr;
+  CLI::App* inspect = nullptr;
+  CLI::App* extract = nullptr;
+  CLI::App* preview = nullptr;
+  CLI::App* starter = nullptr;
+};
+
+// The commands other than bind, read into c.
+void AddCommands(CLI::App& app, CommandLine& c) {
+  c.check = app.add_subcommand("check", "check a book's manifest as bind does, and write nothing");
+  c.check->add_option("BOOK", c.options.manifest, "the book's manifest (TOML)")->required()->type_name("");
+  c.check->add_flag("--ascii-fallback", c.options.asciiFallback, "as for bind");
+  c.check->add_flag("--werror", c.options.werror, "treat warnings as errors: the check fails on any");
+
+  c.web = app.add_subcommand(
+      "web", "turn a bound book, or a DOS program with a book appended, into its web edition");
+  c.web->add_option("FILE", c.webFile, "the book file")->required()->type_name("");
+  c.web->add_option("-o,--output", c.webOutput, "the web edition to write")
+      ->required()
+      ->type_name("BOOK.html");
+  c.web
+      ->add_option("--page", c.webPage,
+                   "the web page to make it from (default: quire-page.html of the web build)")
+      ->type_name("PAGE.html");
+
+  c.epubCommand = AddEpubCommand(app, c.epub);
+
+  c.inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
+  c.inspect->add_option("FILE", c.inspectFile, "the bound book")->required()->type_name("");
+
+  c.extract = app.add_subcommand("extract", "write a bound book back out as a manifest and texts");
+  c.extract->add_option("FILE", c.extractFile, "the bound book")->required()->type_name("");
+  c.extract->add_option("-d,--dir", c.extractDir, "the directory to write: new or empty")
+      ->required()
+      ->type_name("DIR");
+  c.extract->add_flag("--force", c.force,
+                      "write into a directory that is not empty, replacing the files written");
+
+  c.preview = app.add_subcommand("preview", "show a chapter as the reader draws it");
+  c.preview->add_option("BOOK", c.previewBook, "a manifest (.toml) or a bound book")
+      ->required()
+      ->type_name("");
+  c.preview->add_option("CHAPTER", c.previewChapter, "the chapter's number (default: 1)")->type_name("");
+
+  c.starter = app.add_subcommand("new", "write a starter book into a new or empty directory");
+  c.starter->add_option("DIR", c.starterDir, "the directory to write")->required()->type_name("");
+}
+
+// Runs the command the parser found.
+int Dispatch(const CommandLine& c, ToolColours colours, std::ostream& out, std::ostream& err) {
+  if (c.check->parsed()) return Check(c.options, out, err);
+  if (c.preview->parsed()) return Preview(c.previewBook, c.previewChapter, colours, out, err);
+  if (c.starter->parsed()) {
+    const std::string manifest = WriteStarterBook(c.starterDir);
+    out << "wrote " << manifest << " and its texts: bind it with  quire-bind " << manifest << " -o BOOK\n";
+    return 0;
+  }
+  if (c.web->parsed()) return Web(c.webFile, c.webOutput, c.webPage, out);
+  if (c.epubCommand->parsed()) return WriteEpubEdition(c.epub, out, err);
+  if (c.inspect->parsed()) return Inspect(c.inspectFile, out);
+  if (c.extract->parsed()) return Extract(c.extractFile, c.extractDir, c.force, out, err);
+  return Bind(c.options, out, err);
+}
+
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err, ToolColours colours) {
+  CLI::App app{"Binds a book to the Quire reader, and reads bound books back.", "quire-bind"};
+  app.set_version_flag("--version", std::string("quire-bind ") + QUIRE_VERSION);
+  app.require_subcommand(1, 1);
+  app.footer(
+      "With no command, quire-bind binds: quire-bind BOOK.toml -o OUT.\n"
+      "Exit codes: 0 done (for inspect: a sound book); 1 refused, the messages say why and nothing is\n"
+      "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
+  CommandLine c;
+  c.options.colour = colours.err;
+  AddBindCommand(app, c.options);
+  AddCommands(app, c);
+
   if (args.empty()) {
     err << kUsageLines;
     return kUsage;
   }
-  if (!PutDefaultCommand(args, err)) return kUsage;
+  if (!PutDefaultCommand(args, err, colours.err)) return kUsage;
+  if (const CLI::App* command = FindCommand(app, args[0])) {
+    if (const auto mistake = OptionMistake(*command, args)) {
+      err << ToolMessage(*mistake, false, colours.err) << "\n" << kUsageLines;
+      return kUsage;
+    }
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
@@ -313,73 +510,30 @@ std::optional<int> Parse(CLI::App& app, std::vector<std::string> args, std::ostr
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
-    err << "quire-bind: " << e.what() << "\n" << kUsageLines;
+    err << ToolMessage(ParseErrorMessage(e), false, colours.err) << "\n" << kUsageLines;
     return kUsage;
   }
-  return std::nullopt;
-}
-
-int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
-  CLI::App app{"Binds a book to the Quire reader, and reads bound books back.", "quire-bind"};
-  app.set_version_flag("--version", std::string("quire-bind ") + QUIRE_VERSION);
-  app.require_subcommand(1, 1);
-  app.footer(
-      "With no command, quire-bind binds: quire-bind BOOK.toml -o OUT.\n"
-      "Exit codes: 0 done (for inspect: a sound book); 1 refused, the messages say why and nothing is\n"
-      "written (for inspect: the book is damaged, said last); 2 a command-line mistake.");
-
-  BindOptions options;
-  AddBindCommand(app, options);
-
-  CLI::App* webCommand = app.add_subcommand(
-      "web", "turn a bound book, or a DOS program with a book appended, into its web edition");
-  std::string webFile, webOutput, webPage;
-  webCommand->add_option("FILE", webFile, "the book file")->required()->type_name("");
-  webCommand->add_option("-o,--output", webOutput, "the web edition to write")
-      ->required()
-      ->type_name("BOOK.html");
-  webCommand
-      ->add_option("--page", webPage,
-                   "the web page to make it from (default: quire-page.html of the web build)")
-      ->type_name("PAGE.html");
-
-  EpubRun epub;
-  CLI::App* epubCommand = AddEpubCommand(app, epub);
-
-  CLI::App* inspect = app.add_subcommand("inspect", "show a bound book's structure and check it");
-  std::string inspectFile;
-  inspect->add_option("FILE", inspectFile, "the bound book")->required()->type_name("");
-
-  CLI::App* extract = app.add_subcommand("extract", "write a bound book back out as a manifest and texts");
-  std::string extractFile, extractDir;
-  bool force = false;
-  extract->add_option("FILE", extractFile, "the bound book")->required()->type_name("");
-  extract->add_option("-d,--dir", extractDir, "the directory to write: new or empty")
-      ->required()
-      ->type_name("DIR");
-  extract->add_flag("--force", force,
-                    "write into a directory that is not empty, replacing the files written");
-
-  if (const std::optional<int> code = Parse(app, std::move(args), out, err)) return *code;
-
-  if (webCommand->parsed()) return Web(webFile, webOutput, webPage, out);
-  if (epubCommand->parsed()) return WriteEpubEdition(epub, out, err);
-  if (inspect->parsed()) return Inspect(inspectFile, out);
-  if (extract->parsed()) return Extract(extractFile, extractDir, force, out, err);
-  return Bind(options, out, err);
+  return Dispatch(c, colours, out, err);
 }
 
 }  // namespace
 
-int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                ToolColours colours) {
   try {
-    return Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), out, err);
+    return Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), out, err, colours);
   } catch (const BindError& e) {
-    err << e.what() << "\n";
+    const std::string message = e.what();
+    // A message with its own place is printed as it is; any other is the tool's.
+    err << (message.find(": error: ") != std::string::npos ? message
+                                                           : ToolMessage(message, false, colours.err))
+        << "\n";
   } catch (const std::bad_alloc&) {
-    err << "quire-bind: out of memory: the files given are larger than this machine can hold\n";
+    err << ToolMessage("out of memory: the files given are larger than this machine can hold", false,
+                       colours.err)
+        << "\n";
   } catch (const std::exception& e) {
-    err << "quire-bind: " << e.what() << "\n";
+    err << ToolMessage(e.what(), false, colours.err) << "\n";
   }
   return kRefused;
 }

@@ -13,6 +13,13 @@ namespace quire::bind {
 // Exit codes: 0 done; 1 the book or file was refused (the messages say
 // why, and nothing was written), or inspect found the book damaged; 2 a
 // command-line mistake.
-int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// Messages and previews take colour where the caller says its streams are
+// terminals that want it (ColourWanted).
+struct ToolColours {
+  bool out = false;
+  bool err = false;
+};
+int RunBindTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                ToolColours colours = {});
 
 }  // namespace quire::bind

@@ -54,8 +54,8 @@ size_t LineOverLimit(const TextSource& text, const CodeTable& table, size_t limi
 void TellOverLimit(const TextSource& text, const CodeTable& table, size_t packedSize, size_t limit,
                    const std::string& what, Diagnostics& diagnostics) {
   const size_t line = LineOverLimit(text, table, limit);
-  SourcePoint at{text.origin.line + static_cast<long>(line), 0};
-  if (line < text.lineStarts.size()) at = {text.lineStarts[line].line, 0};
+  SourcePoint at{text.origin.line + static_cast<long>(line), 1};
+  if (line < text.lineStarts.size()) at = text.lineStarts[line];
   diagnostics.Error(text.origin.name, at,
                     what + " packs to " + Thousands(packedSize) + " bytes, over the " + Thousands(limit) +
                         " it may take (the limit is passed in this line)");
@@ -212,11 +212,24 @@ std::vector<uint8_t> LayOutBook(const BookSource& book, int64_t bookStart) {
   return out;
 }
 
+// The size PackText gives the lines with the table, from their byte counts
+// alone: a nibble for each byte in the table, three for any other, and the
+// last byte filled out.
+size_t PackedSizeOf(const ByteCounts& counts, const CodeTable& table) {
+  std::array<bool, 256> inTable{};
+  for (const uint8_t b : table) inTable[b] = true;
+  uint64_t nibbles = 0;
+  for (size_t b = 0; b < counts.size(); ++b) nibbles += counts[b] * (inTable[b] ? 1 : 3);
+  return static_cast<size_t>((nibbles + 1) / 2);
+}
+
 void CheckPackedSizes(const BookSource& book, Diagnostics& diagnostics) {
   for (size_t n = 0; n < book.chapters.size(); ++n) {
     const TextSource& text = book.chapters[n].text;
-    const CodeTable table = BuildCodeTable(text.lines);
-    const size_t size = PackText(text.lines, table).size();
+    ByteCounts counts{};
+    CountBytes(text.lines, counts);
+    const CodeTable table = BuildCodeTable(counts);
+    const size_t size = PackedSizeOf(counts, table);
     if (size > static_cast<size_t>(kMaxPackedText)) {
       TellOverLimit(text, table, size, kMaxPackedText, "chapter " + std::to_string(n + 1), diagnostics);
     }
@@ -224,7 +237,9 @@ void CheckPackedSizes(const BookSource& book, Diagnostics& diagnostics) {
   if (!book.dictionary) return;
   const CodeTable table = DictionaryCodeTable(*book.dictionary);
   for (const EntrySource& e : book.dictionary->entries) {
-    const size_t size = PackText(e.definition.lines, table).size();
+    ByteCounts counts{};
+    CountBytes(e.definition.lines, counts);
+    const size_t size = PackedSizeOf(counts, table);
     if (size > static_cast<size_t>(kMaxPackedDefinition)) {
       TellOverLimit(e.definition, table, size, kMaxPackedDefinition,
                     "the definition of '" + Cp437BytesToUtf8(e.word) + "'", diagnostics);
@@ -280,7 +295,13 @@ std::vector<uint8_t> BindBook(const ReaderImage& reader, const BookSource& book)
 }
 
 void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned mode) {
-  std::string temp = path + ".XXXXXX";
+  // Through a link to its target, in the target's folder, so that the rename
+  // replaces the target and leaves the link.
+  const std::string target = OutputTarget(path);
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    Fail(path, 0, 0, "is not a regular file: a book is written only to a regular file or a new name");
+  std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) Fail(path, 0, 0, std::string("cannot be written: ") + std::strerror(errno));
   auto fail = [&](const char* step) {
@@ -297,7 +318,7 @@ void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     ::unlink(temp.c_str());
     Fail(path, 0, 0, std::string("cannot be written (close): ") + std::strerror(err));
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     Fail(path, 0, 0, std::string("cannot be written (rename): ") + std::strerror(err));

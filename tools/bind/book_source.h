@@ -17,11 +17,14 @@ struct TextSource {
   TextOrigin origin;                    // for messages
   std::vector<std::string> lines;       // code page 437 bytes, none holding 234
   std::vector<SourcePoint> lineStarts;  // where each line starts in origin.name
+  std::vector<SourcePoint> firstLine;   // where each byte of the first line comes from
+  std::vector<SourcePoint> firstBars;   // where each line's first bar is ({} for none)
 };
 
 struct ChapterSource {
   ChapterRecord record;  // Title, flags and colours; the rest is filled by the layout
   TextSource text;
+  SourcePoint titleAt;  // its title in the manifest ({} when it has none)
 };
 
 struct EntrySource {
@@ -29,7 +32,8 @@ struct EntrySource {
   TextSource definition;
   std::optional<uint8_t> lineCount;  // derived from the definition when not given
   std::optional<uint8_t> width;
-  TextOrigin origin;  // the entry in the manifest
+  TextOrigin origin;   // the entry in the manifest
+  SourcePoint wordAt;  // its word in the manifest
 };
 
 // Whether a definition runs commands instead of being shown: one of the

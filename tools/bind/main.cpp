@@ -3,5 +3,9 @@
 #include <iostream>
 
 #include "tools/bind/bind_tool.h"
+#include "tools/bind/diagnostics.h"
 
-int main(int argc, char** argv) { return quire::bind::RunBindTool(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  using namespace quire::bind;
+  return RunBindTool(argc, argv, std::cout, std::cerr, {ColourWanted(1), ColourWanted(2)});
+}

@@ -8,7 +8,10 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -16,9 +19,11 @@
 #include "system/quoted_name.h"
 #include "system/text.h"
 #include "tools/bind/bind_error.h"
+#include "tools/bind/fill.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/manifest_keys.h"
 #include "tools/bind/psf_font.h"
+#include "tools/bind/toml_mistakes.h"
 #include "tools/bind/toml_places.h"
 
 namespace quire::bind {
@@ -26,6 +31,11 @@ namespace {
 
 constexpr TextLimits kChapterLimits{kMaxChapterLines, kMaxLineLength, "a chapter", true,
                                     CommandLines::FirstWithHash};
+// A chapter to be filled: its source lines may be as long and as many as
+// the file holds; the limits, and what the pages make of the marks, are
+// checked on the filled lines.
+constexpr TextLimits kFilledChapterLimits{kMaxChapterFileBytes, kMaxChapterFileBytes, "a chapter", false,
+                                          CommandLines::FirstWithHash};
 constexpr TextLimits kDefinitionLimits{kMaxDefinitionLines, kMaxLineLength, "a definition", false,
                                        CommandLines::SecondIsHash};
 
@@ -57,7 +67,9 @@ class ManifestReader {
 
   bool Parse(toml::table& top);
   void ParseError(const toml::parse_error& e);
-  void CheckKeys(const toml::table& table, KeyTable kind, const std::string& where);
+  // The keys that the table's misspelt keys were meant as (told with a
+  // suggestion): their absence is then no further mistake.
+  std::set<std::string> CheckKeys(const toml::table& table, KeyTable kind, const std::string& where);
   std::optional<uint8_t> ByteValue(const toml::node& node, const std::string& key, FieldKind kind,
                                    uint8_t maxValue);
   std::optional<std::string> StringValue(const toml::node& node, const std::string& key);
@@ -68,13 +80,18 @@ class ManifestReader {
                                            const std::string& what, const std::string& why,
                                            const std::string& role);
   TextSource Text(const toml::table& table, const toml::node& owner, const std::string& what,
-                  const TextLimits& limits, uint64_t fileLimit, const std::string& role);
+                  const TextLimits& limits, uint64_t fileLimit, const std::string& role,
+                  const std::set<std::string>& meant);
   void ReadHeader(const toml::table& top, BookSource& book, bool storesHeader);
   void ChapterFields(const toml::table& table, ChapterRecord& record);
   ChapterSource Chapter(const toml::table& table, size_t number, bool titleRequired,
                         const ChapterRecord& defaults);
+  void CheckCommandChapter(const TextSource& text, const std::string& what);
+  std::optional<bool> FillOf(const toml::table& table);
+  void FillChapter(TextSource& text);
   DictionarySource Dictionary(const toml::table& table);
-  EntrySource DictionaryEntry(const toml::node& node, size_t number, std::set<std::string>& seen);
+  EntrySource DictionaryEntry(const toml::node& node, size_t number,
+                              std::map<std::string, SourcePoint>& seen);
   void CheckShownWidth(const EntrySource& entry);
   void Font(const toml::node& node, BookSource& book);
   void Language(const toml::node& node, BookSource& book);
@@ -84,6 +101,8 @@ class ManifestReader {
     if (const toml::node* l = top.get("language")) Language(*l, book);
   }
   void CheckHypertextWords(const BookSource& book);
+  void CheckMenu(const toml::table& top, const BookSource& book);
+  std::vector<const toml::table*> ChapterTables(const toml::table& top);
   std::string Resolve(const std::string& relative) const {
     return (folder_ / relative).lexically_normal().string();
   }
@@ -94,6 +113,9 @@ class ManifestReader {
   Diagnostics& diagnostics_;
   std::string content_;
   std::vector<NamedInput> inputs_;
+  std::set<std::string> topMeant_;  // top-level keys meant by misspelt ones
+  bool defaultFill_ = false;        // fill of [chapter_defaults]
+  std::unique_ptr<DocumentPlaces> places_;
 };
 
 const toml::table& TableOf(const toml::node& node) { return *node.as_table(); }
@@ -110,69 +132,66 @@ std::optional<std::string> LineWord(const std::string& line) {
   return line.substr(first + 1, second - first - 1);
 }
 
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+// What to add to the warning of a word the dictionary lacks: the blanks
+// inside the bars, which are part of the word, or the entry nearest by
+// spelling.
+std::string WordHint(const std::string& word, const std::vector<std::string>& words) {
+  const size_t first = word.find_first_not_of(' ');
+  const size_t last = word.find_last_not_of(' ');
+  if (first != std::string::npos && (first > 0 || last + 1 < word.size())) {
+    const std::string inner = word.substr(first, last - first + 1);
+    for (const std::string& w : words) {
+      if (UpperCase(w) == UpperCase(inner)) {
+        return "; the blanks between the bars are part of the word: write |" + Cp437BytesToUtf8(w) + "|";
+      }
+    }
+  }
+  const std::string nearest = Nearest(word, words);
+  return nearest.empty() ? "" : "; did you mean '" + Cp437BytesToUtf8(nearest) + "'?";
+}
 
-// Warns of hypertext words that the dictionary does not define.
+// Warns of hypertext words that the dictionary does not define, and of
+// definitions that no text marks.
 void ManifestReader::CheckHypertextWords(const BookSource& book) {
-  std::set<std::string> defined;
+  std::set<std::string> defined, used;
+  std::vector<std::string> words;
   if (book.dictionary) {
-    for (const EntrySource& e : book.dictionary->entries) defined.insert(UpperCase(e.word));
+    for (const EntrySource& e : book.dictionary->entries) {
+      defined.insert(UpperCase(e.word));
+      words.push_back(e.word);
+    }
   }
   for (const ChapterSource& chapter : book.chapters) {
     const TextSource& text = chapter.text;
+    if (!text.lines.empty() && !text.lines[0].empty() && text.lines[0][0] == '#') continue;  // never shown
     for (size_t i = 0; i < text.lines.size(); ++i) {
       const auto word = LineWord(text.lines[i]);
-      if (!word || defined.count(UpperCase(*word)) > 0) continue;
-      diagnostics_.Warning(
-          text.origin.name, {text.lineStarts[i].line, 0},
-          "hypertext word '" + Cp437BytesToUtf8(*word) +
-              (book.dictionary ? "' is not in the dictionary" : "' but the book has no dictionary"));
+      if (!word) continue;
+      used.insert(UpperCase(*word));
+      if (defined.count(UpperCase(*word)) > 0) continue;
+      if (!book.dictionary && topMeant_.count("dictionary") > 0) continue;  // its misspelling is told
+      const SourcePoint at = i < text.firstBars.size() ? text.firstBars[i] : text.lineStarts[i];
+      diagnostics_.Warning(text.origin.name, at,
+                           "hypertext word '" + Cp437BytesToUtf8(*word) +
+                               (book.dictionary ? "' is not in the dictionary" + WordHint(*word, words)
+                                                : "' but the book has no dictionary"));
     }
+  }
+  if (!book.dictionary) return;
+  for (const EntrySource& e : book.dictionary->entries) {
+    if (e.word.empty() || used.count(UpperCase(e.word)) > 0) continue;
+    diagnostics_.Warning(path_, e.wordAt,
+                         "'" + Cp437BytesToUtf8(e.word) + "' is defined, but no chapter marks it as |" +
+                             Cp437BytesToUtf8(e.word) + "|: no reader reaches its definition");
   }
 }
 
 // The parser's own words for the mistakes authors make most, in theirs.
 void ManifestReader::ParseError(const toml::parse_error& e) {
-  const std::string description(e.description());
-  const SourcePoint at = PointOf(e.source().begin);
-  const bool inString =
-      Contains(description, "parsing string") || Contains(description, "parsing literal string");
-  if (inString && (Contains(description, "end-of-file") || Contains(description, "control characters") ||
-                   Contains(description, "end-of-line"))) {
-    if (const auto start = UnclosedStringStart(content_)) {
-      ErrorAt(*start, "the string that starts here is not closed");
-      return;
-    }
-  }
-  const bool header = Contains(description, "parsing table header");
-  if (header && Contains(description, "cannot redefine existing")) {
-    if (const auto single = SingleBracketHeader(content_, "chapter")) {
-      ErrorAt(*single, "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
-      return;
-    }
-    if (const auto single = SingleBracketHeader(content_, "dictionary.entry")) {
-      ErrorAt(*single,
-              "each dictionary entry is a [[dictionary.entry]] table: write [[dictionary.entry]], with "
-              "double brackets");
-      return;
-    }
-  }
-  if (Contains(description, "parsing key-value pair") && Contains(description, "cannot redefine existing")) {
-    const size_t open = description.find('\'');
-    const size_t close = description.rfind('\'');
-    if (open != std::string::npos && close > open) {
-      ErrorAt(at, QuotedName(description.substr(open + 1, close - open - 1)) + " is set twice in this table");
-      return;
-    }
-  }
-  // Any other: the parser's words, its "Error while parsing X: " turned
-  // round to say where.
-  std::string text = description;
-  static constexpr std::string_view kPrefix = "Error while parsing ";
-  if (const size_t colon = text.find(": "); text.rfind(kPrefix, 0) == 0 && colon != std::string::npos) {
-    text = text.substr(colon + 2) + " (in a " + text.substr(kPrefix.size(), colon - kPrefix.size()) + ")";
-  }
-  ErrorAt(at, "TOML: " + text);
+  const TomlMistake mistake = ExplainTomlError(e.description(), PointOf(e.source().begin), content_);
+  std::vector<Note> notes;
+  if (mistake.firstSet) notes.push_back({path_, *mistake.firstSet, "first set here"});
+  diagnostics_.Error(path_, mistake.at, mistake.message, std::move(notes));
 }
 
 bool ManifestReader::Parse(toml::table& top) {
@@ -185,6 +204,8 @@ bool ManifestReader::Parse(toml::table& top) {
     return false;
   }
   content_ = read.bytes;
+  diagnostics_.NoteSource(path_, content_);
+  places_ = std::make_unique<DocumentPlaces>(content_);
   try {
     top = toml::parse(content_, std::string_view(path_));
   } catch (const toml::parse_error& e) {
@@ -194,19 +215,81 @@ bool ManifestReader::Parse(toml::table& top) {
   return true;
 }
 
-void ManifestReader::CheckKeys(const toml::table& table, KeyTable kind, const std::string& where) {
+std::set<std::string> ManifestReader::CheckKeys(const toml::table& table, KeyTable kind,
+                                                const std::string& where) {
+  std::set<std::string> meant;
   for (auto&& [key, node] : table) {
     const std::string name(key.str());
-    if (!IsKeyOf(kind, name)) ErrorAt(PointOf(key.source().begin), UnknownKeyMessage(name, kind, where));
+    if (IsKeyOf(kind, name)) continue;
+    ErrorAt(PointOf(key.source().begin), UnknownKeyMessage(name, kind, where));
+    if (const std::string key = MeantKey(name, kind); !key.empty()) meant.insert(key);
   }
+  return meant;
+}
+
+// What a TOML value is, for a message about a value of the wrong kind.
+std::string Found(const toml::node& node) {
+  if (node.is_string()) return "the string \"" + node.as_string()->get() + "\"";
+  if (node.is_boolean()) return node.as_boolean()->get() ? "true" : "false";
+  if (node.is_floating_point()) return "a number with a fraction";
+  if (node.is_array()) return "a list";
+  if (node.is_table()) return "a table";
+  return "a date or time";
+}
+
+// The sixteen colours by name, for an author who writes one.
+constexpr const char* kColourNames[] = {"black",     "blue",          "green",       "cyan",
+                                        "red",       "magenta",       "brown",       "light grey",
+                                        "dark grey", "light blue",    "light green", "light cyan",
+                                        "light red", "light magenta", "yellow",      "white"};
+
+std::optional<int> ColourNamed(const std::string& name) {
+  std::string plain;
+  for (const char c : name) {
+    if (c != ' ' && c != '_' && c != '-')
+      plain.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  if (const size_t gray = plain.find("gray"); gray != std::string::npos) plain.replace(gray, 4, "grey");
+  if (plain == "grey" || plain == "lightgrey") return 7;
+  for (int n = 0; n < 16; ++n) {
+    std::string known = kColourNames[n];
+    known.erase(std::remove(known.begin(), known.end(), ' '), known.end());
+    if (plain == known) return n;
+  }
+  return std::nullopt;
+}
+
+// What a value of the kind must be, in words.
+std::string Allowed(FieldKind kind, uint8_t maxValue) {
+  switch (kind) {
+    case FieldKind::Foreground: return "a colour is a number 0 to 15";
+    case FieldKind::Background: return "a background colour is a number 0 to 7";
+    case FieldKind::Flag: return "write true or false";
+    case FieldKind::Choice: return "it is a whole number 0 to " + std::to_string(maxValue);
+    case FieldKind::Byte: break;
+  }
+  return "it is a whole number 0 to 255";
+}
+
+// A value of the wrong kind: what was found and what is allowed; a colour
+// written by name is told its number.
+std::string WrongKind(const toml::node& node, const std::string& key, FieldKind kind, uint8_t maxValue) {
+  std::string message = QuotedName(key) + " is " + Found(node) + ": " + Allowed(kind, maxValue);
+  const bool colour = kind == FieldKind::Foreground || kind == FieldKind::Background;
+  if (!colour || !node.is_string()) return message;
+  const std::string& name = node.as_string()->get();
+  if (const auto n = ColourNamed(name)) {
+    message += "; " + name + " is " + std::to_string(*n);
+    if (kind == FieldKind::Background && *n > 7) message += ", which only a foreground can be";
+  }
+  return message;
 }
 
 std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const std::string& key,
                                                  FieldKind kind, uint8_t maxValue) {
   if (kind == FieldKind::Flag && node.is_boolean()) return node.as_boolean()->get() ? 1 : 0;
   if (!node.is_integer()) {
-    ErrorAt(node,
-            QuotedName(key) + " must be " + (kind == FieldKind::Flag ? "true or false" : "a whole number"));
+    ErrorAt(node, WrongKind(node, key, kind, maxValue));
     return std::nullopt;
   }
   const int64_t value = node.as_integer()->get();
@@ -235,7 +318,9 @@ std::optional<uint8_t> ManifestReader::ByteValue(const toml::node& node, const s
 
 std::optional<std::string> ManifestReader::StringValue(const toml::node& node, const std::string& key) {
   if (!node.is_string()) {
-    ErrorAt(node, QuotedName(key) + " must be a string");
+    ErrorAt(node, QuotedName(key) + " is " +
+                      (node.is_integer() ? std::to_string(node.as_integer()->get()) : Found(node)) +
+                      ": it must be a string, in quotes");
     return std::nullopt;
   }
   return node.as_string()->get();
@@ -244,7 +329,7 @@ std::optional<std::string> ManifestReader::StringValue(const toml::node& node, c
 TextOrigin ManifestReader::StringOrigin(const toml::node& node, const std::string& value) const {
   const SourcePoint quote = At(node);
   TextOrigin origin{path_, quote.line, quote.column + 1, nullptr};
-  origin.places = StringPlaces(content_, quote, value);
+  origin.places = places_->StringPlaces(quote, value);
   return origin;
 }
 
@@ -272,10 +357,13 @@ std::optional<std::string> ManifestReader::ReadNamedFile(const toml::node& node,
 }
 
 TextSource ManifestReader::Text(const toml::table& table, const toml::node& owner, const std::string& what,
-                                const TextLimits& limits, uint64_t fileLimit, const std::string& role) {
+                                const TextLimits& limits, uint64_t fileLimit, const std::string& role,
+                                const std::set<std::string>& meant) {
   const toml::node* file = table.get("file");
   const toml::node* text = table.get("text");
   TextSource source;
+  if (file == nullptr && text == nullptr && (meant.count("file") > 0 || meant.count("text") > 0))
+    return source;
   if ((file == nullptr) == (text == nullptr)) {
     ErrorAt(owner, what + " needs exactly one of 'file' (a UTF-8 text file) and 'text' (the text itself)");
     return source;
@@ -296,8 +384,11 @@ TextSource ManifestReader::Text(const toml::table& table, const toml::node& owne
   }
   if (!utf8) return source;
   ConvertedText converted = ConvertText(*utf8, source.origin, limits, conversion_);
+  if (file != nullptr) diagnostics_.NoteSource(source.origin.name, std::move(*utf8));
   source.lines = std::move(converted.lines);
   source.lineStarts = std::move(converted.lineStarts);
+  source.firstLine = std::move(converted.firstLine);
+  source.firstBars = std::move(converted.firstBars);
   return source;
 }
 
@@ -372,31 +463,111 @@ void ManifestReader::ChapterFields(const toml::table& table, ChapterRecord& reco
 ChapterSource ManifestReader::Chapter(const toml::table& table, size_t number, bool titleRequired,
                                       const ChapterRecord& defaults) {
   const std::string what = "chapter " + std::to_string(number);
-  CheckKeys(table, KeyTable::Chapter, " in " + what);
+  const std::set<std::string> meant = CheckKeys(table, KeyTable::Chapter, " in " + what);
   ChapterSource chapter;
   chapter.record = defaults;
   if (const toml::node* title = table.get("title")) {
-    if (auto text = Cp437Value(*title, "title", kMaxChapterTitle, "a chapter title", true))
+    if (auto text = Cp437Value(*title, "title", kMaxChapterTitle, "a chapter title", true)) {
       chapter.record.Title = *text;
-  } else if (titleRequired) {
+      chapter.titleAt = At(*title);
+    }
+  } else if (titleRequired && meant.count("title") == 0) {
     ErrorAt(table, what + " has no 'title': the chapter menu shows it");
   }
   ChapterFields(table, chapter.record);
+  const bool fill = FillOf(table).value_or(defaultFill_);
   const size_t before = diagnostics_.errors();
-  chapter.text =
-      Text(table, table, what + " text", kChapterLimits, kMaxChapterFileBytes, "the text of " + what);
+  chapter.text = Text(table, table, what + " text", fill ? kFilledChapterLimits : kChapterLimits,
+                      kMaxChapterFileBytes, "the text of " + what, meant);
+  if (fill && diagnostics_.errors() == before) FillChapter(chapter.text);
   if (diagnostics_.errors() == before && chapter.text.lines.empty()) {
     const toml::node* named = table.get("file") != nullptr ? table.get("file") : table.get("text");
-    WarnAt(*named, what + " has no lines: its page is empty");
+    if (named != nullptr) WarnAt(*named, what + " has no lines: its page is empty");
   }
+  CheckCommandChapter(chapter.text, what);
   return chapter;
+}
+
+// `fill`, when the table sets it.
+std::optional<bool> ManifestReader::FillOf(const toml::table& table) {
+  const toml::node* node = table.get("fill");
+  if (node == nullptr) return std::nullopt;
+  if (!node->is_boolean()) {
+    ErrorAt(*node, "'fill' is " + Found(*node) + ": write true or false");
+    return std::nullopt;
+  }
+  return node->as_boolean()->get();
+}
+
+// The paragraphs of a chapter filled, and what the reader's limits make of
+// the lines that come of it. A command chapter is never shown: it is left
+// as it is.
+void ManifestReader::FillChapter(TextSource& text) {
+  if (!text.lines.empty() && !text.lines[0].empty() && text.lines[0][0] == '#') return;
+  FilledText filled = FillParagraphs(text.lines, text.lineStarts);
+  for (size_t i = 0; i < filled.lines.size(); ++i) {
+    if (i == kMaxChapterLines) {
+      diagnostics_.Error(text.origin.name, filled.lineStarts[i],
+                         "filled, the chapter has " + Thousands(filled.lines.size()) +
+                             " lines, over the 790 a chapter holds: the 791st starts here");
+      break;
+    }
+    if (filled.lines[i].size() > static_cast<size_t>(kMaxLineLength)) {
+      diagnostics_.Error(
+          text.origin.name, filled.lineStarts[i],
+          "a line of " + std::to_string(filled.lines[i].size()) +
+              " characters that filling cannot break (a word, or a line kept as written): a line "
+              "holds at most 81");
+    }
+  }
+  text.firstBars.clear();
+  for (size_t i = 0; i < filled.lines.size() && i < kMaxChapterLines; ++i) {
+    CheckShownLine(
+        filled.lines[i], [&](size_t at) { return FilledPlace(filled, i, at); }, text.origin.name,
+        diagnostics_);
+    const size_t bar = filled.lines[i].find(kWordMark);
+    text.firstBars.push_back(bar == std::string::npos ? SourcePoint{} : FilledPlace(filled, i, bar));
+  }
+  text.lines = std::move(filled.lines);
+  text.lineStarts = std::move(filled.lineStarts);
+}
+
+// A chapter whose first line begins with '#' runs that line from its third
+// character as a command and shows nothing: a heading written as "# Title"
+// does that too, so the other lines it hides are told; and the reader runs
+// at most 70 characters of the command, as of the opening command.
+void ManifestReader::CheckCommandChapter(const TextSource& text, const std::string& what) {
+  if (text.lines.empty() || text.lines[0].empty() || text.lines[0][0] != '#') return;
+  const std::string& first = text.lines[0];
+  const std::string command = first.size() > 2 ? first.substr(2) : std::string();
+  const size_t skipped = 2;  // '#' and the character after it
+  if (command.size() > static_cast<size_t>(kMaxTitleLine) && text.firstLine.size() == first.size()) {
+    diagnostics_.Error(text.origin.name, text.firstLine[skipped + kMaxTitleLine],
+                       "the command of " + what + " of " + std::to_string(command.size()) +
+                           " characters: at most " + std::to_string(kMaxTitleLine));
+  }
+  const size_t others = text.lines.size() - 1;
+  if (others == 0) return;
+  diagnostics_.Warning(text.origin.name, text.lineStarts[0],
+                       "the first line makes " + what + " a command chapter: '" + Cp437BytesToUtf8(command) +
+                           "' runs as a command and its " + Thousands(others) +
+                           (others == 1 ? " other line is never shown" : " other lines are never shown"));
 }
 
 // A definition that is shown must fit the window inside the screen; one
 // that runs commands is never shown, and its lines may be longer.
 void ManifestReader::CheckShownWidth(const EntrySource& entry) {
   const std::vector<std::string>& lines = entry.definition.lines;
-  if (IsCommandDefinition(entry)) return;
+  if (IsCommandDefinition(entry)) {
+    for (size_t i = 0; i < lines.size() && i < entry.definition.lineStarts.size(); ++i) {
+      if (lines[i].empty() || (lines[i].size() >= 2 && lines[i][1] == '#')) continue;
+      diagnostics_.Warning(entry.definition.origin.name, entry.definition.lineStarts[i],
+                           "this definition runs commands (its lines whose second character is '#'), so its "
+                           "other lines, this one first, are never shown");
+      break;
+    }
+    return;
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].size() <= static_cast<size_t>(kMaxDefinitionWidth) ||
         lines[i].size() > static_cast<size_t>(kMaxLineLength)) {
@@ -417,17 +588,18 @@ void ManifestReader::CheckShownWidth(const EntrySource& entry) {
 // One [[dictionary.entry]] table, the number-th; seen holds the words read
 // so far, in capitals, to warn of a word given twice.
 EntrySource ManifestReader::DictionaryEntry(const toml::node& node, size_t number,
-                                            std::set<std::string>& seen) {
+                                            std::map<std::string, SourcePoint>& seen) {
   const std::string what = "dictionary entry " + std::to_string(number);
   const toml::table& t = TableOf(node);
-  CheckKeys(t, KeyTable::Entry, " in " + what);
+  const std::set<std::string> meant = CheckKeys(t, KeyTable::Entry, " in " + what);
   EntrySource entry;
   entry.origin = {path_, At(node).line, At(node).column, nullptr};
   const toml::node* word = t.get("word");
   if (word == nullptr) {
-    ErrorAt(node, what + " has no 'word'");
+    if (meant.count("word") == 0) ErrorAt(node, what + " has no 'word'");
   } else if (auto text = Cp437Value(*word, "word", kMaxWord, "a dictionary word", false)) {
     entry.word = *text;
+    entry.wordAt = At(*word);
     if (entry.word.empty()) ErrorAt(*word, "the word of " + what + " is empty");
     if (entry.word.size() == static_cast<size_t>(kMaxWord)) {
       WarnAt(*word,
@@ -442,11 +614,16 @@ EntrySource ManifestReader::DictionaryEntry(const toml::node& node, size_t numbe
   const std::string shown =
       entry.word.empty() ? what : "the definition of '" + Cp437BytesToUtf8(entry.word) + "'";
   entry.definition = Text(t, node, entry.word.empty() ? what + " definition" : shown, kDefinitionLimits,
-                          kMaxDefinitionFileBytes, shown);
+                          kMaxDefinitionFileBytes, shown, meant);
   CheckShownWidth(entry);
-  if (!entry.word.empty() && !seen.insert(UpperCase(entry.word)).second) {
-    WarnAt(*word, "'" + Cp437BytesToUtf8(entry.word) +
-                      "' is in the dictionary twice: the reader finds the last of them");
+  if (!entry.word.empty()) {
+    const auto [first, isNew] = seen.emplace(UpperCase(entry.word), At(*word));
+    if (!isNew) {
+      diagnostics_.Warning(path_, At(*word),
+                           "'" + Cp437BytesToUtf8(entry.word) +
+                               "' is in the dictionary twice: the reader finds the last of them",
+                           {{path_, first->second, "first set here"}});
+    }
   }
   return entry;
 }
@@ -471,7 +648,7 @@ DictionarySource ManifestReader::Dictionary(const toml::table& table) {
             "brackets");
     return dictionary;
   }
-  std::set<std::string> seen;
+  std::map<std::string, SourcePoint> seen;
   size_t number = 0;
   for (const toml::node& node : *entries->as_array()) {
     ++number;
@@ -529,6 +706,83 @@ void ManifestReader::Font(const toml::node& node, BookSource& book) {
   }
 }
 
+// What the chapter menu makes of the titles and where it puts them: a title
+// given twice, an empty one, one no letter key reaches (the hot letters are
+// capitals), and a box that would leave the 80 by 25 screen.
+void ManifestReader::CheckMenu(const toml::table& top, const BookSource& book) {
+  std::map<std::string, SourcePoint> seen;
+  size_t widest = 0;
+  for (size_t n = 0; n < book.chapters.size(); ++n) {
+    const ChapterSource& chapter = book.chapters[n];
+    const std::string& title = chapter.record.Title;
+    const std::string what = "chapter " + std::to_string(n + 1);
+    widest = std::max(widest, title.size());
+    if (chapter.titleAt.line == 0) continue;
+    if (title.empty()) {
+      diagnostics_.Warning(path_, chapter.titleAt,
+                           "the title of " + what + " is empty: its row of the menu is blank");
+      continue;
+    }
+    if (std::none_of(title.begin(), title.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+      diagnostics_.Warning(path_, chapter.titleAt,
+                           "the title of " + what +
+                               " has no capital letter: the menu's hot letters are capitals, "
+                               "so no letter key reaches it");
+    }
+    const auto [first, isNew] = seen.emplace(title, chapter.titleAt);
+    if (!isNew) {
+      diagnostics_.Warning(
+          path_, chapter.titleAt,
+          what + " has the same title as an earlier chapter: the menu cannot tell them apart",
+          {{path_, first->second, "first set here"}});
+    }
+  }
+  const size_t width = widest + 1 + 6;  // the longest title, a blank, the frame, the markers and blanks
+  if (const toml::node* column = top.get("menu_column"); column != nullptr && column->is_integer()) {
+    const int64_t x1 = column->as_integer()->get();
+    if (x1 > 0 && x1 + static_cast<int64_t>(width) - 1 > 80) {
+      WarnAt(*column, "the chapter menu, " + std::to_string(width) +
+                          " columns wide for its longest title, would reach "
+                          "column " +
+                          std::to_string(x1 + static_cast<int64_t>(width) - 1) +
+                          ": the screen has 80; at most " + std::to_string(81 - static_cast<int64_t>(width)));
+    }
+  }
+  if (const toml::node* row = top.get("menu_top_row"); row != nullptr && row->is_integer()) {
+    const int64_t y1 = row->as_integer()->get();
+    if (y1 > 23) {
+      WarnAt(*row, "the chapter menu's box would start on row " + std::to_string(y1) +
+                       ", leaving no row for a title on the 25 rows of the screen: at most 23");
+    }
+  }
+}
+
+// The [[chapter]] tables, at most 250 of them; a [chapter] written for
+// [[chapter]] is read as the one chapter all the same.
+std::vector<const toml::table*> ManifestReader::ChapterTables(const toml::table& top) {
+  const toml::node* chapters = top.get("chapter");
+  std::vector<const toml::table*> tables;
+  if (chapters == nullptr) {
+    if (topMeant_.count("chapter") == 0)
+      ErrorAt(SourcePoint{1, 1}, "a book needs at least one [[chapter]] table");
+  } else if (chapters->is_table()) {
+    const auto header = SingleBracketHeader(content_, "chapter");
+    ErrorAt(header ? *header : At(*chapters),
+            "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
+    tables.push_back(chapters->as_table());
+  } else if (!chapters->is_array_of_tables() || chapters->as_array()->empty()) {
+    ErrorAt(*chapters, "a book needs at least one [[chapter]] table");
+  } else {
+    for (const toml::node& node : *chapters->as_array()) tables.push_back(node.as_table());
+  }
+  if (tables.size() > static_cast<size_t>(kMaxChapters)) {
+    ErrorAt(*tables[kMaxChapters],
+            std::to_string(tables.size()) + " chapters: a book holds at most 250 (this is chapter 251)");
+    tables.resize(kMaxChapters);
+  }
+  return tables;
+}
+
 LoadedManifest ManifestReader::Load() {
   LoadedManifest loaded;
   BookSource& book = loaded.book;
@@ -538,27 +792,8 @@ LoadedManifest ManifestReader::Load() {
     return loaded;
   }
 
-  CheckKeys(top, KeyTable::Top, "");
-  const toml::node* chapters = top.get("chapter");
-  std::vector<const toml::table*> chapterTables;
-  if (chapters == nullptr) {
-    ErrorAt(SourcePoint{}, "a book needs at least one [[chapter]] table");
-  } else if (chapters->is_table()) {
-    // [chapter] written for [[chapter]]: read it as the one chapter all the same.
-    const auto header = SingleBracketHeader(content_, "chapter");
-    ErrorAt(header ? *header : At(*chapters),
-            "each chapter is a [[chapter]] table: write [[chapter]], with double brackets");
-    chapterTables.push_back(chapters->as_table());
-  } else if (!chapters->is_array_of_tables() || chapters->as_array()->empty()) {
-    ErrorAt(*chapters, "a book needs at least one [[chapter]] table");
-  } else {
-    for (const toml::node& node : *chapters->as_array()) chapterTables.push_back(node.as_table());
-  }
-  if (chapterTables.size() > static_cast<size_t>(kMaxChapters)) {
-    ErrorAt(*chapterTables[kMaxChapters], std::to_string(chapterTables.size()) +
-                                              " chapters: a book holds at most 250 (this is chapter 251)");
-    chapterTables.resize(kMaxChapters);
-  }
+  topMeant_ = CheckKeys(top, KeyTable::Top, "");
+  const std::vector<const toml::table*> chapterTables = ChapterTables(top);
   const bool storesHeader = chapterTables.size() > 1;
   ReadHeader(top, book, storesHeader);
 
@@ -570,6 +805,7 @@ LoadedManifest ManifestReader::Load() {
     } else {
       CheckKeys(TableOf(*d), KeyTable::ChapterDefaults, " in [chapter_defaults]");
       ChapterFields(TableOf(*d), defaults);
+      defaultFill_ = FillOf(TableOf(*d)).value_or(false);
     }
   }
   size_t number = 0;
@@ -585,6 +821,7 @@ LoadedManifest ManifestReader::Load() {
     }
   }
   FontAndLanguage(top, book);
+  if (storesHeader) CheckMenu(top, book);
   CheckHypertextWords(book);
   conversion_.ReportReplacements();
   loaded.inputs = inputs_;

@@ -37,6 +37,7 @@ std::vector<std::string> KeysOf(KeyTable table) {
       break;
     case KeyTable::Chapter: keys = {"title", "file", "text"}; [[fallthrough]];
     case KeyTable::ChapterDefaults:
+      keys.emplace_back("fill");
       for (const ChapterField& f : kChapterFields) keys.emplace_back(f.key);
       break;
     case KeyTable::Dictionary: keys = {"window_fg", "window_bg", "entry"}; break;
@@ -84,19 +85,31 @@ std::string UnknownKeyMessage(const std::string& key, KeyTable table, const std:
     return text;
   }
   // Else the nearest key of this table, when it is near enough to be meant.
-  const size_t allowed = key.size() <= 4 ? 1 : 2;
+  const std::string nearest = Nearest(key, KeysOf(table));
+  std::string text = "unknown key " + QuotedName(key) + where;
+  if (!nearest.empty()) text += "; did you mean '" + nearest + "'?";
+  return text;
+}
+
+std::string Nearest(const std::string& word, const std::vector<std::string>& candidates) {
+  const size_t allowed = word.size() <= 4 ? 1 : 2;
   std::string nearest;
   size_t best = allowed + 1;
-  for (const std::string& candidate : KeysOf(table)) {
-    const size_t distance = KeyDistance(key, candidate);
+  for (const std::string& candidate : candidates) {
+    const size_t distance = KeyDistance(word, candidate);
     if (distance < best) {
       best = distance;
       nearest = candidate;
     }
   }
-  std::string text = "unknown key " + QuotedName(key) + where;
-  if (!nearest.empty()) text += "; did you mean '" + nearest + "'?";
-  return text;
+  return nearest;
+}
+
+std::string MeantKey(const std::string& key, KeyTable table) {
+  for (const KeyTable any : kTables) {
+    if (IsKeyOf(any, key)) return "";  // a key of this table, or one told where it belongs
+  }
+  return Nearest(key, KeysOf(table));
 }
 
 }  // namespace quire::bind

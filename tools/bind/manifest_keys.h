@@ -21,6 +21,14 @@ bool IsKeyOf(KeyTable table, const std::string& key);
 //   'positions_enabled' belongs in [[chapter]] or [chapter_defaults]
 std::string UnknownKeyMessage(const std::string& key, KeyTable table, const std::string& where);
 
+// The candidate nearest to `word` by KeyDistance, when it is near enough to
+// be what was meant (1 for a word of up to 4 letters, else 2); else empty.
+std::string Nearest(const std::string& word, const std::vector<std::string>& candidates);
+
+// The key of the table that an unknown key is a misspelling of; empty for a
+// key of the table or one near none.
+std::string MeantKey(const std::string& key, KeyTable table);
+
 // The edit distance of two keys: insertions, deletions, substitutions and
 // swaps of neighbours each count one; letter case does not count.
 size_t KeyDistance(const std::string& a, const std::string& b);

@@ -10,8 +10,8 @@
 namespace quire::bind {
 
 // The 4096-byte block: glyph n's 16 rows at n * 16, top row first, the
-// leftmost pixel in the most significant bit. Anything else: BindError
-// naming the file.
+// leftmost pixel in the most significant bit; the file may be gzipped
+// (".psf.gz"). Anything else: BindError naming the file.
 std::vector<uint8_t> FontFromPsf(const std::vector<uint8_t>& file, const std::string& name);
 
 // A version 1 PSF file holding the block's 256 glyphs.

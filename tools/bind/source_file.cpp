@@ -80,11 +80,36 @@ ReadResult ReadLimitedFile(const std::string& path, uint64_t limit, const std::s
   return result;
 }
 
+std::string OutputTarget(const std::string& output) {
+  // Links are followed as the kernel follows them, at most 40 deep; past
+  // that the name itself is written, and its open or rename fails.
+  fs::path at = output;
+  for (int depth = 0; depth < 40; ++depth) {
+    std::error_code error;
+    if (!fs::is_symlink(at, error)) break;
+    const fs::path target = fs::read_symlink(at, error);
+    if (error) break;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return at.string();
+}
+
 std::optional<std::string> OutputRefusal(const std::string& output, const std::vector<NamedInput>& inputs,
                                          const std::string& doing) {
   std::error_code error;
   if (fs::is_directory(output, error))
     return std::string("is a directory: give the path of the book file to write");
+  if (fs::is_symlink(OutputTarget(output), error))
+    return std::string("is a symbolic link that leads to no file, only round to more links");
+  const fs::file_status status = fs::status(output, error);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    const char* kind = fs::is_fifo(status)                                          ? "a FIFO"
+                       : fs::is_character_file(status) || fs::is_block_file(status) ? "a device"
+                       : fs::is_socket(status)                                      ? "a socket"
+                                                                                    : "no file";
+    return std::string("is ") + kind +
+           ", not a regular file: a book is written only to a regular file or a new name";
+  }
   const bool exists = fs::exists(output, error);
   const fs::path outputReal = fs::weakly_canonical(output, error);
   for (const NamedInput& named : inputs) {

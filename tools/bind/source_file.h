@@ -51,8 +51,14 @@ struct NamedInput {
   std::string role;
 };
 
+// The file that writing `output` replaces: the output itself, or the end
+// of the chain of symbolic links it names, so that a link is written
+// through and stays a link.
+std::string OutputTarget(const std::string& output);
+
 // When `output` is one of `inputs` (the same file, found by device and
-// inode, or the same real path when it does not exist yet) or a directory:
+// inode, or the same real path when it does not exist yet), a directory, or
+// something else that is not a regular file (a FIFO, a device, a link to one):
 // the reason it may not be written. `doing` names the work that would
 // overwrite the input.
 std::optional<std::string> OutputRefusal(const std::string& output, const std::vector<NamedInput>& inputs,

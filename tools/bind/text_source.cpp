@@ -1,6 +1,7 @@
 // UTF-8 texts into code page 437 lines and back; see text_source.h.
 #include "tools/bind/text_source.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "book/format.h"
@@ -75,7 +76,15 @@ struct ConvertedLine {
   std::string bytes;
   std::vector<size_t> offsets;  // the text offset of the character each byte comes from
   bool failed = false;
+  bool lengthened = false;  // --ascii-fallback put in more characters than it took out
 };
+
+// Said of a line or string made too long by --ascii-fallback.
+std::string LengthenedNote(const ConvertedLine& line) {
+  return line.lengthened
+             ? " (--ascii-fallback made it longer: '...' stands for an ellipsis and 'EUR' for a euro sign)"
+             : "";
+}
 
 // What is wrong with a character, converted to `byte` (none: it has no code
 // page 437 form), where it stands; nothing when it may stand there.
@@ -95,6 +104,51 @@ std::optional<std::string> ByteError(char32_t c, std::optional<uint8_t> byte, bo
   return std::nullopt;
 }
 
+// A character kept as its byte that is not what it seems: a control
+// character (an escape most of all) shown as its glyph, or the
+// non-breaking space, which looks like a blank.
+void TellStoredAsGlyph(char32_t c, uint8_t byte, const std::string& instead, const std::string& file,
+                       SourcePoint at, Diagnostics& diagnostics) {
+  if ((c < 0x20 && c != U'\t') || c == 0x7F) {
+    const std::string glyph = Cp437BytesToUtf8(std::string(1, static_cast<char>(byte)));
+    diagnostics.Warning(file, at,
+                        c == 0x1B
+                            ? "an escape character (U+001B): the reader shows it as the glyph '" + glyph +
+                                  "', so an escape sequence shows as characters and does nothing"
+                            : "control character " + CodePointName(c) + " is stored as byte " +
+                                  std::to_string(byte) + " and shown as its glyph '" + glyph + "'");
+  }
+  if (!instead.empty()) {
+    diagnostics.Warning(file, at,
+                        "character " + CodePointName(c) + " is byte " + std::to_string(byte) +
+                            ", which shows as a blank but is none to find or to break at" + instead);
+  }
+}
+
+// A run of printable ASCII at pos is its own code page 437 bytes, and
+// nothing to tell: taken whole, pos moved past it. False when there is none.
+bool TakeAsciiRun(std::string_view text, size_t to, size_t& pos, ConvertedLine& out) {
+  size_t run = pos;
+  while (run < to && static_cast<uint8_t>(text[run]) >= 0x20 && static_cast<uint8_t>(text[run]) < 0x7F) ++run;
+  if (run == pos) return false;
+  out.bytes.append(text.data() + pos, run - pos);
+  for (size_t i = pos; i < run; ++i) out.offsets.push_back(i);
+  pos = run;
+  return true;
+}
+
+// Line index + 1 is one too many: said with how many lines the text has.
+void TellTooManyLines(std::string_view rest, size_t index, const TextLimits& limits, const std::string& file,
+                      SourcePoint at, Diagnostics& diagnostics) {
+  // The lines left, this one among them: a last line needs no line feed.
+  const size_t over =
+      static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + (rest.back() != '\n' ? 1 : 0);
+  diagnostics.Error(file, at,
+                    "line " + std::to_string(index + 1) + " is one too many: " + limits.what +
+                        " holds at most " + std::to_string(limits.maxLines) + " lines, and this one has " +
+                        Thousands(index + over) + " (" + Thousands(over) + " too many)");
+}
+
 // Converts the characters of text[from, to), checking each. In the lines of
 // a text a tab becomes blanks up to the next tab stop, as an editor shows it
 // (the byte 9 itself would show as its PC glyph).
@@ -111,11 +165,17 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
     out.bytes.push_back(byte);
     out.offsets.push_back(at);
   };
+  out.bytes.reserve(to - from);
+  out.offsets.reserve(to - from);
   while (pos < to) {
     const size_t at = pos;
+    if (TakeAsciiRun(text, to, pos, out)) continue;
     const auto c = DecodeUtf8(text.substr(0, to), pos);
     if (!c) {
-      diagnostics.Error(file, places.At(at), "not valid UTF-8");
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(text[at])));
+      diagnostics.Error(file, places.At(at),
+                        std::string("byte ") + hex + " is not UTF-8: save the file as UTF-8");
       out.failed = true;
       push('?', at);
       continue;
@@ -129,6 +189,7 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
       if (conversion.asciiFallback()) {
         conversion.Replaced(*c, file, places.At(at));
         for (const char* p = pasted->plain; *p != 0; ++p) push(*p, at);
+        if (pasted->plain[1] != 0) out.lengthened = true;
         continue;
       }
     }
@@ -142,47 +203,76 @@ ConvertedLine ConvertLine(std::string_view text, size_t from, size_t to, const L
       push('?', at);
       continue;
     }
-    if (pasted) {
-      diagnostics.Warning(file, places.At(at),
-                          "character " + CodePointName(*c) + " is byte " + std::to_string(*byte) +
-                              ", which shows as a blank but is none to find or to break at" + instead);
-    }
+    TellStoredAsGlyph(*c, *byte, pasted != nullptr ? instead : std::string(), file, places.At(at),
+                      diagnostics);
     push(static_cast<char>(*byte), at);
   }
   return out;
 }
 
-// What the pager makes of a line that the author may not expect: checked
-// as the reader draws it (a tilde anywhere makes the line literal, and then
-// bars are plain characters; the first two bars enclose a word of at most
-// 29 characters; 80 columns are shown).
-void CheckShownLine(const ConvertedLine& line, const LinePlaces& places, const std::string& file,
-                    Diagnostics& diagnostics) {
-  const std::string& bytes = line.bytes;
-  if (bytes.find(kLiteralMark) == std::string::npos) {
-    const size_t first = bytes.find(kWordMark);
-    if (first != std::string::npos) {
-      const size_t second = bytes.find(kWordMark, first + 1);
-      const SourcePoint at = places.At(line.offsets[first]);
-      if (second == std::string::npos) {
-        diagnostics.Warning(
-            file, at,
-            "this bar opens a hypertext word that is not closed on its line: the bar shows as a "
-            "blank and the line marks no word");
-      } else if (second - first - 1 > static_cast<size_t>(kMaxWord - 1)) {
-        diagnostics.Warning(
-            file, at,
-            std::to_string(second - first - 1) +
-                " characters between the bars: a hypertext word has at most 29, so the line marks "
-                "none and the second bar shows");
-      }
+// The marks of a line in running text (no tilde): a second word is shown
+// with its bars, a bar left over is shown as it is, and back-quotes that
+// pair up around nothing (quoted text such as ``AS IS'') or not at all
+// change the colour where the author did not mean it.
+void CheckMarks(const std::string& bytes, const PlaceOf& at, const std::string& file,
+                Diagnostics& diagnostics) {
+  const size_t first = bytes.find(kWordMark);
+  const size_t second = first == std::string::npos ? first : bytes.find(kWordMark, first + 1);
+  if (second != std::string::npos) {
+    const size_t third = bytes.find(kWordMark, second + 1);
+    const size_t fourth = third == std::string::npos ? third : bytes.find(kWordMark, third + 1);
+    if (fourth != std::string::npos) {
+      diagnostics.Warning(
+          file, at(third),
+          "a second hypertext word on this line: the reader marks only the first, and shows this "
+          "one with its bars; put one word on a line");
+    } else if (third != std::string::npos) {
+      diagnostics.Warning(
+          file, at(third),
+          "an unpaired bar: the reader pairs only the first two bars of a line and shows this one");
     }
   }
-  if (bytes.size() == static_cast<size_t>(kMaxLineLength)) {
+  std::vector<size_t> quotes;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == kHighlightMark) quotes.push_back(i);
+  }
+  for (size_t q = 0; q + 1 < quotes.size(); q += 2) {
+    if (quotes[q + 1] == quotes[q] + 1) {
+      diagnostics.Warning(file, at(quotes[q]),
+                          "two back-quotes together highlight nothing and are not shown: quoted text such as "
+                          "``AS IS'' loses them; write \" for a quote");
+      return;
+    }
+  }
+  if (quotes.size() % 2 == 1) {
     diagnostics.Warning(
-        file, places.At(line.offsets[kMaxLineLength - 1]),
-        "line of 81 characters: the 81st is kept, printed and saved, but never shown (a page is 80 "
-        "columns wide)");
+        file, at(quotes.back()),
+        "an unpaired back-quote: the highlight it starts runs to the end of the line, and the "
+        "back-quote is not shown");
+  }
+}
+
+// A literal line as the reader draws it: the tilde taken out and a blank put
+// in at the last blank, and not filled out to the end of its row.
+void CheckLiteral(const std::string& bytes, const PlaceOf& at, const std::string& file,
+                  Diagnostics& diagnostics) {
+  const size_t tilde = bytes.find(kLiteralMark);
+  std::string shown = bytes;
+  shown.erase(tilde, 1);
+  const size_t blank = shown.rfind(' ');
+  if (blank != std::string::npos && blank + 1 < shown.size() && shown.back() != ' ') {
+    const size_t stored = blank < tilde ? blank : blank + 1;
+    diagnostics.Warning(
+        file, at(stored),
+        "the reader doubles the last blank of a literal line, here, and shifts what follows it by "
+        "one; end the line with a blank to keep it as written");
+  }
+  if (bytes.size() < 80) {
+    diagnostics.Warning(file, at(tilde),
+                        "a literal line of " + std::to_string(bytes.size()) +
+                            " characters is not filled out to the end of its row: columns " +
+                            std::to_string(bytes.size() + 1) +
+                            " to 80 keep what the page before showed; fill it with blanks to column 80");
   }
 }
 
@@ -203,6 +293,43 @@ bool IsCommandLine(std::string_view line, size_t index, const TextLimits& limits
 }
 
 }  // namespace
+
+// What the pager makes of a line that the author may not expect: checked
+// as the reader draws it (a tilde anywhere makes the line literal, and then
+// bars are plain characters; the first two bars enclose a word of at most
+// 29 characters; 80 columns are shown).
+
+void CheckShownLine(const std::string& bytes, const PlaceOf& placeOf, const std::string& file,
+                    Diagnostics& diagnostics) {
+  if (bytes.find(kLiteralMark) == std::string::npos) {
+    const size_t first = bytes.find(kWordMark);
+    if (first != std::string::npos) {
+      const size_t second = bytes.find(kWordMark, first + 1);
+      const SourcePoint at = placeOf(first);
+      if (second == std::string::npos) {
+        diagnostics.Warning(
+            file, at,
+            "this bar opens a hypertext word that is not closed on its line: the bar shows as a "
+            "blank and the line marks no word");
+      } else if (second - first - 1 > static_cast<size_t>(kMaxWord - 1)) {
+        diagnostics.Warning(
+            file, at,
+            std::to_string(second - first - 1) +
+                " characters between the bars: a hypertext word has at most 29, so the line marks "
+                "none and the second bar shows");
+      }
+    }
+    CheckMarks(bytes, placeOf, file, diagnostics);
+  } else {
+    CheckLiteral(bytes, placeOf, file, diagnostics);
+  }
+  if (bytes.size() == static_cast<size_t>(kMaxLineLength)) {
+    diagnostics.Warning(
+        file, placeOf(kMaxLineLength - 1),
+        "line of 81 characters: the 81st is kept, printed and saved, but never shown (a page is 80 "
+        "columns wide)");
+  }
+}
 
 void Conversion::Replaced(char32_t c, const std::string& file, SourcePoint at) {
   Count& count = replaced_[c];
@@ -247,9 +374,7 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
     const size_t index = text.lines.size();
     const LinePlaces places(origin, utf8, skipped, index, start);
     if (index == limits.maxLines) {
-      diagnostics.Error(origin.name, {places.At(start).line, 0},
-                        "line " + std::to_string(index + 1) + " is one too many: " + limits.what +
-                            " holds at most " + std::to_string(limits.maxLines) + " lines");
+      TellTooManyLines(utf8.substr(start), index, limits, origin.name, places.At(start), diagnostics);
       break;
     }
     const bool command = IsCommandLine(utf8.substr(start, end - start), index, limits, conversion);
@@ -257,9 +382,15 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
     if (line.bytes.size() > limits.maxLineLength) {
       diagnostics.Error(origin.name, places.At(line.offsets[limits.maxLineLength]),
                         "line of " + std::to_string(line.bytes.size()) + " characters: a line of " +
-                            limits.what + " holds at most " + std::to_string(limits.maxLineLength));
+                            limits.what + " holds at most " + std::to_string(limits.maxLineLength) +
+                            LengthenedNote(line));
     }
     text.lineStarts.push_back(places.At(start));
+    if (index == 0) {
+      for (const size_t offset : line.offsets) text.firstLine.push_back(places.At(offset));
+    }
+    const size_t bar = line.bytes.find(kWordMark);
+    text.firstBars.push_back(bar == std::string::npos ? SourcePoint{} : places.At(line.offsets[bar]));
     text.lines.push_back(line.bytes);
     if (limits.shownOnPages) shown.push_back(std::move(line));
     start = next;
@@ -273,7 +404,8 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
       const ConvertedLine& line = shown[i];
       if (line.offsets.empty()) continue;
       const LinePlaces places(origin, utf8, skipped, i, line.offsets.front());
-      CheckShownLine(line, places, origin.name, diagnostics);
+      CheckShownLine(
+          line.bytes, [&](size_t i) { return places.At(line.offsets[i]); }, origin.name, diagnostics);
     }
   }
   return text;
@@ -297,10 +429,20 @@ std::optional<std::string> StringToCp437(std::string_view utf8, const TextOrigin
   const size_t before = conversion.diagnostics().errors();
   const ConvertedLine line =
       ConvertLine(utf8, 0, utf8.size(), places, origin.name, allowLineEnd, false, command, conversion);
+  for (size_t i = 0; i < line.bytes.size(); ++i) {
+    if (line.bytes[i] == '\t') {
+      conversion.diagnostics().Warning(
+          origin.name, places.At(line.offsets[i]),
+          std::string("a tab in ") + what +
+              " is stored as byte 9 and shown as its glyph '\xE2\x97\x8B', not as "
+              "blanks");
+    }
+  }
   if (line.bytes.size() > maxLength) {
-    conversion.diagnostics().Error(origin.name, places.At(0),
+    conversion.diagnostics().Error(origin.name, places.At(line.offsets[maxLength]),
                                    std::string(what) + " of " + std::to_string(line.bytes.size()) +
-                                       " characters: at most " + std::to_string(maxLength));
+                                       " characters: at most " + std::to_string(maxLength) +
+                                       LengthenedNote(line));
   }
   if (conversion.diagnostics().errors() != before) return std::nullopt;
   return line.bytes;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,8 @@ class Conversion {
 struct ConvertedText {
   std::vector<std::string> lines;       // code page 437 bytes, none holding 234
   std::vector<SourcePoint> lineStarts;  // where each line starts in its file
+  std::vector<SourcePoint> firstLine;   // where each byte of the first line comes from
+  std::vector<SourcePoint> firstBars;   // where each line's first bar is ({} for none)
 };
 
 // Splits a UTF-8 text into lines (at line feeds; a carriage return just
@@ -85,6 +88,14 @@ struct ConvertedText {
 // character whose byte is 234, and the limits.
 ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const TextLimits& limits,
                           Conversion& conversion);
+
+// The place in its file of each byte of a converted line.
+using PlaceOf = std::function<SourcePoint(size_t)>;
+
+// Warns of what the reader's pages make of a line that its author may not
+// expect (see TextLimits::shownOnPages).
+void CheckShownLine(const std::string& bytes, const PlaceOf& placeOf, const std::string& file,
+                    Diagnostics& diagnostics);
 
 // The same, for one text on its own: the first error is thrown (BindError).
 std::vector<std::string> TextToLines(std::string_view utf8, const TextOrigin& origin,

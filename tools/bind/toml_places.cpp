@@ -15,6 +15,8 @@ namespace {
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : text_(text) {}
+  // At the start of a line whose offset is known.
+  Cursor(std::string_view text, size_t lineStart, long line) : text_(text), pos_(lineStart), line_(line) {}
 
   bool AtEnd() const { return pos_ >= text_.size(); }
   size_t pos() const { return pos_; }
@@ -150,9 +152,10 @@ bool ReadString(Cursor& cur, std::string& value, std::vector<SourcePoint>& place
 
 }  // namespace
 
-std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(std::string_view document, SourcePoint quote,
-                                                             std::string_view value) {
-  Cursor cur(document);
+namespace {
+
+std::shared_ptr<const std::vector<SourcePoint>> PlacesFrom(Cursor& cur, SourcePoint quote,
+                                                           std::string_view value) {
   if (!cur.MoveTo(quote) || (cur.Peek() != '"' && cur.Peek() != '\'')) return nullptr;
   std::string read;
   auto places = std::make_shared<std::vector<SourcePoint>>();
@@ -160,6 +163,27 @@ std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(std::string_view do
   if (read != value) return nullptr;
   places->push_back(cur.place());
   return places;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<SourcePoint>> StringPlaces(std::string_view document, SourcePoint quote,
+                                                             std::string_view value) {
+  return DocumentPlaces(document).StringPlaces(quote, value);
+}
+
+DocumentPlaces::DocumentPlaces(std::string_view document) : document_(document) {
+  lineStarts_.push_back(0);
+  for (size_t at = document.find('\n'); at != std::string_view::npos; at = document.find('\n', at + 1)) {
+    lineStarts_.push_back(at + 1);
+  }
+}
+
+std::shared_ptr<const std::vector<SourcePoint>> DocumentPlaces::StringPlaces(SourcePoint quote,
+                                                                             std::string_view value) const {
+  if (quote.line < 1 || static_cast<size_t>(quote.line) > lineStarts_.size()) return nullptr;
+  Cursor cur(document_, lineStarts_[static_cast<size_t>(quote.line) - 1], quote.line);
+  return PlacesFrom(cur, quote, value);
 }
 
 std::optional<SourcePoint> UnclosedStringStart(std::string_view document) {
@@ -204,6 +228,121 @@ std::optional<SourcePoint> SingleBracketHeader(std::string_view document, std::s
     ++line;
   }
   return std::nullopt;
+}
+
+std::optional<SourcePoint> UnclosedBracket(std::string_view document, SourcePoint until) {
+  Cursor cur(document);
+  std::vector<std::pair<char, SourcePoint>> open;
+  bool lineStart = true;  // only blanks so far on this line
+  auto before = [&until](SourcePoint p) {
+    return p.line < until.line || (p.line == until.line && p.column < until.column);
+  };
+  while (!cur.AtEnd() && before(cur.place())) {
+    const char c = cur.Peek();
+    if (c == '#' || (lineStart && open.empty() && c == '[')) {
+      // A comment, or a table header: to the end of the line.
+      while (!cur.AtEnd() && cur.Peek() != '\n') cur.Advance();
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      std::string value;
+      std::vector<SourcePoint> places;
+      if (!ReadString(cur, value, places)) break;
+      lineStart = false;
+      continue;
+    }
+    if (c == '[' || c == '{') open.emplace_back(c, cur.place());
+    if ((c == ']' || c == '}') && !open.empty() && open.back().first == (c == ']' ? '[' : '{'))
+      open.pop_back();
+    if (c == '\n') {
+      lineStart = true;
+    } else if (c != ' ' && c != '\t' && c != '\r') {
+      lineStart = false;
+    }
+    cur.Advance();
+  }
+  if (open.empty()) return std::nullopt;
+  return open.back().second;
+}
+
+std::optional<std::pair<SourcePoint, unsigned char>> FirstNonUtf8(std::string_view document) {
+  size_t pos = 0;
+  long line = 1, column = 1;
+  while (pos < document.size()) {
+    const size_t at = pos;
+    const auto c = DecodeUtf8(document, pos);
+    if (!c) return std::make_pair(SourcePoint{line, column}, static_cast<unsigned char>(document[at]));
+    if (*c == U'\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The lines of a document from `before` - 1 up to the first, with their
+// numbers, stopping after the table header that opens their table.
+template <typename Visit>
+void LinesAbove(std::string_view document, long before, Visit visit) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (long n = 1; n < before && start <= document.size(); ++n) {
+    size_t end = document.find('\n', start);
+    if (end == std::string_view::npos) end = document.size();
+    lines.push_back(document.substr(start, end - start));
+    if (end == document.size()) break;
+    start = end + 1;
+  }
+  for (size_t i = lines.size(); i-- > 0;) {
+    if (visit(static_cast<long>(i) + 1, lines[i])) return;
+  }
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::optional<SourcePoint> EarlierKey(std::string_view document, std::string_view key, long before) {
+  std::optional<SourcePoint> found;
+  LinesAbove(document, before, [&](long line, std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    if (text[first] == '[') return true;  // the table's header: no further
+    std::string_view rest = text.substr(first);
+    std::string quoted = "\"" + std::string(key) + "\"";
+    size_t length = 0;
+    if (rest.substr(0, key.size()) == key) length = key.size();
+    if (rest.substr(0, quoted.size()) == quoted) length = quoted.size();
+    if (length > 0 && Trimmed(rest.substr(length)).substr(0, 1) == "=") {
+      found = SourcePoint{line, static_cast<long>(first) + 1};
+    }
+    return false;
+  });
+  return found;
+}
+
+std::optional<SourcePoint> EarlierHeader(std::string_view document, std::string_view name, long before) {
+  std::optional<SourcePoint> found;
+  LinesAbove(document, before, [&](long line, std::string_view text) {
+    const std::string_view t = Trimmed(text);
+    if (t.size() >= 2 && t.front() == '[' && t[1] != '[') {
+      const size_t close = t.find(']');
+      if (close != std::string_view::npos && Trimmed(t.substr(1, close - 1)) == name) {
+        found = SourcePoint{line, static_cast<long>(text.find('[')) + 1};
+      }
+    }
+    return false;
+  });
+  return found;
 }
 
 }  // namespace quire::bind

@@ -1,5 +1,6 @@
-// quire-web-edition FILE -o BOOK.html [--page PAGE.html]: turns a book file
-// the unbound reader can read into its web edition. The page is by default
+// quire-web-edition FILE -o BOOK.html [--page PAGE.html] [--language TAG]:
+// turns a book file the unbound reader can read into its web edition, its
+// page in the language given (en when none is). The page is by default
 // quire-page.html beside this program or installed with it, else the one the
 // web build made. quire-bind web does the same.
 #include <iostream>
@@ -16,18 +17,21 @@ namespace {
 
 std::string DefaultPage() { return quire::web::PageOfThisProgram().value_or(QUIRE_WEB_PAGE); }
 
-constexpr char kUsage[] = "usage: quire-web-edition FILE -o BOOK.html [--page PAGE.html]\n";
+constexpr char kUsage[] = "usage: quire-web-edition FILE -o BOOK.html [--page PAGE.html] [--language TAG]\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string input, output, page = DefaultPage();
+  quire::web::WebEditionOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
       output = args[++i];
     } else if (args[i] == "--page" && i + 1 < args.size()) {
       page = args[++i];
+    } else if (args[i] == "--language" && i + 1 < args.size()) {
+      options.language = args[++i];
     } else if (args[i] == "-h" || args[i] == "--help") {
       std::cout << kUsage;
       return 0;
@@ -43,7 +47,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    quire::web::WriteWebEdition(page, input, output);
+    quire::web::WriteWebEdition(page, input, output, options);
   } catch (const std::exception& e) {
     std::cerr << "quire-web-edition: " << e.what() << "\n";
     return 1;

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,9 @@
 #include <optional>
 
 #include "book/bound_file.h"
+#include "book/open_book.h"
+#include "system/arena.h"
+#include "system/cp437.h"
 #include "system/os_file.h"
 #include "system/quoted_name.h"
 
@@ -29,6 +33,8 @@ namespace {
 constexpr char kNameMarker[] = "@QUIRE_BOOK_NAME@";
 constexpr char kTitleMarker[] = "@QUIRE_BOOK_TITLE@";
 constexpr char kBytesMarker[] = "@QUIRE_BOOK_BYTES@";
+// The page's language; a page without the place keeps its own.
+constexpr char kLanguageMarker[] = "@QUIRE_BOOK_LANG@";
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -89,17 +95,54 @@ std::vector<uint8_t> ReadWhole(const std::string& path) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Letters, digits and hyphens, starting with a letter: what a language
+// tag is made of, and nothing that could leave the attribute.
+bool LanguageTag(const std::string& tag) {
+  if (tag.empty() || tag.size() > 35 || !std::isalpha(static_cast<unsigned char>(tag[0]))) return false;
+  return std::all_of(tag.begin(), tag.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-'; });
+}
+
+// A line of single characters between single blanks, as a title is spaced
+// out on the screen, closed up into its word.
+std::string ClosedUp(const std::string& line) {
+  if (line.size() < 3) return line;
+  for (size_t i = 0; i < line.size(); ++i)
+    if ((i % 2 == 1) != (line[i] == ' ')) return line;
+  std::string out;
+  for (size_t i = 0; i < line.size(); i += 2) out.push_back(line[i]);
+  return out;
+}
+
 }  // namespace
+
+std::string BookTitle(const std::string& bookPath, int64_t bookStart) {
+  Arena arena;
+  BookContext book;
+  OpenBook(book, arena, bookPath, bookStart);
+  std::string title;
+  for (const std::string& stored : book.header.TitleLines) {
+    const std::string line = Cp437ToUtf8(stored);
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!title.empty()) title += " \u2014 ";
+    title += ClosedUp(line.substr(first, line.find_last_not_of(' ') - first + 1));
+  }
+  return title;
+}
 
 bool TrailingSumMatches(const std::vector<uint8_t>& file) { return quire::TrailingSumMatches(file); }
 
 std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& bookFile,
-                           const std::string& bookName) {
+                           const std::string& bookName, const WebEditionOptions& options) {
   if (!TrailingSumMatches(bookFile))
     throw WebEditionError(PlainOrQuotedName(bookName) +
                           ": its trailing sum does not match; the file is damaged");
+  if (!LanguageTag(options.language))
+    throw WebEditionError("'" + options.language + "' is not a language tag (such as en or pt-BR)");
   std::string out = page;
-  Fill(out, kTitleMarker, HtmlEscaped(bookName));
+  if (out.find(kLanguageMarker) < out.find("<script>")) Fill(out, kLanguageMarker, options.language);
+  Fill(out, kTitleMarker, HtmlEscaped(options.title.empty() ? bookName : options.title));
   Fill(out, kNameMarker, HtmlEscaped(bookName));
   Fill(out, kBytesMarker, Base64(Compressed(bookFile)));
   return out;
@@ -122,7 +165,7 @@ std::vector<uint8_t> ClearProgram(const std::vector<uint8_t>& bookFile, int64_t 
 }
 
 std::string WebEditionOfFile(const std::string& pagePath, const std::string& bookPath,
-                             const std::string& bookName) {
+                             const std::string& bookName, WebEditionOptions options) {
   const std::vector<uint8_t> pageBytes = ReadWhole(pagePath);
   const std::string page(pageBytes.begin(), pageBytes.end());
   std::optional<int64_t> start;
@@ -136,8 +179,15 @@ std::string WebEditionOfFile(const std::string& pagePath, const std::string& boo
   if (!TrailingSumMatches(book))
     throw WebEditionError(PlainOrQuotedName(bookPath) +
                           ": its trailing sum does not match; the file is damaged");
+  if (options.title.empty()) {
+    try {
+      options.title = BookTitle(bookPath, *start);
+    } catch (const std::exception& e) {
+      throw WebEditionError(PlainOrQuotedName(bookPath) + ": " + e.what());
+    }
+  }
   try {
-    return MakeWebEdition(page, ClearProgram(book, *start), bookName);
+    return MakeWebEdition(page, ClearProgram(book, *start), bookName, options);
   } catch (const PageError& e) {
     throw WebEditionError(PlainOrQuotedName(pagePath) + ": " + e.what() + ": not a page of the web build");
   }
@@ -179,10 +229,10 @@ void ReplaceWithPage(const std::string& path, const std::string& html) {
 
 }  // namespace
 
-void WriteWebEdition(const std::string& pagePath, const std::string& bookPath,
-                     const std::string& outputPath) {
+void WriteWebEdition(const std::string& pagePath, const std::string& bookPath, const std::string& outputPath,
+                     const WebEditionOptions& options) {
   const std::string name = std::filesystem::path(bookPath).filename().string();
-  ReplaceWithPage(outputPath, WebEditionOfFile(pagePath, bookPath, name));
+  ReplaceWithPage(outputPath, WebEditionOfFile(pagePath, bookPath, name, options));
 }
 
 std::optional<std::string> PageOfThisProgram() {
