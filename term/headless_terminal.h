@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/pc_keys.h"
 #include "screen/terminal.h"
 
 namespace quire {
@@ -32,7 +33,7 @@ class HeadlessTerminal : public Terminal {
   void Type(std::string_view text);         // ordinary characters, one stroke each
   void Key(uint8_t ch);                     // one ordinary character
   void UnknownCharacter();                  // a character code page 437 lacks
-  void Extended(uint8_t scan);              // character 0 + scan code
+  void Extended(uint8_t scan);              // character 0 + scan code (pc_keys.h names them)
   void Code(uint8_t keyCode);               // the stroke ReadKey turns into keyCode: 134..146
                                             // the scan code keyCode-6; 128+s with s in the
                                             // mapped ranges the scan code s; any other the

@@ -3,14 +3,16 @@
 #include "term/key_decoder.h"
 
 #include <cstdio>
-#include <cstring>
 
+#include "screen/pc_keys.h"
 #include "system/cp437.h"
 
 namespace quire {
 namespace {
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEsc = pc_key::kEscape;
+
+using namespace pc_key;
 
 // A capability of the terminal's description that names a key, and the key
 // stroke it stands for.
@@ -19,34 +21,28 @@ struct CapabilityKey {
   KeyStroke key;
 };
 constexpr CapabilityKey kCapabilityKeys[] = {
-    {"khome", {0, 71}}, {"kcuu1", {0, 72}}, {"kpp", {0, 73}}, {"kcub1", {0, 75}}, {"kcuf1", {0, 77}},
-    {"kend", {0, 79}},  {"kcud1", {0, 80}}, {"knp", {0, 81}}, {"kich1", {0, 82}}, {"kdch1", {0, 83}},
-    {"kcbt", {0, 15}},  {"kb2", {0, 76}},   {"ka1", {0, 71}}, {"ka3", {0, 73}},   {"kc1", {0, 79}},
-    {"kc3", {0, 81}},   {"kent", {13, 0}},  {"kbs", {8, 0}},
+    {"khome", {0, kHome}},   {"kcuu1", {0, kUp}},      {"kpp", {0, kPageUp}},    {"kcub1", {0, kLeft}},
+    {"kcuf1", {0, kRight}},  {"kend", {0, kEnd}},      {"kcud1", {0, kDown}},    {"knp", {0, kPageDown}},
+    {"kich1", {0, kInsert}}, {"kdch1", {0, kDelete}},  {"kcbt", {0, kShiftTab}}, {"kb2", {0, kCenter}},
+    {"ka1", {0, kHome}},     {"ka3", {0, kPageUp}},    {"kc1", {0, kEnd}},       {"kc3", {0, kPageDown}},
+    {"kent", {kEnter, 0}},   {"kbs", {kBackspace, 0}},
 };
 
-// Scan codes of function keys: plain, with Shift, with Ctrl, with Alt; F1 to
-// F10 then F11 and F12. Descriptions number the shifted keys kf13..kf24,
-// Ctrl kf25..kf36 and Alt kf49..kf60.
-constexpr uint8_t kFunctionScans[4][12] = {
-    {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134},
-    {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136},
-    {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138},
-    {104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 139, 140},
-};
+// Descriptions number the function keys kf1..kf12, the shifted keys
+// kf13..kf24, Ctrl kf25..kf36 and Alt kf49..kf60.
 constexpr int kFunctionBase[4] = {1, 13, 25, 49};
+constexpr Modifier kFunctionModifier[4] = {Modifier::None, Modifier::Shift, Modifier::Ctrl, Modifier::Alt};
 
 struct CommonSequence {
   const char* bytes;
   uint8_t scan;
 };
 constexpr CommonSequence kCommonSequences[] = {
-    {"\033[1~", 71}, {"\033[7~", 71},  {"\033[H", 71},  {"\033OH", 71},  // Home
-    {"\033[4~", 79}, {"\033[8~", 79},  {"\033[F", 79},  {"\033OF", 79},  // End
-    {"\033[5~", 73}, {"\033[6~", 81},                                    // PgUp, PgDn
-    {"\033[A", 72},  {"\033[B", 80},   {"\033[C", 77},  {"\033[D", 75},  // the arrows
-    {"\033OA", 72},  {"\033OB", 80},   {"\033OC", 77},  {"\033OD", 75},
-    {"\033OP", 59},  {"\033[11~", 59}, {"\033[[A", 59},  // F1
+    {"\033[1~", kHome}, {"\033[7~", kHome}, {"\033[H", kHome},  {"\033OH", kHome},    {"\033[4~", kEnd},
+    {"\033[8~", kEnd},  {"\033[F", kEnd},   {"\033OF", kEnd},   {"\033[5~", kPageUp}, {"\033[6~", kPageDown},
+    {"\033[A", kUp},    {"\033[B", kDown},  {"\033[C", kRight}, {"\033[D", kLeft},    {"\033OA", kUp},
+    {"\033OB", kDown},  {"\033OC", kRight}, {"\033OD", kLeft},  {"\033OP", kF1},      {"\033[11~", kF1},
+    {"\033[[A", kF1},
 };
 
 // The keypad's application sequences, ESC O and a letter, and the
@@ -58,7 +54,7 @@ struct KeypadKey {
 };
 constexpr KeypadKey kApplicationKeypad[] = {
     {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
-    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'n', '.'}, {'M', '\r'},
+    {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'n', '.'}, {'M', static_cast<char>(kEnter)},
     {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'o', '/'},
 };
 
@@ -118,7 +114,7 @@ std::optional<KeyStroke> KeyOfCapability(std::string_view name) {
     }
     for (int set = 0; set < 4; ++set)
       if (n >= kFunctionBase[set] && n < kFunctionBase[set] + 12)
-        return KeyStroke{0, kFunctionScans[set][n - kFunctionBase[set]]};
+        return KeyStroke{0, FunctionKey(n - kFunctionBase[set] + 1, kFunctionModifier[set])};
   }
   return std::nullopt;
 }
@@ -132,20 +128,10 @@ std::vector<std::string> KeyCapabilityNames() {
 }
 
 uint8_t AltScan(uint8_t c) {
-  static constexpr char kRowQ[] = "qwertyuiop";
-  static constexpr char kRowA[] = "asdfghjkl";
-  static constexpr char kRowZ[] = "zxcvbnm";
-  static constexpr char kDigits[] = "1234567890-=";
   if (c > 127 || c == 0) return 0;
-  const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (const char* p = std::strchr(kRowQ, lower); p != nullptr) return static_cast<uint8_t>(16 + (p - kRowQ));
-  if (const char* p = std::strchr(kRowA, lower); p != nullptr) return static_cast<uint8_t>(30 + (p - kRowA));
-  if (const char* p = std::strchr(kRowZ, lower); p != nullptr) return static_cast<uint8_t>(44 + (p - kRowZ));
-  if (const char* p = std::strchr(kDigits, lower); p != nullptr)
-    return static_cast<uint8_t>(120 + (p - kDigits));
-  if (c == '\r') return 28;           // Alt-Enter
-  if (c == 127 || c == 8) return 14;  // Alt-Backspace
-  return 0;
+  if (c == kEnter) return kAltEnter;
+  if (c == 127 || c == kBackspace) return kAltBackspace;
+  return AltKey(static_cast<char>(c));
 }
 
 KeyDecoder::KeyDecoder(const std::vector<KeyBinding>& bindings) {
@@ -280,7 +266,7 @@ std::optional<TerminalInput> KeyDecoder::Next(bool final) {
       continue;  // a broken sequence
     }
     pending_.erase(0, 1);
-    if (b == 127) return Stroke(8, 0);  // the Backspace key of most terminals
+    if (b == 127) return Stroke(kBackspace, 0);  // the Backspace key of most terminals
     if (b == 0) continue;
     return Stroke(b, 0);
   }

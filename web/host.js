@@ -39,18 +39,32 @@
   const M_WHEEL_UP = 3;
   const M_WHEEL_DOWN = 4;
 
-  // The keys the reader acts on, as [character, scan code].
-  const READER_KEYS = {
-    Escape: [27, 0], Enter: [13, 0], Backspace: [8, 0], F1: [0, 59],
-    Home: [0, 71], ArrowUp: [0, 72], PageUp: [0, 73], End: [0, 79], ArrowDown: [0, 80], PageDown: [0, 81],
+  // The PC key names as the reader knows them (the page's key table, written
+  // when the page is built): each named key as [character, scan code], and
+  // the rows of keys that give a scan code with Alt.
+  const PC_KEYS = JSON.parse(document.getElementById('quire-key-table').textContent);
+  const pcKey = (name) => {
+    const stroke = PC_KEYS.keys[name];
+    if (!stroke) throw new Error('the key table has no key ' + name);
+    return stroke;
   };
-  // The scan codes of the keys that go with Alt, and those the reader uses.
+  // The keys the reader acts on, by the browser's name, as [character, scan code].
+  const READER_KEYS = {
+    Escape: pcKey('Escape'), Enter: pcKey('Enter'), Backspace: pcKey('Backspace'), F1: pcKey('F1'),
+    Home: pcKey('Home'), ArrowUp: pcKey('Up'), PageUp: pcKey('PageUp'),
+    End: pcKey('End'), ArrowDown: pcKey('Down'), PageDown: pcKey('PageDown'),
+  };
+  // The scan codes of the keys that go with Alt, by the browser's key code,
+  // and those the reader uses.
   const ALT_SCAN = (function () {
-    const table = { Enter: 28, Backspace: 14, Minus: 130, Equal: 131 };
-    'QWERTYUIOP'.split('').forEach((c, i) => { table['Key' + c] = 16 + i; });
-    'ASDFGHJKL'.split('').forEach((c, i) => { table['Key' + c] = 30 + i; });
-    'ZXCVBNM'.split('').forEach((c, i) => { table['Key' + c] = 44 + i; });
-    '1234567890'.split('').forEach((c, i) => { table['Digit' + c] = 120 + i; });
+    const table = { Enter: pcKey('AltEnter')[1], Backspace: pcKey('AltBackspace')[1] };
+    const codeOf = { '-': 'Minus', '=': 'Equal' };
+    PC_KEYS.altRows.forEach(([keys, first]) => {
+      keys.split('').forEach((c, i) => {
+        const code = codeOf[c] || (c >= '0' && c <= '9' ? 'Digit' + c : 'Key' + c.toUpperCase());
+        table[code] = first + i;
+      });
+    });
     return table;
   })();
   const READER_ALT_KEYS = ['KeyP', 'KeyD'];
@@ -594,7 +608,7 @@
       if (composing || e.isComposing) return;
       if (e.inputType === 'deleteContentBackward' || e.inputType === 'deleteWordBackward') {
         e.preventDefault();
-        pushKey(8, 0);
+        pushKey(...pcKey('Backspace'));
       }
     });
     box.addEventListener('input', (e) => {
@@ -705,7 +719,7 @@
     const quick = performance.now() - touch.time < 600;
     if (!touch.moved && quick) {
       if (touch.fingers >= 2) {
-        pushKey(27, 0);
+        pushKey(...pcKey('Escape'));
       } else {
         const [x, y] = cellAt(t.clientX, t.clientY);
         pushMouse(M_MOVE, 0, x, y);
@@ -719,17 +733,18 @@
   // The touch bar of touch devices: a button for every action of the
   // reader, Alt for the next letter, and a box for the phone's keyboard.
   const letter = (c) => () => pushKey(c.charCodeAt(0), 0);
-  const scan = (code) => () => pushKey(0, code);
+  const named = (name) => () => pushKey(...pcKey(name));
+  const alt = (code) => () => pushKey(0, ALT_SCAN[code]);
   const TOUCH_BUTTONS = [
-    ['Esc', 'Escape: back, or leave', () => pushKey(27, 0)],
-    ['Enter', 'Enter: choose', () => pushKey(13, 0)],
-    ['F1', 'F1: the keys', scan(59)],
-    ['\u2191', 'A line up', scan(72)],
-    ['\u2193', 'A line down', scan(80)],
-    ['PgUp', 'A page up', scan(73)],
-    ['PgDn', 'A page down', scan(81)],
-    ['Home', 'The first page', scan(71)],
-    ['End', 'The last page', scan(79)],
+    ['Esc', 'Escape: back, or leave', named('Escape')],
+    ['Enter', 'Enter: choose', named('Enter')],
+    ['F1', 'F1: the keys', named('F1')],
+    ['\u2191', 'A line up', named('Up')],
+    ['\u2193', 'A line down', named('Down')],
+    ['PgUp', 'A page up', named('PageUp')],
+    ['PgDn', 'A page down', named('PageDown')],
+    ['Home', 'The first page', named('Home')],
+    ['End', 'The last page', named('End')],
     ['Find', 'Find in the chapter (F)', letter('f')],
     ['Next', 'Find the next (N)', letter('n')],
     ['Go to line', 'Go to a line (G)', letter('g')],
@@ -737,8 +752,8 @@
     ['Words', 'The hypertext words (H)', letter('h')],
     ['More', 'More keys on the status line (M)', letter('m')],
     ['Print screen', 'Print the screen (P)', letter('p')],
-    ['Alt-P', 'Print the chapter (Alt-P)', scan(25)],
-    ['Alt-D', 'Save the chapter to a file (Alt-D)', scan(32)],
+    ['Alt-P', 'Print the chapter (Alt-P)', alt('KeyP')],
+    ['Alt-D', 'Save the chapter to a file (Alt-D)', alt('KeyD')],
     ['Alt', 'Alt with the next letter typed', () => setAltLatch(!altLatched), 'quire-alt'],
     ['Yes', 'Yes (Y)', letter('y')],
     ['No', 'No (N)', letter('n')],

@@ -118,7 +118,7 @@ TEST(LookupHypertext, BothLetterCasesFindTheSameEntry) {
   r.PageWords({"Index", "INDEX"});
   r.term.Key(key::kEnter);  // Index
   r.term.Key(' ');
-  r.term.Extended(80);      // Down to INDEX
+  r.term.Extended(pc_key::kDown);  // Down to INDEX
   r.term.Key(key::kEnter);
   r.term.Key(' ');
   r.term.Key(key::kEsc);
@@ -136,7 +136,7 @@ TEST(LookupHypertext, AfterADefinitionTheListComesBackAsItWas) {
   HypertextReader r;
   file.OpenAsBook(r.p.book);
   r.PageWords(words);
-  r.term.Extended(79);  // End: Word12 selected, Word3 on top
+  r.term.Extended(pc_key::kEnd);  // End: Word12 selected, Word3 on top
   r.term.Key(key::kEnter);
   r.term.Key(' ');
   r.term.Key(key::kEsc);
@@ -189,7 +189,7 @@ TEST(LookupHypertext, AWordNotDefinedIsSaidSoAndTheLookupEnds) {
     file.OpenAsBook(r.p.book);
     r.PageWords(c.page);
     if (c.keysBefore > 0) {
-      r.term.Extended(80);  // Down to the second word
+      r.term.Extended(pc_key::kDown);  // Down to the second word
       r.term.Key(key::kEnter);
     }
     r.term.Key(' ');  // closes the message; a list shown again would want more
@@ -321,7 +321,7 @@ TEST(HypertextInPager, ShowsTheWordsDefinitionAndGivesThePageBack) {
   PagerReader r({"The |alpha| word", "and the |beta| word", "and |alpha| again"});
   file.OpenAsBook(r.p.book);
   r.term.Key('h');
-  r.term.Extended(80);  // Down to beta
+  r.term.Extended(pc_key::kDown);  // Down to beta
   r.term.Key(key::kEnter);
   r.term.Key(' ');
   r.term.Key(key::kEsc);

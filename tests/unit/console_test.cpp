@@ -40,7 +40,7 @@ TEST(Console, TimedWaitEndsOnTimeKeyOrButton) {
       {"a key at once", 1000, [](HeadlessTerminal& t) { t.Key('a'); }, 0},
       {"a key after a pause", 10000, [](HeadlessTerminal& t) { t.Wait(2000); t.Key('a'); }, 36},
       {"no limit for 0", 0, [](HeadlessTerminal& t) { t.Wait(60000); t.Key(13); }, 1092},
-      {"no limit when negative", -5, [](HeadlessTerminal& t) { t.Wait(60000); t.Extended(59); }, 1092},
+      {"no limit when negative", -5, [](HeadlessTerminal& t) { t.Wait(60000); t.Extended(pc_key::kF1); }, 1092},
       {"a button, held until released", 1000,
        [](HeadlessTerminal& t) { t.MouseButtons(2); t.Wait(3000); t.MouseButtons(0); }, 54},
   };

@@ -307,8 +307,8 @@ TEST(Toolkit, TypedLineEchoesEditsAndKeepsAtMost255) {
   f.tk.consoleAttr = 0x1E;
   PlaceCursor(f.tk, 10, 5);
   f.term.Type("abc");
-  f.term.Key(8);
-  f.term.Extended(72);
+  f.term.Key(pc_key::kBackspace);
+  f.term.Extended(pc_key::kUp);
   f.term.Type("d\r");
   EXPECT_EQ(ReadTypedLine(f.tk), "abd");
   EXPECT_EQ(f.Row(5).substr(9, 4), "abd ");
