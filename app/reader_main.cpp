@@ -75,8 +75,7 @@ void LoadBookmarks(Program& p) {
 // the current chapter record, the help window takes its status colours.
 void MakeSingleChapterCurrent(Program& p) {
   SelectOnlyChapter(p.chapter, p.book);
-  p.book.header.HelpFg = p.chapter.record.StatusFg;
-  p.book.header.HelpBg = p.chapter.record.StatusBg;
+  p.chapter.help = HelpColours{p.chapter.record.StatusFg, p.chapter.record.StatusBg};
   ReadPackedText(p.chapter, p.arena, p.book.file);
 }
 

@@ -15,7 +15,9 @@ namespace quire {
 struct BookContext {
   std::string programPath;  // the file holding the book
   int64_t bookStart = 0;    // the book start offset
-  OsFile file;
+  // Reading moves the file's offset, which is no part of the book: a
+  // reader given the book as const still reads its chapters.
+  mutable OsFile file;
   uint8_t ChapterCount = 0;
   int32_t DictionaryOffset = 0;
   int32_t FontOffset = 0;

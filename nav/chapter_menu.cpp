@@ -113,12 +113,12 @@ void ChapterMenu(const MenuContext& m) {
   if (m.openDirectly) {
     // The help window takes the status colours of the chapter opened.
     SelectChapter(m.chapter, m.arena, m.book, m.startChapter);
-    m.book.header.HelpFg = m.chapter.record.StatusFg;
-    m.book.header.HelpBg = m.chapter.record.StatusBg;
+    m.chapter.help = HelpColours{m.chapter.record.StatusFg, m.chapter.record.StatusBg};
     ReadPackedText(m.chapter, m.arena, m.book.file);
     ShowChapterText(m);
     return;
   }
+  m.chapter.help = HelpColours{m.book.header.HelpFg, m.book.header.HelpBg};
   const int count = MenuChapterCount(m.book);
   if (count == 0) {
     MessageBar(m.tk, kNoChapters);

@@ -29,7 +29,7 @@ struct Toolkit;
 struct MenuContext {
   Toolkit& tk;
   Arena& arena;
-  BookContext& book;
+  const BookContext& book;
   ChapterState& chapter;
   PickListSettings& pickList;
   FontState& font;

@@ -19,7 +19,7 @@ struct Toolkit;
 // buffers, and the look of the list (the book's menu colours and frame).
 struct FindInBookContext {
   Toolkit& tk;
-  BookContext& book;
+  const BookContext& book;
   BookSearchScratch& scratch;
   PickListSettings look;
 };

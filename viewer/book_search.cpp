@@ -26,7 +26,7 @@ const ChapterRecord& RecordOf(const BookContext& book, int number) {
 // text cannot be read whole. A failed read is reported in the list rather
 // than ending the run: one damaged chapter must not cost the reader the
 // others' hits.
-bool ReadChapter(BookContext& book, const ChapterRecord& record, BookSearchScratch& scratch,
+bool ReadChapter(const BookContext& book, const ChapterRecord& record, BookSearchScratch& scratch,
                  uint16_t& lineCount) {
   if (record.PackedSize > kMaxPackedText) return false;
   size_t got = 0;
@@ -43,7 +43,7 @@ bool ReadChapter(BookContext& book, const ChapterRecord& record, BookSearchScrat
 
 }  // namespace
 
-BookSearchResult SearchBook(BookContext& book, std::string_view wanted, BookSearchScratch& scratch) {
+BookSearchResult SearchBook(const BookContext& book, std::string_view wanted, BookSearchScratch& scratch) {
   scratch.packed.resize(kMaxPackedText);
   scratch.lines.resize(kMaxChapterLines);
   BookSearchResult result;

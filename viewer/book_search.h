@@ -47,6 +47,6 @@ struct BookSearchScratch {
 // cannot be read whole (its record claims more than the format holds, the
 // file ends early or a read fails) is named in `unreadable` and the search
 // goes on.
-BookSearchResult SearchBook(BookContext& book, std::string_view wanted, BookSearchScratch& scratch);
+BookSearchResult SearchBook(const BookContext& book, std::string_view wanted, BookSearchScratch& scratch);
 
 }  // namespace quire

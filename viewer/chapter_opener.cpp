@@ -66,7 +66,7 @@ void UnpackChapterText(ChapterState& c, Arena& arena) {
   c.packedBlock.Reset();
 }
 
-void OpenChapter(ChapterState& chapter, Arena& arena, BookContext& book, int number) {
+void OpenChapter(ChapterState& chapter, Arena& arena, const BookContext& book, int number) {
   SelectChapter(chapter, arena, book, number);
   ReadPackedText(chapter, arena, book.file);
   UnpackChapterText(chapter, arena);

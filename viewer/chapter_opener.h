@@ -37,7 +37,7 @@ void ReadPackedText(ChapterState& chapter, Arena& arena, OsFile& file);
 // packed-text block back.
 void UnpackChapterText(ChapterState& chapter, Arena& arena);
 // SelectChapter, ReadPackedText and UnpackChapterText.
-void OpenChapter(ChapterState& chapter, Arena& arena, BookContext& book, int number);
+void OpenChapter(ChapterState& chapter, Arena& arena, const BookContext& book, int number);
 
 // A chapter whose first line begins with "#" runs a command instead of
 // being shown.

@@ -143,7 +143,7 @@ void PrintAll(PagerVisit& v) {
 void PrintToDisk(PagerVisit& v) {
   if (v.printing) SaveChapter(v.c.tk, v.c.chapter, v.c.book.file, v.c.text);
 }
-void Help(PagerVisit& v) { ShowHelp(v.c.tk, v.c.book.header.HelpFg, v.c.book.header.HelpBg); }
+void Help(PagerVisit& v) { ShowHelp(v.c.tk, v.c.chapter.help.fg, v.c.chapter.help.bg); }
 
 // "/": the whole book searched; a hit chosen leaves the chapter, its
 // position stored as leaving stores it, for the hit's place.

@@ -24,8 +24,7 @@ ChapterFixture::ChapterFixture(bool colour) : term(colour) {
   InitToolkit(p.tk, term);
   p.positions.table = ArenaBlock(p.arena, kPositionTableSize);
   p.positions.fileName = "READER.BMK";
-  p.book.header.HelpFg = kHelpFg;
-  p.book.header.HelpBg = kHelpBg;
+  p.chapter.help = HelpColours{kHelpFg, kHelpBg};
   ChapterRecord& cs = p.chapter.record;
   cs.TextFg = kTextFg;
   cs.TextBg = kTextBg;
