@@ -21,7 +21,7 @@ constexpr size_t kLineBlockSize = 1560;
 static_assert(static_cast<size_t>(kMaxDefinitionLines) * sizeof(LineRecord) <= kLineBlockSize);
 
 // The screen slot that holds the screen while a definition's commands run.
-constexpr int kCommandSlot = 12;
+constexpr int kCommandSlot = screen_slot::kDefinitionCommand;
 constexpr int kWindowFrame = 2;
 
 std::string_view LineText(const LineRecord& line) {

@@ -1,8 +1,8 @@
 // The H key: the dictionary read afresh, the page's hypertext words offered
 // in a pick list, and the chosen word's entry found and shown. The pager
 // calls LookupHypertext with the page's words, between saving the screen in
-// slot 9 and releasing the entry table (ReleaseEntryTable) and putting the
-// slot back.
+// its slot (screen_slot::kHypertextLookup) and releasing the entry table
+// (ReleaseEntryTable) and putting the slot back.
 #pragma once
 
 #include <cstdint>

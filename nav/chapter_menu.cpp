@@ -29,7 +29,7 @@ namespace quire {
 
 namespace {
 
-constexpr int kMenuSlot = 1;
+constexpr int kMenuSlot = screen_slot::kChapterMenu;
 constexpr int kTitleWidth = kMaxChapterTitle;  // items of the title list are String[50]
 constexpr size_t kTitleItemSize = kMaxChapterTitle + 1;
 constexpr size_t kTitleListSize = kMaxChapters * kTitleItemSize;  // 12,750 bytes

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view kPrompt = "Find in book : ";
 // The list's own copy of the screen, given back when it closes.
-constexpr int kListSlot = 10;
+constexpr int kListSlot = screen_slot::kBookSearchList;
 // The pick list shows an item of 73 characters whole in a box of 80 columns.
 constexpr int kRowWidth = 73;
 constexpr int kItemWidth = 80;

@@ -1,7 +1,8 @@
 // The title screen behind the chapter menu: the whole screen filled with the
 // book's fill character, up to three title lines in a box at the top, placed,
 // aligned and shadowed as the book's header says, and the key line at the
-// bottom. The chapter menu draws it once and keeps it in screen slot 1.
+// bottom. The chapter menu draws it once and keeps it in its screen slot
+// (screen_slot::kChapterMenu).
 #include "nav/title_screen.h"
 
 #include <algorithm>

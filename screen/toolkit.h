@@ -76,6 +76,15 @@ struct SavedWindow {
   CursorState cursor;
 };
 
+// The whole-screen slots the features keep screens in, named here so that no
+// two of them take the same one: each holds a screen the feature puts back.
+namespace screen_slot {
+inline constexpr int kChapterMenu = 1;         // the title screen and menu, while a chapter is read
+inline constexpr int kHypertextLookup = 9;     // the page, while the hypertext lookup works over it
+inline constexpr int kBookSearchList = 10;     // the screen under the whole-book search's list
+inline constexpr int kDefinitionCommand = 12;  // the screen, while a definition's commands run
+}  // namespace screen_slot
+
 struct ScreenSlot {
   bool used = false;
   int rows = 0;

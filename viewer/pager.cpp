@@ -115,17 +115,17 @@ void FindAgain(PagerVisit& v) {
 }
 void GoTo(PagerVisit& v) { GoToLine(v.c.tk, v.c.chapter, v.state); }
 
-// The H key: the lookup works over a copy of the screen in slot 9, which
+// The H key: the lookup works over a copy of the screen in its slot, which
 // the pager puts back afterwards, so the page is not drawn again. The
 // lookup leaves its entry table allocated for the pager to give back.
 void Hypertext(PagerVisit& v) {
   const PagerContext& c = v.c;
   if (c.book.DictionaryOffset == 0 || v.state.wordCount == 0) return;
-  SaveScreenSlot(c.tk, 9);
+  SaveScreenSlot(c.tk, screen_slot::kHypertextLookup);
   if (c.hooks.lookupHypertext) c.hooks.lookupHypertext(v.state);
   if (c.hooks.releaseEntryTable) c.hooks.releaseEntryTable();
-  RestoreScreenSlot(c.tk, 9);
-  DisposeScreenSlot(c.tk, 9);
+  RestoreScreenSlot(c.tk, screen_slot::kHypertextLookup);
+  DisposeScreenSlot(c.tk, screen_slot::kHypertextLookup);
 }
 
 // The second status text, which names the printing keys, is offered only
