@@ -7,6 +7,7 @@
 #include <string>
 
 #include "book/open_book.h"
+#include "book/unpack_text.h"
 #include "external/command_runner.h"
 #include "hypertext/dictionary_state.h"
 #include "screen/console.h"
@@ -23,10 +24,6 @@ static_assert(static_cast<size_t>(kMaxDefinitionLines) * sizeof(LineRecord) <= k
 // The screen slot that holds the screen while a definition's commands run.
 constexpr int kCommandSlot = screen_slot::kDefinitionCommand;
 constexpr int kWindowFrame = 2;
-
-std::string_view LineText(const LineRecord& line) {
-  return {reinterpret_cast<const char*>(line.text), std::min<size_t>(line.length, kMaxLineLength)};
-}
 
 bool IsCommandLine(const LineRecord& line) { return line.length >= 2 && line.text[1] == '#'; }
 
@@ -66,7 +63,7 @@ void DispatchDefinition(const CommandRunner& commands, const LineRecord* lines, 
   // The commands may draw anything; the screen comes back as it was.
   SaveScreenSlot(tk, kCommandSlot);
   for (int i = 0; i < lineCount; ++i) {
-    if (IsCommandLine(lines[i])) RunDefinitionCommand(commands, LineText(lines[i]).substr(1));
+    if (IsCommandLine(lines[i])) RunDefinitionCommand(commands, LineView(lines[i]).substr(1));
   }
   RestoreScreenSlot(tk, kCommandSlot);
   DisposeScreenSlot(tk, kCommandSlot);
@@ -101,7 +98,7 @@ void ShowDefinitionWindow(Toolkit& tk, const LineRecord* lines, int lineCount, i
   const int top = (24 - last) / 2;
   const int bottom = top + last + 1;
   OpenWindow(tk, left, top, right, bottom, fg, bg, kWindowFrame);
-  for (int i = 1; i <= last; ++i) WriteAt(tk, left + 2, top + i, fg, bg, LineText(lines[i - 1]));
+  for (int i = 1; i <= last; ++i) WriteAt(tk, left + 2, top + i, fg, bg, LineView(lines[i - 1]));
   WaitKey(tk);
   CloseWindow(tk);
 }

@@ -14,12 +14,8 @@
 
 namespace quire {
 
-// A length byte beyond the record's room counts as the room.
-inline std::string_view LineView(const LineRecord& record) {
-  const size_t length = std::min<size_t>(record.length, kMaxLineLength);
-  return {reinterpret_cast<const char*>(record.text), length};
-}
-
+// A copy of the line's stored characters (LineView, in unpack_text.h, is
+// the view of them).
 inline std::string LineText(const LineRecord& record) { return std::string(LineView(record)); }
 
 // A literal line as it is shown: the first tilde comes out and a blank goes
