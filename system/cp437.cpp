@@ -221,10 +221,10 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& pos) {
   return c;
 }
 
-std::string Cp437ToUtf8(std::string_view bytes) {
+std::string Cp437ToUtf8(std::string_view bytes, ZeroByte zero) {
   std::string out;
   out.reserve(bytes.size());
-  for (unsigned char b : bytes) AppendUtf8(out, Cp437ToUnicode(b));
+  for (unsigned char b : bytes) AppendUtf8(out, b == 0 && zero == ZeroByte::Nul ? U'\0' : Cp437ToUnicode(b));
   return out;
 }
 

@@ -26,8 +26,14 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // sequence gives std::nullopt and advances by one byte.
 std::optional<char32_t> DecodeUtf8(std::string_view text, size_t& pos);
 
-// A code page 437 byte string shown as UTF-8.
-std::string Cp437ToUtf8(std::string_view bytes);
+// What byte 0, which the screen shows as a blank, becomes in UTF-8: that
+// blank, or U+0000, so that converting back gives the same bytes (the
+// authoring tool's extracted sources and its messages quoting a book).
+enum class ZeroByte { Blank, Nul };
+
+// A code page 437 byte string as UTF-8, each byte as its glyph, byte 0 as
+// `zero` says.
+std::string Cp437ToUtf8(std::string_view bytes, ZeroByte zero = ZeroByte::Blank);
 
 // The ASCII form of a byte's glyph, for a character set that lacks it: box
 // lines as "+", "-" and "|", shading and blocks as "#", arrows as "^", "v",

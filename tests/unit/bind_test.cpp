@@ -19,6 +19,7 @@
 #include "support/bind_runs.h"
 #include "support/case_name.h"
 #include "support/scratch_dir.h"
+#include "system/cp437.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/bind_tool.h"
 #include "tools/bind/psf_font.h"
@@ -87,7 +88,7 @@ std::vector<std::string> UnpackableLines() {
 
 std::string UnpackableText() {
   std::string text;
-  for (const std::string& line : UnpackableLines()) text += bind::Cp437BytesToUtf8(line) + "\n";
+  for (const std::string& line : UnpackableLines()) text += Cp437ToUtf8(line, ZeroByte::Nul) + "\n";
   return text;
 }
 
@@ -339,7 +340,7 @@ TEST_F(BindTest, ExtractThenBindGivesTheSameFile) {
     if (b != 234) every.push_back(static_cast<char>(b));
   }
   std::string text;
-  for (size_t i = 0; i < every.size(); i += 60) text += bind::Cp437BytesToUtf8(every.substr(i, 60)) + "\r\n";
+  for (size_t i = 0; i < every.size(); i += 60) text += Cp437ToUtf8(every.substr(i, 60), ZeroByte::Nul) + "\r\n";
   WriteFileText(dir_.File("a.txt"), "\xEF\xBB\xBF" + text + "last line without a line feed");
   const std::string books[] = {
       // Several chapters, a header, a dictionary and a font.

@@ -17,6 +17,7 @@
 #include "book/pack_text.h"
 #include "book/unpack_text.h"
 #include "support/scratch_dir.h"
+#include "system/cp437.h"
 #include "system/os_file.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/manifest.h"
@@ -212,7 +213,7 @@ TEST(PackText, SampleHandbookRoundTrips) {
     const std::vector<std::string> lines = Unpacked(packed, dictionary.CodeTable, kMaxDefinitionLines);
     EXPECT_EQ(entry.LineCount, lines.size());
     std::string joined;
-    for (size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? "\n" : "") + Cp437BytesToUtf8(lines[i]);
+    for (size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? "\n" : "") + Cp437ToUtf8(lines[i], ZeroByte::Nul);
     EXPECT_EQ(joined, expected["text"].value_or(std::string())) << entry.Word;
   }
 }

@@ -17,6 +17,7 @@
 #include <new>
 #include <vector>
 
+#include "system/cp437.h"
 #include "system/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
@@ -310,7 +311,7 @@ int Preview(const std::string& path, const std::string& number, ToolColours colo
   const auto& [record, lines] = (*chapters)[n - 1];
   if (!lines.empty() && !lines[0].empty() && lines[0][0] == '#') {
     out << "chapter " << n << " is a command chapter: choosing it runs '"
-        << Cp437BytesToUtf8(lines[0].size() > 2 ? lines[0].substr(2) : "") << "'\n";
+        << Cp437ToUtf8(lines[0].size() > 2 ? lines[0].substr(2) : "", ZeroByte::Nul) << "'\n";
     return 0;
   }
   std::vector<PreviewRow> rows;

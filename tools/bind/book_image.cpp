@@ -15,6 +15,7 @@
 
 #include "book/bound_file.h"
 #include "book/pack_text.h"
+#include "system/cp437.h"
 #include "system/os_file.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/diagnostics.h"
@@ -134,8 +135,9 @@ std::vector<uint8_t> DictionaryBlock(const DictionarySource& d) {
   WriteDictionaryHeader(header, dictionary.data());
   for (size_t k = 0; k < d.entries.size(); ++k) {
     const EntrySource& e = d.entries[k];
-    const std::vector<uint8_t> packed = PackChecked(e.definition, header.CodeTable, kMaxPackedDefinition,
-                                                    "the definition of '" + Cp437BytesToUtf8(e.word) + "'");
+    const std::vector<uint8_t> packed =
+        PackChecked(e.definition, header.CodeTable, kMaxPackedDefinition,
+                    "the definition of '" + Cp437ToUtf8(e.word, ZeroByte::Nul) + "'");
     DictionaryEntry entry;
     entry.Word = e.word;
     entry.DefinitionOffset = Offset(static_cast<int64_t>(dictionary.size()));
@@ -242,7 +244,7 @@ void CheckPackedSizes(const BookSource& book, Diagnostics& diagnostics) {
     const size_t size = PackedSizeOf(counts, table);
     if (size > static_cast<size_t>(kMaxPackedDefinition)) {
       TellOverLimit(e.definition, table, size, kMaxPackedDefinition,
-                    "the definition of '" + Cp437BytesToUtf8(e.word) + "'", diagnostics);
+                    "the definition of '" + Cp437ToUtf8(e.word, ZeroByte::Nul) + "'", diagnostics);
     }
   }
 }

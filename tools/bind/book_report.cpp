@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "book/format.h"
+#include "system/cp437.h"
 #include "system/quoted_name.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/text_source.h"
@@ -20,7 +21,7 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
-std::string Quoted(const std::string& cp437) { return "\"" + Cp437BytesToUtf8(cp437) + "\""; }
+std::string Quoted(const std::string& cp437) { return "\"" + Cp437ToUtf8(cp437, ZeroByte::Nul) + "\""; }
 
 std::string CodeTableText(const CodeTable& table) {
   std::string text;
@@ -32,7 +33,7 @@ std::string CodeTableText(const CodeTable& table) {
   std::string glyphs;
   for (const uint8_t b : table) {
     glyphs += b == kLineEnd ? std::string("\xE2\x86\xB5")
-                            : Cp437BytesToUtf8(std::string(1, static_cast<char>(b == 0 ? ' ' : b)));
+                            : Cp437ToUtf8(std::string(1, static_cast<char>(b == 0 ? ' ' : b)), ZeroByte::Nul);
   }
   return text + "  [" + glyphs + "]";
 }

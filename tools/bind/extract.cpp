@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 
+#include "system/cp437.h"
 #include "system/os_file.h"
 #include "system/quoted_name.h"
 #include "tools/bind/bind_error.h"
@@ -49,7 +50,7 @@ std::string TomlString(const std::string& utf8) {
   return out + "\"";
 }
 
-std::string Cp437Toml(const std::string& cp437) { return TomlString(Cp437BytesToUtf8(cp437)); }
+std::string Cp437Toml(const std::string& cp437) { return TomlString(Cp437ToUtf8(cp437, ZeroByte::Nul)); }
 
 std::string FlagValue(uint8_t v) { return v == 0 ? "false" : v == 1 ? "true" : std::to_string(v); }
 

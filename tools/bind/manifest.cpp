@@ -16,6 +16,7 @@
 #include <set>
 
 #include "book/format.h"
+#include "system/cp437.h"
 #include "system/quoted_name.h"
 #include "system/text.h"
 #include "tools/bind/bind_error.h"
@@ -142,12 +143,13 @@ std::string WordHint(const std::string& word, const std::vector<std::string>& wo
     const std::string inner = word.substr(first, last - first + 1);
     for (const std::string& w : words) {
       if (UpperCase(w) == UpperCase(inner)) {
-        return "; the blanks between the bars are part of the word: write |" + Cp437BytesToUtf8(w) + "|";
+        return "; the blanks between the bars are part of the word: write |" + Cp437ToUtf8(w, ZeroByte::Nul) +
+               "|";
       }
     }
   }
   const std::string nearest = Nearest(word, words);
-  return nearest.empty() ? "" : "; did you mean '" + Cp437BytesToUtf8(nearest) + "'?";
+  return nearest.empty() ? "" : "; did you mean '" + Cp437ToUtf8(nearest, ZeroByte::Nul) + "'?";
 }
 
 // Warns of hypertext words that the dictionary does not define, and of
@@ -172,7 +174,7 @@ void ManifestReader::CheckHypertextWords(const BookSource& book) {
       if (!book.dictionary && topMeant_.count("dictionary") > 0) continue;  // its misspelling is told
       const SourcePoint at = i < text.firstBars.size() ? text.firstBars[i] : text.lineStarts[i];
       diagnostics_.Warning(text.origin.name, at,
-                           "hypertext word '" + Cp437BytesToUtf8(*word) +
+                           "hypertext word '" + Cp437ToUtf8(*word, ZeroByte::Nul) +
                                (book.dictionary ? "' is not in the dictionary" + WordHint(*word, words)
                                                 : "' but the book has no dictionary"));
     }
@@ -181,8 +183,9 @@ void ManifestReader::CheckHypertextWords(const BookSource& book) {
   for (const EntrySource& e : book.dictionary->entries) {
     if (e.word.empty() || used.count(UpperCase(e.word)) > 0) continue;
     diagnostics_.Warning(path_, e.wordAt,
-                         "'" + Cp437BytesToUtf8(e.word) + "' is defined, but no chapter marks it as |" +
-                             Cp437BytesToUtf8(e.word) + "|: no reader reaches its definition");
+                         "'" + Cp437ToUtf8(e.word, ZeroByte::Nul) +
+                             "' is defined, but no chapter marks it as |" +
+                             Cp437ToUtf8(e.word, ZeroByte::Nul) + "|: no reader reaches its definition");
   }
 }
 
@@ -423,7 +426,7 @@ void ManifestReader::ReadHeader(const toml::table& top, BookSource& book, bool s
         const int character = box ? *value - kFrameStyles : *value;
         WarnAt(node, QuotedName(name) + " " + std::to_string(*value) +
                          " draws the frame with the character " + std::to_string(character) + " ('" +
-                         Cp437BytesToUtf8(std::string(1, static_cast<char>(character))) +
+                         Cp437ToUtf8(std::string(1, static_cast<char>(character)), ZeroByte::Nul) +
                          "'); the frames are 0 blank, 1 single line, 2 double line, 3 and 4 mixed" +
                          (box ? ", and 5 to 9 the same with a shadow" : ""));
       }
@@ -549,8 +552,9 @@ void ManifestReader::CheckCommandChapter(const TextSource& text, const std::stri
   const size_t others = text.lines.size() - 1;
   if (others == 0) return;
   diagnostics_.Warning(text.origin.name, text.lineStarts[0],
-                       "the first line makes " + what + " a command chapter: '" + Cp437BytesToUtf8(command) +
-                           "' runs as a command and its " + Thousands(others) +
+                       "the first line makes " + what + " a command chapter: '" +
+                           Cp437ToUtf8(command, ZeroByte::Nul) + "' runs as a command and its " +
+                           Thousands(others) +
                            (others == 1 ? " other line is never shown" : " other lines are never shown"));
 }
 
@@ -612,7 +616,7 @@ EntrySource ManifestReader::DictionaryEntry(const toml::node& node, size_t numbe
   if (const toml::node* w = t.get("width"))
     entry.width = ByteValue(*w, "width", FieldKind::Choice, kMaxDefinitionWidth);
   const std::string shown =
-      entry.word.empty() ? what : "the definition of '" + Cp437BytesToUtf8(entry.word) + "'";
+      entry.word.empty() ? what : "the definition of '" + Cp437ToUtf8(entry.word, ZeroByte::Nul) + "'";
   entry.definition = Text(t, node, entry.word.empty() ? what + " definition" : shown, kDefinitionLimits,
                           kMaxDefinitionFileBytes, shown, meant);
   CheckShownWidth(entry);
@@ -620,7 +624,7 @@ EntrySource ManifestReader::DictionaryEntry(const toml::node& node, size_t numbe
     const auto [first, isNew] = seen.emplace(UpperCase(entry.word), At(*word));
     if (!isNew) {
       diagnostics_.Warning(path_, At(*word),
-                           "'" + Cp437BytesToUtf8(entry.word) +
+                           "'" + Cp437ToUtf8(entry.word, ZeroByte::Nul) +
                                "' is in the dictionary twice: the reader finds the last of them",
                            {{path_, first->second, "first set here"}});
     }

@@ -110,7 +110,7 @@ std::optional<std::string> ByteError(char32_t c, std::optional<uint8_t> byte, bo
 void TellStoredAsGlyph(char32_t c, uint8_t byte, const std::string& instead, const std::string& file,
                        SourcePoint at, Diagnostics& diagnostics) {
   if ((c < 0x20 && c != U'\t') || c == 0x7F) {
-    const std::string glyph = Cp437BytesToUtf8(std::string(1, static_cast<char>(byte)));
+    const std::string glyph = Cp437ToUtf8(std::string(1, static_cast<char>(byte)), ZeroByte::Nul);
     diagnostics.Warning(file, at,
                         c == 0x1B
                             ? "an escape character (U+001B): the reader shows it as the glyph '" + glyph +
@@ -448,20 +448,10 @@ std::optional<std::string> StringToCp437(std::string_view utf8, const TextOrigin
   return line.bytes;
 }
 
-std::string Cp437BytesToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char b : bytes) {
-    const auto byte = static_cast<uint8_t>(b);
-    AppendUtf8(out, byte == 0 ? U'\0' : Cp437ToUnicode(byte));
-  }
-  return out;
-}
-
 std::string LinesToUtf8(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) {
-    out += Cp437BytesToUtf8(line);
+    out += Cp437ToUtf8(line, ZeroByte::Nul);
     out.push_back('\n');
   }
   return out;

@@ -109,10 +109,6 @@ std::optional<std::string> StringToCp437(std::string_view utf8, const TextOrigin
                                          const char* what, bool allowLineEnd, Conversion& conversion,
                                          bool command = false);
 
-// Code page 437 bytes as UTF-8, each byte as its glyph, byte 0 as U+0000, so
-// that converting back gives the same bytes.
-std::string Cp437BytesToUtf8(std::string_view bytes);
-
 // Lines as a UTF-8 text file: every line followed by a line feed.
 std::string LinesToUtf8(const std::vector<std::string>& lines);
 
