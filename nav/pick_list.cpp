@@ -305,8 +305,7 @@ ListAction ActionOf(uint8_t code) {
 
 uint8_t ReadListKey(Toolkit& tk) {
   const uint8_t code = ReadKey(tk);
-  if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
-  return code;
+  return static_cast<uint8_t>(UpperCase(static_cast<char>(code)));
 }
 
 }  // namespace

@@ -15,8 +15,7 @@ int ClampWidth(int width) { return std::clamp(width, 0, kStringLimit); }
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = UpperCase(c);
   return out;
 }
 

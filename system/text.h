@@ -8,8 +8,12 @@
 
 namespace quire {
 
-// The text with its ASCII letters a to z made capitals; every other byte
-// (code page 437's accented letters among them) stays.
+// The one case folding of the reader and quire-bind: the ASCII letters a to
+// z made capitals; every other byte (code page 437's accented letters among
+// them) stays. Finds, the hypertext words and the pick list's keys compare
+// through it.
+constexpr char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The text with UpperCase on every byte.
 std::string UpperCase(std::string_view text);
 
 // The 1-based place of the first capital A to Z, 0 when there is none.

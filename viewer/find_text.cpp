@@ -15,6 +15,7 @@
 #include "screen/console.h"
 #include "screen/toolkit.h"
 #include "system/number_conversion.h"
+#include "system/text.h"
 #include "viewer/chapter_state.h"
 #include "viewer/line_text.h"
 #include "viewer/pager_state.h"
@@ -50,11 +51,9 @@ std::string Prompt(Toolkit& tk, int fg, int bg, int windowRight, std::string_vie
 // The letters a..z match their capitals; every other byte matches only
 // itself. The line is compared where it is stored, so that a find that
 // misses copies nothing.
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 size_t FindIgnoringCase(std::string_view line, std::string_view wanted) {
   const auto at = std::search(line.begin(), line.end(), wanted.begin(), wanted.end(),
-                              [](char a, char b) { return FoldCase(a) == FoldCase(b); });
+                              [](char a, char b) { return UpperCase(a) == UpperCase(b); });
   return at == line.end() ? std::string_view::npos : static_cast<size_t>(at - line.begin());
 }
 
