@@ -30,8 +30,8 @@ namespace quire {
 
 namespace {
 
-constexpr size_t kBookmarkNameCapacity = 255;  // the longest file name
-constexpr const char* kBookmarkExtension = ".BMK";
+constexpr size_t kPositionFileNameCapacity = 255;  // the longest file name
+constexpr const char* kPositionFileExtension = ".BMK";
 constexpr const char* kInsufficientMemory = "Insufficient Memory to Execute";
 
 // Gives the terminal back however the run ends.
@@ -65,7 +65,7 @@ bool HasFirstArgument(const Program& p) { return !p.reader.args.empty() && !p.re
 
 // The reading positions: the table taken zero-filled, its file read when
 // there is one where positions are kept.
-void LoadBookmarks(Program& p) {
+void TakeReadingPositions(Program& p) {
   p.positions.table = ArenaBlock(p.arena, kPositionTableSize);
   p.positions.fileName = ReadingPositionFileName(p.book.programPath);
   LoadReadingPositions(p.positions, p.arena);
@@ -100,9 +100,9 @@ std::string ReadingPositionFileName(const std::string& programPath) {
   const std::string_view rest = cut == std::string::npos ? std::string_view(programPath)
                                                          : std::string_view(programPath).substr(cut + 1);
   std::string name(rest.substr(0, rest.find('.')));
-  const size_t room = kBookmarkNameCapacity - std::string_view(kBookmarkExtension).size();
+  const size_t room = kPositionFileNameCapacity - std::string_view(kPositionFileExtension).size();
   if (name.size() > room) name.resize(room);
-  return name + kBookmarkExtension;
+  return name + kPositionFileExtension;
 }
 
 void ReaderMain(Program& p) {
@@ -120,7 +120,7 @@ void ReaderMain(Program& p) {
   }
 
   p.font.loaded = false;
-  LoadBookmarks(p);
+  TakeReadingPositions(p);
   OpenBook(p.book, p.arena, std::move(p.book.file), p.book.programPath, p.book.bookStart);
 
   const int chapterCount = p.book.ChapterCount;

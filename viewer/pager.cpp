@@ -229,7 +229,7 @@ void EnterPager(PagerVisit& v, std::string_view statusOne, const ChapterPlace* a
     v.state.topLine = at->line;
     v.state.searchLine = at->line;
     FindNext(v.c.chapter, v.state);
-  } else if (v.c.positions.Bookmark(chapter) > 1) {
+  } else if (v.c.positions.TopLine(chapter) > 1) {
     AskResume(tk, v.c.positions, chapter, v.state);
   }
   HideCursor(tk);
@@ -273,7 +273,7 @@ void ShowPage(PagerVisit& v, std::string_view statusOne) {
 void LeavePager(PagerVisit& v) {
   v.c.positions.openChapter = 0;
   if (v.c.chapter.record.PositionsEnabled == 0) return;
-  v.c.positions.SetBookmark(v.c.chapter.number, v.state.topLine);
+  v.c.positions.SetTopLine(v.c.chapter.number, v.state.topLine);
   SaveReadingPositions(v.c.positions, v.c.arena);
 }
 

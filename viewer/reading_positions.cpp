@@ -1,4 +1,4 @@
-// The reading positions: the BookmarkTable of one top line per chapter, read
+// The reading positions: the position table of one top line per chapter, read
 // from its ".BMK" file at start-up, written back whole each time the pager
 // leaves a chapter that keeps positions (over what the file holds by then,
 // so that another reader's positions stay), and the question whether to
@@ -63,12 +63,12 @@ ReplaceOutcome SaveInto(const std::string& path, const ReadingPositions& positio
 }  // namespace
 
 // The table's entries: 250 signed 16-bit numbers, low byte first.
-int16_t ReadingPositions::Bookmark(int chapter) const {
+int16_t ReadingPositions::TopLine(int chapter) const {
   if (!table || chapter < 1 || chapter > kMaxChapters) return 0;
   return ReadI16(table.data() + (chapter - 1) * 2);
 }
 
-void ReadingPositions::SetBookmark(int chapter, int16_t topLine) {
+void ReadingPositions::SetTopLine(int chapter, int16_t topLine) {
   if (!table || chapter < 1 || chapter > kMaxChapters) return;
   PutU16(table.data() + (chapter - 1) * 2, static_cast<uint16_t>(topLine));
   stored.set(static_cast<size_t>(chapter - 1));
@@ -107,7 +107,7 @@ void AskResume(Toolkit& tk, const ReadingPositions& positions, int chapter, Page
   for (;;) {
     const uint8_t code = ReadKey(tk);
     if (code == 'Y' || code == 'y') {
-      state.topLine = positions.Bookmark(chapter);
+      state.topLine = positions.TopLine(chapter);
       break;
     }
     if (code == 'N' || code == 'n') break;
@@ -129,7 +129,7 @@ void SaveReadingPositions(ReadingPositions& positions, Arena& arena) {
 
 void KeepOpenPosition(ReadingPositions& positions, Arena& arena) {
   if (positions.openChapter == 0 || !positions.table) return;
-  positions.SetBookmark(positions.openChapter, positions.openTopLine);
+  positions.SetTopLine(positions.openChapter, positions.openTopLine);
   SaveReadingPositions(positions, arena);
 }
 

@@ -1,4 +1,4 @@
-// Reading positions: the BookmarkTable and its ".BMK" file (in the current
+// Reading positions: the position table and its ".BMK" file (in the current
 // directory, else in the per-user state directory), and the question
 // whether to resume a chapter.
 #pragma once
@@ -16,7 +16,7 @@ struct PagerState;
 struct Toolkit;
 
 struct ReadingPositions {
-  ArenaBlock table;         // the 500-byte BookmarkTable
+  ArenaBlock table;         // the 500-byte position table
   std::string fileName;     // the name of the ".BMK" file, no directory
   bool inStateDir = false;  // kept in the per-user state directory
   // The entries this run has stored (bit n - 1 for chapter n): a save
@@ -28,8 +28,8 @@ struct ReadingPositions {
   int16_t openTopLine = 0;
   // Entry 1..250: the top line stored for that chapter; 0 for another
   // chapter or while there is no table.
-  int16_t Bookmark(int chapter) const;
-  void SetBookmark(int chapter, int16_t topLine);
+  int16_t TopLine(int chapter) const;
+  void SetTopLine(int chapter, int16_t topLine);
 };
 
 // Decides where the file named positions.fileName is kept and reads the

@@ -72,10 +72,10 @@ TEST_P(LeavingAChapter, StoresTheTopLineAndWritesTheFile) {
   const std::string bytes = ReadFileText(kFile);
   if (c.stored < 0) {
     EXPECT_FALSE(std::filesystem::exists(kFile));
-    EXPECT_EQ(f.p.positions.Bookmark(3), 0);
+    EXPECT_EQ(f.p.positions.TopLine(3), 0);
     return;
   }
-  EXPECT_EQ(f.p.positions.Bookmark(3), c.stored);
+  EXPECT_EQ(f.p.positions.TopLine(3), c.stored);
   EXPECT_EQ(bytes, TableBytes([&](int n) { return n == 3 ? c.stored : 0; }));
 }
 
@@ -119,7 +119,7 @@ TEST_P(ResumeQuestion, OpensThePageTheAnswerChooses) {
   const ResumeCase& c = GetParam();
   ChapterFixture f;
   f.NumberedLines(c.lineCount, 3);
-  f.p.positions.SetBookmark(3, static_cast<int16_t>(c.stored));
+  f.p.positions.SetTopLine(3, static_cast<int16_t>(c.stored));
   c.answer(f.term);
   ASSERT_FALSE(f.RunPagerOnScript());
   EXPECT_EQ(f.LineOnRow(1), c.topLine);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Answer, ResumeQuestion, ::testing::ValuesIn(kResumeQues
 TEST(ResumeQuestion, AsksInAYellowOnBlueWindow) {
   ChapterFixture f;
   f.NumberedLines(100, 3);
-  f.p.positions.SetBookmark(3, 57);
+  f.p.positions.SetTopLine(3, 57);
   Codes(f.term, {'x'});
   ASSERT_FALSE(f.RunPagerOnScript());
   EXPECT_EQ(f.Row(11).substr(13, sizeof kQuestion - 1), kQuestion);
@@ -157,10 +157,10 @@ TEST(ResumeQuestion, NoThenLeavingStoresOneAndTheNextVisitAsksNothing) {
   ChapterFixture f;
   f.NumberedLines(100, 3);
   f.p.chapter.record.PositionsEnabled = 1;
-  f.p.positions.SetBookmark(3, 57);
+  f.p.positions.SetTopLine(3, 57);
   Codes(f.term, {'n', 27});
   ASSERT_TRUE(f.RunPagerOnScript());
-  EXPECT_EQ(f.p.positions.Bookmark(3), 1);
+  EXPECT_EQ(f.p.positions.TopLine(3), 1);
   Codes(f.term, {209});
   ASSERT_FALSE(f.RunPagerOnScript());
   EXPECT_EQ(f.LineOnRow(1), 25);
@@ -175,8 +175,8 @@ TEST(ReadingPositionsFile, UsesTheFileOfTheCurrentDirectory) {
 
   ChapterFixture f;
   LoadReadingPositions(f.p.positions, f.p.arena);
-  EXPECT_EQ(f.p.positions.Bookmark(3), 12);
-  f.p.positions.SetBookmark(4, 99);
+  EXPECT_EQ(f.p.positions.TopLine(3), 12);
+  f.p.positions.SetTopLine(4, 99);
   SaveReadingPositions(f.p.positions, f.p.arena);
   EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 3 ? 12 : n == 4 ? 99 : 0; }));
   EXPECT_EQ(ReadFileText(firstDir + "/" + kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
@@ -189,9 +189,9 @@ TEST(ReadingPositionsFile, ALongerFileIsReadAndRewrittenAsFiveHundredBytes) {
   WriteFileBytes(kFile, bytes);
   ChapterFixture f;
   LoadReadingPositions(f.p.positions, f.p.arena);
-  EXPECT_EQ(f.p.positions.Bookmark(1), 3);
-  EXPECT_EQ(f.p.positions.Bookmark(250), 750);
-  f.p.positions.SetBookmark(2, 40);
+  EXPECT_EQ(f.p.positions.TopLine(1), 3);
+  EXPECT_EQ(f.p.positions.TopLine(250), 750);
+  f.p.positions.SetTopLine(2, 40);
   SaveReadingPositions(f.p.positions, f.p.arena);
   EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 2 ? 40 : n * 3; }));
 }
@@ -237,7 +237,7 @@ TEST(ReadingPositionsFile, AReadOnlyFileFailsWithCode5AndKeepsItsBytes) {
   WriteFileBytes(kFile, old);
   ::chmod(kFile, 0444);
   ChapterFixture f;
-  f.p.positions.SetBookmark(3, 57);
+  f.p.positions.SetTopLine(3, 57);
   EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p.positions, f.p.arena); }), 5);
   EXPECT_EQ(ReadFileText(kFile), old);
 }
@@ -248,7 +248,7 @@ TEST(ReadingPositionsFile, AWritableFileInAClosedDirectoryIsStillSaved) {
   ::chmod(kFile, 0666);
   ::chmod(dir.path().c_str(), 0555);  // no new file may be made here
   ChapterFixture f;
-  f.p.positions.SetBookmark(3, 57);
+  f.p.positions.SetTopLine(3, 57);
   EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p.positions, f.p.arena); }), 0);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 3 ? 57 : 0; }));
@@ -293,7 +293,7 @@ TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory)
   InScratchDir dir;
   ::chmod(dir.path().c_str(), 0555);
   ChapterFixture f;
-  f.p.positions.SetBookmark(3, 57);
+  f.p.positions.SetTopLine(3, 57);
   EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] {
               LoadReadingPositions(f.p.positions, f.p.arena);
               SaveReadingPositions(f.p.positions, f.p.arena);
@@ -311,7 +311,7 @@ TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory)
   EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] {
               ChapterFixture next;
               LoadReadingPositions(next.p.positions, next.p.arena);
-              if (next.p.positions.Bookmark(3) != 57) throw IoError(99, "not read back");
+              if (next.p.positions.TopLine(3) != 57) throw IoError(99, "not read back");
             }),
             0);
   ::chmod(dir.path().c_str(), 0755);
@@ -320,7 +320,7 @@ TEST(ReadingPositionsFile, AClosedDirectoryKeepsThePositionsInTheStateDirectory)
   // does not leak into it.
   ChapterFixture here;
   LoadReadingPositions(here.p.positions, here.p.arena);
-  EXPECT_EQ(here.p.positions.Bookmark(3), 0);
+  EXPECT_EQ(here.p.positions.TopLine(3), 0);
   EXPECT_FALSE(here.p.positions.inStateDir);
 }
 
@@ -349,8 +349,8 @@ TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
     ChapterFixture f;
     LoadReadingPositions(f.p.positions, f.p.arena);  // a FIFO opened for reading would wait here for good
     EXPECT_TRUE(f.p.positions.inStateDir);
-    EXPECT_EQ(f.p.positions.Bookmark(2), 9);
-    f.p.positions.SetBookmark(3, 57);
+    EXPECT_EQ(f.p.positions.TopLine(2), 9);
+    f.p.positions.SetTopLine(3, 57);
     SaveReadingPositions(f.p.positions, f.p.arena);
     EXPECT_EQ(std::filesystem::symlink_status(kFile).type(), typeBefore);
     EXPECT_EQ(ReadFileText(state.File()), TableBytes([](int n) { return n == 2 ? 9 : n == 3 ? 57 : 0; }));
@@ -391,8 +391,8 @@ TEST(ReadingPositionsFile, AStateDirectoryOthersCanWriteIsRefused) {
     c.loosen(stateDir);
     ChapterFixture f;
     LoadReadingPositions(f.p.positions, f.p.arena);
-    EXPECT_EQ(f.p.positions.Bookmark(2), 0);
-    f.p.positions.SetBookmark(3, 57);
+    EXPECT_EQ(f.p.positions.TopLine(2), 0);
+    f.p.positions.SetTopLine(3, 57);
     try {
       SaveReadingPositions(f.p.positions, f.p.arena);
       ADD_FAILURE() << "saved in a loose state directory";
@@ -414,16 +414,16 @@ TEST(ReadingPositionsFile, TwoReadersOfOneBookKeepBothPositions) {
   ChapterFixture b;
   LoadReadingPositions(a.p.positions, a.p.arena);
   LoadReadingPositions(b.p.positions, b.p.arena);
-  a.p.positions.SetBookmark(1, 31);
+  a.p.positions.SetTopLine(1, 31);
   SaveReadingPositions(a.p.positions, a.p.arena);
-  b.p.positions.SetBookmark(2, 25);
-  b.p.positions.SetBookmark(5, 70);  // stored again unchanged: still this run's
+  b.p.positions.SetTopLine(2, 25);
+  b.p.positions.SetTopLine(5, 70);  // stored again unchanged: still this run's
   SaveReadingPositions(b.p.positions, b.p.arena);
-  a.p.positions.SetBookmark(5, 1);
+  a.p.positions.SetTopLine(5, 1);
   SaveReadingPositions(a.p.positions, a.p.arena);
   EXPECT_EQ(ReadFileText(kFile), TableBytes([](int n) { return n == 1 ? 31 : n == 2 ? 25 : n == 5 ? 1 : 0; }));
   // What a run reads again is what it offers next.
-  EXPECT_EQ(a.p.positions.Bookmark(2), 25);
+  EXPECT_EQ(a.p.positions.TopLine(2), 25);
 }
 
 // A save waits for the lock that another reader's save holds on the
@@ -445,7 +445,7 @@ TEST(ReadingPositionsFile, ASaveWaitsForTheOneUnderWay) {
   }
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  f.p.positions.SetBookmark(3, 57);
+  f.p.positions.SetTopLine(3, 57);
   SaveReadingPositions(f.p.positions, f.p.arena);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -474,7 +474,7 @@ pid_t StartSavingChild(ChapterFixture& f) {
   if (child != 0) return child;
   try {
     for (int16_t value = 2;; value = static_cast<int16_t>(value == 30000 ? 2 : value + 1)) {
-      for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, value);
+      for (int n = 1; n <= 250; ++n) f.p.positions.SetTopLine(n, value);
       SaveReadingPositions(f.p.positions, f.p.arena);
     }
   } catch (...) {
@@ -485,7 +485,7 @@ pid_t StartSavingChild(ChapterFixture& f) {
 TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
   InScratchDir dir;
   ChapterFixture f;
-  for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, 1);
+  for (int n = 1; n <= 250; ++n) f.p.positions.SetTopLine(n, 1);
   SaveReadingPositions(f.p.positions, f.p.arena);
 
   constexpr int kKills = 20;
@@ -510,7 +510,7 @@ TEST(ReadingPositionsFile, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
     EXPECT_GE(UniformValue(ReadFileText(kFile)), 1) << "round " << round;
   }
   LoadReadingPositions(f.p.positions, f.p.arena);
-  EXPECT_GE(f.p.positions.Bookmark(250), 1);
+  EXPECT_GE(f.p.positions.TopLine(250), 1);
 }
 
 // The names in the directory that are not the reading-position file itself.
@@ -526,7 +526,7 @@ std::vector<std::string> OtherEntries(const std::string& dir) {
 TEST(ReadingPositionsFile, KillsWhileSavingLeaveNoTemporaryFileBehind) {
   InScratchDir dir;
   ChapterFixture f;
-  for (int n = 1; n <= 250; ++n) f.p.positions.SetBookmark(n, 1);
+  for (int n = 1; n <= 250; ++n) f.p.positions.SetTopLine(n, 1);
   SaveReadingPositions(f.p.positions, f.p.arena);
 
   // Each child saves over and over and is killed after a random number of
