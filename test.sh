@@ -4,10 +4,12 @@
 # same but the browser's again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then each fuzz target for its share of the fuzz
 # time (QUIRE_FUZZ_SECONDS, 90 in all by default), telling the coverage
-# (edges) each reached. After the normal build's tests, scripts/check_layers.sh
-# fails the run when a file includes a header of a layer above its own, and
-# scripts/lint.sh --check when a product file leaves .clang-format's layout,
-# has a clang-tidy finding or a function over 60 lines.
+# (edges) each reached. The normal build's tests include the layer check
+# (e2e.layer_check runs scripts/check_layers.sh over the tree, which fails
+# when a file includes a header of a layer above its own); after them,
+# scripts/lint.sh --check fails the run when a product file leaves
+# .clang-format's layout, has a clang-tidy finding or a function over 60
+# lines.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -16,16 +18,15 @@ echo "== build and test (the web edition's browser tests included)"
 QUIRE_SETUP_WEB=1 scripts/setup.sh build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== layers (a lower layer including a higher one fails the run)"
-scripts/check_layers.sh
-
 echo "== lint: the product code in .clang-format's layout, clean of clang-tidy's checks, no function over 60 lines"
 scripts/lint.sh --check build
 
 echo "== sanitizers"
 scripts/setup.sh build-asan -DQUIRE_SANITIZE=ON -DQUIRE_BENCH=OFF
+# The layer check reads the sources, which the sanitizers do not change: it
+# ran with the normal build.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^e2e\.layer_check$'
 
 echo "== fuzz"
 CXX=clang++ scripts/setup.sh build-fuzz -DQUIRE_FUZZ=ON

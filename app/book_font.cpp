@@ -5,7 +5,7 @@
 
 #include "app/program.h"
 #include "book/records.h"
-#include "platform/font_loader.h"
+#include "system/font_loader.h"
 
 namespace quire {
 

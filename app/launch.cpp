@@ -7,11 +7,11 @@
 #include <optional>
 #include <utility>
 
-#include "platform/file_names.h"
-#include "platform/io_error.h"
-#include "platform/os_file.h"
-#include "platform/process.h"
-#include "platform/quoted_name.h"
+#include "system/file_names.h"
+#include "system/io_error.h"
+#include "system/os_file.h"
+#include "system/process.h"
+#include "system/quoted_name.h"
 
 namespace quire {
 

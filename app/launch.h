@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_names.h"
-#include "platform/os_file.h"
+#include "system/file_names.h"
+#include "system/os_file.h"
 
 namespace quire {
 

@@ -16,9 +16,9 @@
 #include "app/program.h"
 #include "app/reader_main.h"
 #include "app/stamp.h"
-#include "platform/curses_terminal.h"
-#include "platform/file_names.h"
-#include "platform/quoted_name.h"
+#include "system/file_names.h"
+#include "system/quoted_name.h"
+#include "term/curses_terminal.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os_file.h"
+#include "system/os_file.h"
 
 namespace quire {
 
@@ -39,7 +39,8 @@ int RunReader(Program& p, Terminal& terminal, std::vector<std::string> args, OsF
 void ReaderMain(Program& p);
 
 // The name of the reading-position file for a program file: its name without
-// directory and extension (whole, however long), then ".BMK".
+// directory and extension, then ".BMK". The name is kept whole unless the
+// file name would pass 255 characters; then it is cut to fit.
 std::string ReadingPositionFileName(const std::string& programPath);
 
 }  // namespace quire

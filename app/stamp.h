@@ -10,7 +10,7 @@
 #include <string>
 
 #include "book/format.h"
-#include "platform/os_file.h"
+#include "system/os_file.h"
 
 namespace quire {
 

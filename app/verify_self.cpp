@@ -6,9 +6,10 @@
 #include <array>
 
 #include "book/bound_file.h"
-#include "platform/console.h"
-#include "platform/exit_chain.h"
-#include "platform/os_file.h"
+#include "screen/console.h"
+#include "system/exit_chain.h"
+#include "system/file_names.h"
+#include "system/os_file.h"
 
 namespace quire {
 namespace {

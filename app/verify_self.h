@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os_file.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
+#include "system/os_file.h"
 
 namespace quire {
 

@@ -12,9 +12,9 @@
 
 #include "book/format.h"
 #include "book/open_book.h"
-#include "platform/arena.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
+#include "system/arena.h"
 #include "viewer/book_search.h"
 
 namespace quire {

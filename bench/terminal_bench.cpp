@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/curses_terminal.h"
 #include "support/pseudo_terminal.h"
+#include "term/curses_terminal.h"
 
 namespace quire {
 namespace {

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "book/records.h"
-#include "platform/os_file.h"
+#include "system/os_file.h"
 
 namespace quire {
 

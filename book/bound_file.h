@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "book/format.h"
-#include "platform/os_file.h"
+#include "system/os_file.h"
 
 namespace quire {
 

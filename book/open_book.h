@@ -7,8 +7,8 @@
 #include <string>
 
 #include "book/records.h"
-#include "platform/arena.h"
-#include "platform/os_file.h"
+#include "system/arena.h"
+#include "system/os_file.h"
 
 namespace quire {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 
 namespace quire {
 

@@ -12,12 +12,13 @@
 #include "external/command_hooks.h"
 #include "external/swap_executor.h"
 #include "external/swap_executor_state.h"
-#include "platform/arena.h"
-#include "platform/console.h"
-#include "platform/process.h"
-#include "platform/signals.h"
-#include "platform/swap_dir.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
+#include "system/arena.h"
+#include "system/file_names.h"
+#include "system/process.h"
+#include "system/signals.h"
+#include "system/swap_dir.h"
+#include "system/text.h"
 
 namespace quire {
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_names.h"
-#include "platform/memory_block.h"
-#include "platform/process.h"
-#include "platform/swap_dir.h"
+#include "system/file_names.h"
+#include "system/memory_block.h"
+#include "system/process.h"
+#include "system/swap_dir.h"
 
 namespace quire {
 

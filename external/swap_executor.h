@@ -11,8 +11,8 @@
 #include <string>
 
 #include "external/swap_executor_state.h"
-#include "platform/arena.h"
-#include "platform/exit_chain.h"
+#include "system/arena.h"
+#include "system/exit_chain.h"
 
 namespace quire {
 

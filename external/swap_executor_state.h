@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ems.h"
+#include "system/ems.h"
 
 namespace quire {
 

@@ -9,8 +9,8 @@
 #include "book/open_book.h"
 #include "external/command_runner.h"
 #include "hypertext/dictionary_state.h"
-#include "platform/console.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
 
 namespace quire {
 namespace {

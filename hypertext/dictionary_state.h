@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "book/records.h"
-#include "platform/arena.h"
+#include "system/arena.h"
 
 namespace quire {
 

@@ -11,11 +11,12 @@
 #include "book/open_book.h"
 #include "hypertext/definition_window.h"
 #include "nav/pick_list.h"
-#include "platform/buffered_reader.h"
-#include "platform/console.h"
-#include "platform/font_loader.h"
-#include "platform/font_state.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
+#include "system/buffered_reader.h"
+#include "system/font_loader.h"
+#include "system/font_state.h"
+#include "system/text.h"
 #include "viewer/pager_state.h"
 
 namespace quire {

@@ -16,8 +16,9 @@
 #include "book/open_book.h"
 #include "book/records.h"
 #include "nav/pick_list.h"
-#include "platform/console.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
+#include "system/text.h"
 #include "viewer/book_search.h"
 #include "viewer/find_text.h"
 

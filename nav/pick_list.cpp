@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
+#include "system/text.h"
 
 namespace quire {
 

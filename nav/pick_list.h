@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "nav/pick_list_settings.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 
 namespace quire {
 

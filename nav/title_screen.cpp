@@ -8,8 +8,9 @@
 #include <array>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
+#include "system/text.h"
 
 namespace quire {
 

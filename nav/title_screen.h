@@ -2,7 +2,7 @@
 #pragma once
 
 #include "book/records.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 
 namespace quire {
 

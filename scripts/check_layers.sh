@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # The layering of the product code, checked over its #include "..." lines.
 # The layers, lowest first:
-#   platform/                            the machine: files, terminal, console, arena
-#   book/                                the book file's format, over platform/
-#   nav/ viewer/ hypertext/ external/    the reader's features, over book/ and platform/
+#   system/                              the operating system and run-time routines
+#   screen/ book/                        what features draw with and read keys
+#                                        through; the book file's format
+#   nav/ viewer/ hypertext/ external/    the reader's features, over screen/,
+#                                        book/ and system/
+#   term/                                beside the features: the terminal
+#                                        back-ends, over screen/ and system/
 #   app/                                 the reader's start-up and its one Program
 #   tools/ web/                          quire-bind, the web packager, the web edition
 # The rule: a file includes headers of its own folder and of lower layers only.
+# Folders of one layer do not include each other: screen/ and book/ know
+# nothing of one another (quire-bind takes book/ without the screen), and the
+# terminal back-ends sit beside the features, so that only app/ sees term/.
 # A feature folder includes another feature folder's header only where the
 # table below names the pair and says why the dependency belongs to the
 # feature; the table has no cycle, so no two features lean on each other.
@@ -17,8 +24,8 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-declare -A rank=([platform]=0 [book]=1 [nav]=2 [viewer]=2 [hypertext]=2 [external]=2
-                 [app]=3 [tools]=4 [web]=4)
+declare -A rank=([system]=0 [screen]=1 [book]=1 [nav]=2 [viewer]=2 [hypertext]=2 [external]=2
+                 [term]=2 [app]=3 [tools]=4 [web]=4)
 
 # Feature-to-feature includes that are the feature's own business: the
 # including file's folder, then the header.
@@ -57,28 +64,30 @@ report() {
   failures=$((failures + 1))
 }
 
-while IFS= read -r -d '' file; do
+# Only the include lines are read: grep gives each as file:line:text.
+while IFS= read -r match; do
+  file=${match%%:*}
+  rest=${match#*:}
+  where="$file:${rest%%:*}"
+  line=${rest#*:}
   from=${file%%/*}
-  lineno=0
-  while IFS= read -r line; do
-    lineno=$((lineno + 1))
-    [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
-    header=${BASH_REMATCH[1]}
-    to=${header%%/*}
-    where="$file:$lineno"
-    if [[ "$header" != */* || -z "${rank[$to]+x}" ]]; then
-      report "$where" "includes \"$header\", which is not named from the root by its folder"
-      continue
-    fi
-    [[ "$to" == "$from" ]] && continue
-    if ((rank[$to] > rank[$from])); then
-      report "$where" "$from/ (a lower layer) includes $header (a higher one)"
-    elif ((rank[$to] == rank[$from])) && ! is_allowed "$from" "$header"; then
-      report "$where" "$from/ includes $header of another folder of its layer"
-    fi
-  done <"$file"
-done < <(find platform book nav viewer hypertext external app tools web \
-           -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+  [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
+  header=${BASH_REMATCH[1]}
+  to=${header%%/*}
+  if [[ "$header" != */* || -z "${rank[$to]+x}" ]]; then
+    report "$where" "includes \"$header\", which is not named from the root by its folder"
+    continue
+  fi
+  [[ "$to" == "$from" ]] && continue
+  if ((rank[$to] > rank[$from])); then
+    report "$where" "$from/ (a lower layer) includes $header (a higher one)"
+  elif ((rank[$to] == rank[$from])) && [[ "$to" == term ]]; then
+    report "$where" "$from/ includes $header: only app/ sees the terminal back-ends"
+  elif ((rank[$to] == rank[$from])) && ! is_allowed "$from" "$header"; then
+    report "$where" "$from/ includes $header of another folder of its layer"
+  fi
+done < <(grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' \
+           system screen book term nav viewer hypertext external app tools web | sort -t: -k1,1 -k2,2n)
 
 if ((failures > 0)); then
   echo "check_layers: $failures include(s) break the layering" >&2

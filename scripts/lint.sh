@@ -23,7 +23,7 @@ if [ "${1-}" = --check ]; then
 fi
 build=${1:-build}
 jobs=${QUIRE_JOBS:-$(nproc 2>/dev/null || echo 2)}
-folders='app|book|nav|viewer|hypertext|external|platform|tools|web'
+folders='app|book|nav|viewer|hypertext|external|system|screen|term|tools|web'
 
 for tool in clang-format clang-tidy; do
   command -v "$tool" >/dev/null || { echo "lint: $tool is not installed (scripts/setup.sh installs it)" >&2; exit 2; }

@@ -9,7 +9,7 @@
 
 #include "book/format.h"
 #include "book/open_book.h"
-#include "platform/io_error.h"
+#include "system/io_error.h"
 #include "viewer/chapter_opener.h"
 #include "viewer/find_text.h"
 #include "viewer/line_text.h"

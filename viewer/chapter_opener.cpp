@@ -8,7 +8,7 @@
 #include "book/format.h"
 #include "book/open_book.h"
 #include "book/unpack_text.h"
-#include "platform/arena.h"
+#include "system/arena.h"
 #include "viewer/chapter_state.h"
 
 namespace quire {

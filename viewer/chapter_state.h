@@ -8,7 +8,7 @@
 
 #include "book/records.h"
 #include "book/unpack_text.h"
-#include "platform/arena.h"
+#include "system/arena.h"
 
 namespace quire {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "book/format.h"
-#include "platform/console.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
+#include "system/text.h"
 #include "viewer/chapter_state.h"
 #include "viewer/line_text.h"
 #include "viewer/pager_state.h"

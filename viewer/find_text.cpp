@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "book/format.h"
-#include "platform/console.h"
-#include "platform/number_conversion.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
+#include "system/number_conversion.h"
 #include "viewer/chapter_state.h"
 #include "viewer/line_text.h"
 #include "viewer/pager_state.h"

@@ -23,11 +23,12 @@
 #include <utility>
 
 #include "book/open_book.h"
-#include "platform/console.h"
-#include "platform/exit_chain.h"
-#include "platform/io_error.h"
-#include "platform/signals.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
+#include "system/exit_chain.h"
+#include "system/io_error.h"
+#include "system/signals.h"
+#include "system/text.h"
 #include "viewer/chapter_state.h"
 #include "viewer/draw_line.h"
 #include "viewer/find_text.h"

@@ -10,15 +10,15 @@
 #include <string_view>
 
 #include "book/format.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/file_probe.h"
-#include "platform/os_file.h"
-#include "platform/printer.h"
-#include "platform/process.h"
-#include "platform/replace_file.h"
-#include "platform/text.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
+#include "system/cp437.h"
+#include "system/file_probe.h"
+#include "system/os_file.h"
+#include "system/printer.h"
+#include "system/process.h"
+#include "system/replace_file.h"
+#include "system/text.h"
 #include "viewer/chapter_state.h"
 
 namespace quire {

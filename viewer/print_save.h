@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os_file.h"
+#include "system/os_file.h"
 
 namespace quire {
 

@@ -22,12 +22,11 @@
 
 #include "book/format.h"
 #include "book/records.h"
-#include "platform/console.h"
-#include "platform/file_names.h"
-#include "platform/io_error.h"
-#include "platform/replace_file.h"
-#include "platform/state_dir.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
+#include "system/file_names.h"
+#include "system/io_error.h"
+#include "system/replace_file.h"
+#include "system/state_dir.h"
 #include "viewer/pager_state.h"
 
 namespace quire {

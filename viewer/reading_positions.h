@@ -8,7 +8,7 @@
 #include <string>
 
 #include "book/records.h"
-#include "platform/arena.h"
+#include "system/arena.h"
 
 namespace quire {
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/signals.h"
+#include "system/signals.h"
 
 // The page's side of the back-end. Each function is a call into the host
 // script that the page set up before the reader started.

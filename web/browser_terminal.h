@@ -11,7 +11,7 @@
 #include <deque>
 #include <optional>
 
-#include "platform/terminal.h"
+#include "screen/terminal.h"
 
 namespace quire {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/console_font.h"
+#include "system/console_font.h"
 
 namespace quire {
 

@@ -22,7 +22,7 @@
 #include "app/program.h"
 #include "app/reader_main.h"
 #include "app/stamp.h"
-#include "platform/cp437.h"
+#include "system/cp437.h"
 #include "viewer/reading_positions.h"
 #include "web/browser_terminal.h"
 #include "web/canvas_font_device.h"

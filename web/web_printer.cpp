@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/io_error.h"
-#include "platform/printer.h"
+#include "system/io_error.h"
+#include "system/printer.h"
 
 EM_JS(void, quire_js_print, (const uint8_t* bytes, size_t count),
       { Module.quireHost.print(HEAPU8.slice(bytes, bytes + count)); });

@@ -41,24 +41,15 @@ stop_spoolers() {
 }
 trap stop_spoolers EXIT
 
-# start NAME SHELL-PREFIX [ENV...]: runs the bound book in its own directory
-# in a session of 80x25, after SHELL-PREFIX (a shell command, or ":"), with
-# the terminal settings taken before and after it.
-start() {
+# start_book NAME SHELL-PREFIX [ENV...]: runs the bound book in its own
+# directory, after SHELL-PREFIX (a shell command, or ":"), with a swap
+# directory of its own, until it shows its chapters.
+start_book() {
   local name=$1 prefix=$2
   shift 2
-  mkdir -p "$work/$name"
   [ -d "$work/swap-$name" ] || mkdir -m 700 "$work/swap-$name"
-  tm new-session -d -s "$name" -x 80 -y 25 -c "$work/$name" \
-    "stty -g > ../$name.before; $prefix; env LANG=C.UTF-8 QUIRE_SWAP_DIR=$work/swap-$name $* ../book 2> ../$name.err; echo \$? > ../$name.rc; stty -g > ../$name.after; sleep 300"
+  start "$name" "$work/$name" "$prefix;" env LANG=C.UTF-8 "QUIRE_SWAP_DIR=$work/swap-$name" "$@" ../book
   wait_for "$name" "Long chapter"
-}
-
-# ended NAME CODE: the reader ended with CODE and the terminal as it was.
-ended() {
-  wait_file "$work/$1.after" "$1: the reader did not end"
-  [ "$(cat "$work/$1.rc")" = "$2" ] || fail "$1: exit code $(cat "$work/$1.rc"), expected $2"
-  cmp -s "$work/$1.before" "$work/$1.after" || fail "$1: the terminal settings changed"
 }
 
 # print_blocked NAME: the long chapter printed until a print blocks.
@@ -93,25 +84,25 @@ reader_pid() { ps -o pid= --ppid "$(tm display-message -p -t "$1" '#{pane_pid}')
 
 # SIGTERM while the print is blocked: the run ends within a second.
 spoolers+=("$work/term.spooler")
-start term : "SPOOLER_PID=$work/term.spooler" "QUIRE_PRINTER='|$work/spooler.sh'"
+start_book term : "SPOOLER_PID=$work/term.spooler" "QUIRE_PRINTER='|$work/spooler.sh'"
 print_blocked term
 pid=$(reader_pid term)
 [ -n "$pid" ] || fail "term: no reader process"
 kill -TERM "$pid"
 for _ in $(seq 1 10); do [ -s "$work/term.after" ] && break; sleep 0.1; done
 [ -s "$work/term.after" ] || fail "term: still running a second after SIGTERM"
-ended term 143
+finish term 143
 spooler_gone term
 echo "ok: SIGTERM ends a blocked print at once (143, terminal given back, no spooler left)"
 
 # Ctrl-C while the print is blocked: the break report, then exit code 1.
 spoolers+=("$work/break.spooler")
-start break : "SPOOLER_PID=$work/break.spooler" "QUIRE_PRINTER='|$work/spooler.sh'"
+start_book break : "SPOOLER_PID=$work/break.spooler" "QUIRE_PRINTER='|$work/spooler.sh'"
 print_blocked break
 tm send-keys -t break C-c
 wait_for break "Abnormal exit: - BREAK Key pressed."
 tm send-keys -t break Enter
-ended break 1
+finish break 1
 spooler_gone break
 echo "ok: Ctrl-C ends a blocked print through the break report, and its spooler"
 
@@ -121,14 +112,14 @@ echo "ok: Ctrl-C ends a blocked print through the break report, and its spooler"
 for name in limit-file limit-ems; do
   setting=""
   [ "$name" = limit-file ] && setting=QUIRE_NO_EMS=1
-  start "$name" "ulimit -f 16" $setting
+  start_book "$name" "ulimit -f 16" $setting
   tm send-keys -t "$name" Enter
   sleep 0.5
   wait_for "$name" "Long chapter"
   [ -e "$work/$name/ran.mark" ] && fail "$name: the command ran"
   [ -z "$(ls -A "$work/swap-$name")" ] || fail "$name: left $(ls -A "$work/swap-$name")"
   tm send-keys -t "$name" Escape
-  ended "$name" 0
+  finish "$name" 0
 done
 echo "ok: under ulimit -f 16 the command is not run and no swap file is left"
 
@@ -140,12 +131,12 @@ for name in stale-file stale-ems; do
   mkdir -m 700 "$work/swap-$name"
   for n in 1 2 3 4 5 6 7 8 9; do head -c 4096 /dev/zero > "$work/swap-$name/~vxtemp.00$n"; done
   chmod 600 "$work/swap-$name"/*
-  start "$name" : $setting
+  start_book "$name" : $setting
   tm send-keys -t "$name" Enter
   wait_file "$work/$name/ran.mark" "$name: the command did not run"
   wait_for "$name" "Long chapter"
   tm send-keys -t "$name" Escape
-  ended "$name" 0
+  finish "$name" 0
 done
 [ ! -e "$work/swap-stale-file/~vxtemp.001" ] || fail "stale-file: the stale swap file was not taken over"
 [ "$(ls -A "$work/swap-stale-file" | wc -l)" = 8 ] || fail "stale-file: $(ls -A "$work/swap-stale-file")"

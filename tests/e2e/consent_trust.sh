@@ -34,13 +34,13 @@ TOML
     fail "$1 did not bind"
 }
 
-# start NAME DIR COMMAND: runs the shell command in DIR in a session of 80x25.
-start() {
+# start_shell NAME DIR COMMAND: runs the shell command in DIR, with a swap
+# directory of its own.
+start_shell() {
   local name=$1 dir=$2
   shift 2
-  tm new-session -d -s "$name" -x 80 -y 25 -c "$dir" \
-    "env LANG=C.UTF-8 QUIRE_SWAP_DIR=$work/swap-$name sh -c '$*' 2> $work/$name.err; echo \$? > $work/$name.rc; sleep 300"
   mkdir -m 700 "$work/swap-$name"
+  start "$name" "$dir" env LANG=C.UTF-8 "QUIRE_SWAP_DIR=$work/swap-$name" "sh -c '$*'"
 }
 
 mkdir -p "$work/bin" "$work/planted" "$work/linked"
@@ -68,7 +68,7 @@ else
   without_proc() { echo "$hide_proc sh -c \"mount -t tmpfs none /proc && exec $*\""; }
 
   # A bound book started through PATH reads itself, not ./tea.
-  start path "$work/planted" "$(without_proc "env PATH=$work/bin:/usr/bin:/bin tea")"
+  start_shell path "$work/planted" "$(without_proc "env PATH=$work/bin:/usr/bin:/bin tea")"
   wait_for path "Tea book"
   wait_file "$work/planted/tea.mark" "the bound book did not run its own opening command"
   [ ! -e "$work/planted/planted.mark" ] || fail "the planted book's opening command ran"
@@ -77,7 +77,7 @@ else
   echo "ok: without /proc a bound book started through PATH reads itself, not a planted file"
 
   # The unbound reader started through PATH, beside a link ./quire to the book.
-  start linked "$work/linked" "$(without_proc "env PATH=$build:/usr/bin:/bin quire tea.book")"
+  start_shell linked "$work/linked" "$(without_proc "env PATH=$build:/usr/bin:/bin quire tea.book")"
   wait_for linked "$heading"
   [ ! -e "$work/linked/tea.mark" ] || fail "the opening command ran before the question"
   tm send-keys -t linked n
@@ -90,7 +90,7 @@ fi
 
 # A "y" typed before the reader started does not answer the window.
 mkdir -p "$work/ahead"
-start ahead "$work/ahead" "sleep 1; $quire $work/bin/tea"
+start_shell ahead "$work/ahead" "sleep 1; $quire $work/bin/tea"
 sleep 0.3
 tm send-keys -t ahead y
 wait_for ahead "$heading"

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/external_common.bash"
 
 # The swap file: made only for this user, gone again afterwards.
-start file QUIRE_NO_EMS=1
+start_book file QUIRE_NO_EMS=1
 tm send-keys -t file Enter
 wait_for file "Picture show running: press Enter"
 expect_file vorpix.out "args: /VX one.pcx two.pcx"
@@ -16,12 +16,12 @@ wait_for file "Show pictures"
 wait_for file "Words"
 [ -z "$(ls -A "$work/swap-file")" ] || fail "file: the swap file stayed after the command"
 tm send-keys -t file Escape
-finish file
+finish_book file
 echo "ok: command chapter through the swap file"
 
 # Expanded memory: no swap file at all.
 rm -f "$work/vorpix.out"
-start ems
+start_book ems
 tm send-keys -t ems Enter
 wait_for ems "Picture show running: press Enter"
 expect_file vorpix.out "args: /VX one.pcx two.pcx"
@@ -30,5 +30,5 @@ grep -q '^swap:' "$work/vorpix.out" && fail "ems: a swap file was made"
 tm send-keys -t ems Enter
 wait_for ems "Show pictures"
 tm send-keys -t ems Escape
-finish ems
+finish_book ems
 echo "ok: command chapter through expanded memory"

@@ -1,7 +1,8 @@
 # Shared by the external-program end-to-end tests: a small book bound to the
 # reader whose first chapter's command starts a picture-show stand-in and
 # whose word "show" has a definition that runs a program; a tmux server to
-# run it in. Sourced with BUILD_DIR as $1.
+# run it in. Sourced with BUILD_DIR as $1; defines start_book and
+# finish_book besides what tmux_common.bash defines.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.bash" "$1"
@@ -59,21 +60,19 @@ read answer
 SH
 chmod +x "$work/vorpix" "$work/define.sh"
 
-# start NAME [ENV...]: runs the book in a session of 80x25 in the work
-# directory with a private swap directory; the exit code is kept.
-start() {
+# start_book NAME [ENV...]: runs the book in the work directory with a
+# private swap directory, until it shows its chapters.
+start_book() {
   local name=$1
   shift
   mkdir -m 700 "$work/swap-$name"
-  tm new-session -d -s "$name" -x 80 -y 25 -c "$work" \
-    "env BOOK=$work/book QUIRE_SWAP_DIR=$work/swap-$name LANG=C.UTF-8 $* $work/book 2>$work/$name.err; echo \$? > $work/$name.rc; sleep 300"
+  start "$name" "$work" env "BOOK=$work/book" "QUIRE_SWAP_DIR=$work/swap-$name" LANG=C.UTF-8 "$@" "$work/book"
   wait_for "$name" "Show pictures"
 }
 
-# finish NAME: the book ended with exit code 0 and left no swap file.
-finish() {
-  wait_file "$work/$1.rc" "$1: the book did not end"
-  [ "$(cat "$work/$1.rc")" = 0 ] || fail "$1: exit code $(cat "$work/$1.rc")"
+# finish_book NAME: the book ended as finish wants it and left no swap file.
+finish_book() {
+  finish "$1"
   [ -z "$(ls -A "$work/swap-$1")" ] || fail "$1: swap files left: $(ls -A "$work/swap-$1")"
 }
 

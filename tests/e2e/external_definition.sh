@@ -4,7 +4,7 @@
 # page is back as it was. Usage: external_definition.sh BUILD_DIR [SOURCE_DIR]
 source "$(dirname "$0")/external_common.bash"
 
-start words QUIRE_NO_EMS=1
+start_book words QUIRE_NO_EMS=1
 tm send-keys -t words Down Enter
 wait_for words "Press H for the show word."
 tm send-keys -t words h
@@ -17,5 +17,5 @@ wait_for words "Top="
 tm send-keys -t words Escape
 wait_for words "Show pictures"
 tm send-keys -t words Escape
-finish words
+finish_book words
 echo "ok: a definition's command line"

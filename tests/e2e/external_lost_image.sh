@@ -25,7 +25,7 @@ SH
 lose() {
   local name=$1 code=$2
   shift 2
-  start "$name" "$@"
+  start_book "$name" "$@"
   tm send-keys -t "$name" Down Enter
   wait_for "$name" "Press H for the show word."
   tm send-keys -t "$name" h

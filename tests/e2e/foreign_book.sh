@@ -33,22 +33,13 @@ TOML
 heading="This book wants to run a command on your computer:"
 question="Run it and the book's other commands?  Y = yes   N or Esc = no"
 
-# start NAME COMMAND...: runs the command in its own directory, in a session
-# of 80x25, with the terminal settings taken before and after it.
-start() {
+# start_in NAME COMMAND...: runs the command in a directory of its own, with
+# a swap directory of its own.
+start_in() {
   local name=$1
   shift
-  mkdir -p "$work/$name"
   mkdir -m 700 "$work/swap-$name"
-  tm new-session -d -s "$name" -x 80 -y 25 -c "$work/$name" \
-    "stty -g > ../$name.before; env LANG=C.UTF-8 QUIRE_SWAP_DIR=$work/swap-$name $* 2> ../$name.err; echo \$? > ../$name.rc; stty -g > ../$name.after; sleep 300"
-}
-
-# finish NAME: the reader ended with exit code 0 and the terminal as it was.
-finish() {
-  wait_file "$work/$1.after" "$1: the reader did not end"
-  [ "$(cat "$work/$1.rc")" = 0 ] || fail "$1: exit code $(cat "$work/$1.rc")"
-  cmp -s "$work/$1.before" "$work/$1.after" || fail "$1: the terminal settings changed"
+  start "$name" "$work/$name" env LANG=C.UTF-8 "QUIRE_SWAP_DIR=$work/swap-$name" "$@"
 }
 
 # marks NAME EXPECTED: the markers in the session's directory, in order.
@@ -64,7 +55,7 @@ not_asked() {
 }
 
 # N: the window shows the command; nothing runs, then or later.
-start no "$quire" ../book
+start_in no "$quire" ../book
 wait_for no "$heading"
 wait_for no "echo opened > opened.mark"
 wait_for no "$question"
@@ -81,7 +72,7 @@ marks no ""
 echo "ok: N runs none of the book's commands"
 
 # Esc: as N.
-start esc "$quire" ../book
+start_in esc "$quire" ../book
 wait_for esc "$question"
 tm send-keys -t esc Escape
 wait_for esc "Plain text"
@@ -91,7 +82,7 @@ marks esc ""
 echo "ok: Esc runs none of the book's commands"
 
 # Y: this command and every later one run, without another question.
-start yes "$quire" ../book
+start_in yes "$quire" ../book
 wait_for yes "$question"
 marks yes ""
 tm send-keys -t yes y
@@ -107,10 +98,10 @@ marks yes "chapter closed opened "
 echo "ok: Y runs this and the book's other commands"
 
 # Consent in advance, and the bound book reading itself: no question.
-start before "$quire" --run-commands ../book
-start after "$quire" ../book --run-commands
-start setting QUIRE_RUN_COMMANDS=1 "$quire" ../book
-start bound ../book
+start_in before "$quire" --run-commands ../book
+start_in after "$quire" ../book --run-commands
+start_in setting QUIRE_RUN_COMMANDS=1 "$quire" ../book
+start_in bound ../book
 for name in before after setting bound; do
   wait_file "$work/$name/opened.mark" "$name: the opening command did not run"
   wait_for "$name" "Plain text"

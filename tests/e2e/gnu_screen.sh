@@ -18,17 +18,17 @@ chmod 700 "$work/screen"
 printf 'startup_message off\n' > "$work/screenrc"
 lines=$(wc -l < "$source_dir/samples/handbook/texts/02-reading.txt")
 
-# start NAME ENV: the handbook's chapter 2 in GNU screen in a tmux session
+# start_in_screen NAME ENV: the handbook's chapter 2 in GNU screen in a tmux session
 # of 80x26 (screen's window: 80x25, its status line below), its exit code
 # kept, the bytes it wrote logged.
-start() {
+start_in_screen() {
   tm new-session -d -s "$1" -x 80 -y 26 \
     "cd $work/run; env -u TMUX -u TMUX_PANE SCREENDIR=$work/screen LANG=C.UTF-8 $2 \
      screen -c $work/screenrc bash -c 'script -q -f -c \"$book 2\" $work/$1.log 2>$work/$1.err; echo \$? > $work/$1.rc; sleep 300'"
   wait_for "$1" "Top= 1/$lines "
 }
 
-start plain ""
+start_in_screen plain ""
 tm send-keys -t plain f
 wait_for plain "Find : "
 tm send-keys -t plain Escape
@@ -40,7 +40,7 @@ wait_file "$work/plain.rc" "plain: one Esc did not end the run"
 grep -qF $'\e[?1000h' "$work/plain.log" && fail "plain: the mouse was asked for"
 echo "ok: one Esc at a time inside GNU screen"
 
-start buttons "QUIRE_MOUSE=buttons"
+start_in_screen buttons "QUIRE_MOUSE=buttons"
 grep -qF $'\e[?1000h' "$work/buttons.log" || fail "buttons: QUIRE_MOUSE=buttons did not ask for the mouse"
 tm send-keys -t buttons q
 wait_file "$work/buttons.rc" "buttons: the run did not end"

@@ -15,17 +15,27 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$source/scripts/check_layers.sh" "$source" >/dev/null || fail "the tree breaks its own layering"
 
-folders=(platform book nav viewer hypertext external app tools web)
+folders=(system screen book term nav viewer hypertext external app tools web)
 for folder in "${folders[@]}"; do cp -r "$source/$folder" "$work/"; done
 "$source/scripts/check_layers.sh" "$work" >/dev/null || fail "the copy of the tree fails"
 
 # file, included header, whether the check passes
 cases=(
-  "platform/added.cpp app/program.h fails"
-  "platform/added.cpp book/format.h fails"
-  "platform/added.h platform/arena.h passes"
+  "system/added.cpp app/program.h fails"
+  "system/added.cpp book/format.h fails"
+  "system/added.cpp screen/toolkit.h fails"
+  "system/added.h system/arena.h passes"
+  "screen/added.cpp system/signals.h passes"
+  "screen/added.cpp book/records.h fails"
+  "screen/added.cpp term/key_decoder.h fails"
   "book/added.cpp viewer/chapter_state.h fails"
-  "book/added.cpp platform/os_file.h passes"
+  "book/added.cpp screen/toolkit.h fails"
+  "book/added.cpp system/os_file.h passes"
+  "term/added.cpp screen/terminal.h passes"
+  "term/added.cpp viewer/pager.h fails"
+  "viewer/added.cpp term/curses_terminal.h fails"
+  "nav/added.cpp term/headless_terminal.h fails"
+  "viewer/added.cpp screen/toolkit.h passes"
   "viewer/added.cpp hypertext/hypertext_lookup.h fails"
   "viewer/added.cpp nav/pick_list.h fails"
   "external/added.cpp viewer/pager.h fails"
@@ -35,6 +45,7 @@ cases=(
   "hypertext/added.cpp nav/pick_list.h passes"
   "nav/added.cpp app/program.h fails"
   "app/added.cpp viewer/pager.h passes"
+  "app/added.cpp term/curses_terminal.h passes"
   "book/added.h records.h fails"
 )
 for entry in "${cases[@]}"; do
@@ -57,31 +68,56 @@ echo "layer check: ${#cases[@]} cases as expected"
 commands="$build/compile_commands.json"
 [ -f "$commands" ] || fail "no $commands"
 build_cases=(
-  "platform/cp437.cpp app/program.h fails"
-  "platform/cp437.cpp book/format.h fails"
-  "platform/cp437.cpp platform/arena.h passes"
+  "system/cp437.cpp app/program.h fails"
+  "system/cp437.cpp book/format.h fails"
+  "system/cp437.cpp screen/toolkit.h fails"
+  "system/cp437.cpp system/arena.h passes"
+  "screen/toolkit.cpp system/signals.h passes"
+  "screen/toolkit.cpp book/records.h fails"
+  "screen/toolkit.cpp term/key_decoder.h fails"
   "book/open_book.cpp viewer/chapter_state.h fails"
-  "book/open_book.cpp platform/os_file.h passes"
+  "book/open_book.cpp screen/toolkit.h fails"
+  "book/open_book.cpp system/os_file.h passes"
+  "term/key_decoder.cpp screen/terminal.h passes"
+  "term/key_decoder.cpp viewer/pager.h fails"
+  "viewer/find_text.cpp term/curses_terminal.h fails"
   "viewer/find_text.cpp hypertext/hypertext_lookup.h fails"
   "viewer/find_text.cpp nav/pick_list.h fails"
   "external/command_runner.cpp viewer/pager.h fails"
   "nav/pick_list.cpp app/program.h fails"
+  "nav/pick_list.cpp term/headless_terminal.h fails"
   "nav/pick_list.cpp viewer/pager.h passes"
   "hypertext/hypertext_lookup.cpp nav/pick_list.h passes"
   "app/reader_main.cpp viewer/pager.h passes"
+  "app/reader_main.cpp term/curses_terminal.h passes"
 )
+# The compiles run side by side, each in a folder of its own away from the
+# copy of the tree (a quoted include looks beside its file first).
+index=0
 for entry in "${build_cases[@]}"; do
   read -r unit header expected <<<"$entry"
   command=$(grep -B2 "\"file\": \"$source/$unit\"" "$commands" | grep '"command":') ||
     fail "$unit is not in $commands"
   compiler=$(sed -E 's/^ *"command": "([^ ]+) .*/\1/' <<<"$command")
   mapfile -t includes < <(grep -o -- '-I[^ ]*' <<<"$command")
-  # Away from the copy of the tree: a quoted include looks beside its file
-  # first.
-  mkdir -p "$work/unit"
-  printf '#include "%s"\n' "$header" >"$work/unit/added.cpp"
-  status=0
-  output=$("$compiler" -std=c++20 -fsyntax-only "${includes[@]}" "$work/unit/added.cpp" 2>&1) || status=$?
+  dir="$work/unit-$index"
+  mkdir -p "$dir"
+  printf '#include "%s"\n' "$header" >"$dir/added.cpp"
+  {
+    status=0
+    "$compiler" -std=c++20 -fsyntax-only "${includes[@]}" "$dir/added.cpp" >"$dir/output" 2>&1 || status=$?
+    echo "$status" >"$dir/status"
+  } &
+  index=$((index + 1))
+done
+wait
+index=0
+for entry in "${build_cases[@]}"; do
+  read -r unit header expected <<<"$entry"
+  dir="$work/unit-$index"
+  index=$((index + 1))
+  status=$(cat "$dir/status")
+  output=$(cat "$dir/output")
   if [ "$expected" = passes ]; then
     [ "$status" = 0 ] || fail "the library of $unit cannot include $header: $output"
   else

@@ -35,7 +35,7 @@ done
 # Every environment variable named in the reader's sources is documented.
 plain=$(cat "$work/quire.1.txt")
 settings=$(cd "$source" && grep -rhoE '"(QUIRE_[A-Z_]+|COMSPEC|NO_COLOR|TERM|TMPDIR|XDG_[A-Z_]+)"' \
-  app platform external viewer nav hypertext book | tr -d '"' | sort -u)
+  app system screen term external viewer nav hypertext book | tr -d '"' | sort -u)
 [ -n "$settings" ] || fail "found no settings in the reader's sources"
 for setting in $settings; do
   grep -qw -- "$setting" <<< "$plain" || fail "quire(1) does not mention the setting $setting"

@@ -26,16 +26,17 @@ TOML
 "$build/quire-bind" "$work/book.toml" -o "$work/book" --reader "$quire" > /dev/null 2> "$work/bind.err" ||
   fail "the book did not bind"
 
-start() {
-  mkdir -p "$work/$1" "$work/swap-$1"
+# start_book NAME: runs the book in a directory of its own, with a swap
+# directory of its own, its process id in $work/NAME.pid.
+start_book() {
+  mkdir -p "$work/swap-$1"
   chmod 700 "$work/swap-$1"
-  tm new-session -d -s "$1" -x 80 -y 25 -c "$work/$1" \
-    "sh -c 'echo \$\$ > ../$1.pid; exec env QUIRE_SWAP_DIR=$work/swap-$1 ../book 2> ../$1.err'; echo \$? > ../$1.rc; sleep 300"
+  start "$1" "$work/$1" "sh -c 'echo \$\$ > ../$1.pid; exec env QUIRE_SWAP_DIR=$work/swap-$1 ../book'"
   wait_file "$work/$1.pid" "$1: no reader started"
 }
 
 # An interactive command reads the terminal.
-start ask
+start_book ask
 wait_for ask "Ask a question"
 tm send-keys -t ask Enter
 sleep 0.5
@@ -48,7 +49,7 @@ wait_file "$work/ask.rc" "ask: the reader did not end"
 echo "ok: a command run by the reader reads the terminal"
 
 # SIGTERM while the command sleeps: its sleep ends with it.
-start term
+start_book term
 wait_for term "Ask a question"
 tm send-keys -t term Down Enter
 wait_file "$work/term/sleep.pid" "term: the command did not start"

@@ -31,33 +31,12 @@ first_hit=$(grep -n -i -m1 'mouse' "$text" | cut -d: -f1)
 second_hit=$(grep -n -i 'mouse' "$text" | sed -n 2p | cut -d: -f1)
 [ -n "$first_hit" ] && [ -n "$second_hit" ] || fail "the sample chapter no longer mentions the mouse twice"
 
-# start NAME COMMAND...: runs the command in a session of 80x25 in the run
-# directory, with the terminal settings taken before and after it.
-start() {
-  local name=$1
-  shift
-  tm new-session -d -s "$name" -x 80 -y 25 \
-    "cd $work/run; stty -g > $work/$name.before; LANG=C.UTF-8 $* 2>$work/$name.err; echo \$? > $work/$name.rc; stty -g > $work/$name.after; sleep 300"
-}
-
 screen() { tm capture-pane -p -t "$1"; }
 
 keys() { local name=$1; shift; tm send-keys -t "$name" "$@"; }
 
-# finish NAME: the program ended with exit code 0 and the terminal settings
-# of the start.
-finish() {
-  wait_file "$work/$1.after" "$1: the reader did not end"
-  local rc
-  rc=$(cat "$work/$1.rc")
-  [ "$rc" = 0 ] || fail "$1: exit code $rc"
-  cmp -s "$work/$1.before" "$work/$1.after" ||
-    fail "$1: stty -g before $(cat "$work/$1.before"), after $(cat "$work/$1.after")"
-  echo "ok: $1 (exit code 0, terminal given back)"
-}
-
 # The first run: title screen, menu, a chapter read and searched.
-start first "$book"
+start first "$work/run" LANG=C.UTF-8 "$book"
 wait_for first "Enter to Choose."
 expect_row first 3 "The Handbook"
 expect_row first 25 "to scroll.  Enter to Choose.  Esc to Quit."
@@ -90,7 +69,7 @@ stored=$(od -An -tu2 -j2 -N2 "$work/run/handbook.BMK" | tr -d ' ')
 [ "$stored" = "$top" ] || fail "chapter 2 kept line $stored, expected $top"
 
 # The second run asks whether to resume and opens the page that was left.
-start second "$book"
+start second "$work/run" LANG=C.UTF-8 "$book"
 wait_for second "Enter to Choose."
 keys second Down Enter
 wait_for second "You have already started this Chapter. Resume (y/n) ?"
@@ -103,7 +82,7 @@ finish second
 
 # The unbound reader opens the same book's chapter 3 directly; leaving it
 # ends the run.
-start unbound "$quire" "$book" 3
+start unbound "$work/run" LANG=C.UTF-8 "$quire" "$book" 3
 wait_for unbound "Top= 1/"
 expect_row unbound 2 "Finding text"
 keys unbound q

@@ -30,29 +30,17 @@ book=$work/handbook
   fail "quire-bind could not bind the handbook"
 lines=$(wc -l < "$source_dir/samples/handbook/texts/02-reading.txt")
 
-# start NAME DIR COMMAND...: runs the command in a session of 80x25 in DIR,
-# recording its process id, exit code and the terminal settings before and
-# after it. The session has HOME and, when set, XDG_STATE_HOME of the test
-# (the tmux server keeps the environment it was started with).
-start() {
+# start_reader NAME DIR COMMAND...: runs the command in DIR, recording its
+# process id in $work/NAME.pid. The session has HOME and, when set,
+# XDG_STATE_HOME of the test (the tmux server keeps the environment it was
+# started with).
+start_reader() {
   local name=$1 dir=$2
   shift 2
-  tm new-session -d -s "$name" -x 80 -y 25 \
-    "cd $dir; stty -g > $work/$name.before; LANG=C.UTF-8 HOME=$HOME ${XDG_STATE_HOME:+XDG_STATE_HOME=$XDG_STATE_HOME} bash -c 'echo \$\$ > $work/$name.pid; exec $*' 2>$work/$name.err; echo \$? > $work/$name.rc; stty -g > $work/$name.after; sleep 300"
+  start "$name" "$dir" LANG=C.UTF-8 "HOME=$HOME" ${XDG_STATE_HOME:+"XDG_STATE_HOME=$XDG_STATE_HOME"} \
+    "bash -c 'echo \$\$ > $work/$name.pid; exec $*'"
 }
 keys() { local name=$1; shift; tm send-keys -t "$name" "$@"; }
-
-# finish NAME CODE: the program ended with exit code CODE and the terminal
-# settings of the start.
-finish() {
-  wait_file "$work/$1.after" "$1: the reader did not end"
-  local rc
-  rc=$(cat "$work/$1.rc")
-  [ "$rc" = "$2" ] || fail "$1: exit code $rc, expected $2"
-  cmp -s "$work/$1.before" "$work/$1.after" ||
-    fail "$1: stty -g before $(cat "$work/$1.before"), after $(cat "$work/$1.after")"
-  echo "ok: $1 (exit code $2, terminal given back)"
-}
 
 # read_chapter_two NAME: opens chapter 2, pages down once and leaves the
 # pager and the menu, so that line 25 is kept for chapter 2.
@@ -76,7 +64,7 @@ state=$HOME/.local/state/quire
 # the run within a second, with 128 + 15 and the terminal given back.
 mkdir "$work/fifo"
 mkfifo "$work/fifo/handbook.BMK"
-start fifo "$work/fifo" "$book"
+start_reader fifo "$work/fifo" "$book"
 wait_for fifo "Enter to Choose."
 kill -TERM "$(cat "$work/fifo.pid")"
 for _ in $(seq 1 10); do
@@ -97,7 +85,7 @@ chmod 0640 "$work/victim"
 [ "$(id -u)" = 0 ] && chown 65534:65534 "$work/victim"
 before=$(stat -c '%s %u %g %a' "$work/victim")
 ln -s "$work/victim" "$work/link/handbook.BMK"
-start link "$work/link" "$book"
+start_reader link "$work/link" "$book"
 read_chapter_two link
 finish link 0
 [ -L "$work/link/handbook.BMK" ] || fail "link: the symlink was replaced"
@@ -114,12 +102,12 @@ rm -rf "$HOME/.local"
 # state directory ($XDG_STATE_HOME, its parents made as needed) and the
 # next run from there offers it.
 export XDG_STATE_HOME=$work/xdg/state
-start closed /proc "$book"
+start_reader closed /proc "$book"
 read_chapter_two closed
 finish closed 0
 [ "$(stored "$XDG_STATE_HOME/quire/handbook.BMK")" = 25 ] || fail "closed: no position in \$XDG_STATE_HOME/quire"
 [ "$(stat -c %a "$XDG_STATE_HOME/quire")" = 700 ] || fail "closed: the state directory is not 0700"
-start again /proc "$book"
+start_reader again /proc "$book"
 wait_for again "Enter to Choose."
 keys again Down Enter
 wait_for again "You have already started this Chapter. Resume (y/n) ?"
@@ -135,11 +123,11 @@ unset XDG_STATE_HOME
 # positions, each file named after the whole name.
 cp "$book" "$work/teabook-2024"
 cp "$book" "$work/teabook-2025"
-start tea24 "$work/run" "$work/teabook-2024"
+start_reader tea24 "$work/run" "$work/teabook-2024"
 read_chapter_two tea24
 finish tea24 0
 [ "$(stored "$work/run/teabook-2024.BMK")" = 25 ] || fail "tea24: teabook-2024.BMK does not keep line 25"
-start tea25 "$work/run" "$work/teabook-2025"
+start_reader tea25 "$work/run" "$work/teabook-2025"
 wait_for tea25 "Enter to Choose."
 keys tea25 Down Enter
 wait_for tea25 "Top= 1/$lines "
@@ -158,7 +146,7 @@ echo "ok: two long names keep separate positions"
 for sig in HUP TERM; do
   name=sig$sig
   mkdir "$work/$name"
-  start "$name" "$work/$name" "$book"
+  start_reader "$name" "$work/$name" "$book"
   wait_for "$name" "Enter to Choose."
   keys "$name" Down Enter
   wait_for "$name" "Top= 1/$lines "

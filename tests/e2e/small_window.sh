@@ -15,14 +15,6 @@ book=$work/handbook
   fail "quire-bind could not bind the handbook"
 export HOME=$work
 
-# start NAME COLUMNS ROWS: the handbook in a session of that size, in a run
-# directory of its own, its exit code kept.
-start() {
-  mkdir -p "$work/$1"
-  tm new-session -d -s "$1" -x "$2" -y "$3" \
-    "cd $work/$1; LANG=C.UTF-8 $book 2>$work/$1.err; echo \$? > $work/$1.rc; sleep 300"
-}
-
 # notice_then_book NAME COLUMNS ROWS LINE...: the notice shows as the given
 # lines, each centred on its row, the block centred in the window; Esc and
 # Down do nothing; made 80x25, the window shows the title screen with the
@@ -30,7 +22,7 @@ start() {
 notice_then_book() {
   local name=$1 columns=$2 rows=$3
   shift 3
-  start "$name" "$columns" "$rows"
+  PANE_COLUMNS=$columns PANE_ROWS=$rows start "$name" "$work/$name" LANG=C.UTF-8 "$book"
   wait_for "$name" "Make the window larger to go on."
   local count=$# top i=0 line pad
   top=$(( (rows - count) / 2 + 1 ))
@@ -56,8 +48,7 @@ notice_then_book() {
   tm send-keys -t "$name" Escape
   wait_for "$name" "►  Reading keys"
   tm send-keys -t "$name" Escape
-  wait_file "$work/$name.rc" "$name: the handbook did not end"
-  [ "$(cat "$work/$name.rc")" = 0 ] || fail "$name: exit code $(cat "$work/$name.rc")"
+  finish "$name"
   echo "ok: $name (${columns}x$rows: the notice, then the book)"
 }
 
@@ -72,11 +63,10 @@ notice_then_book tiny 40 10 \
 
 # Ctrl-C under the notice ends the run as anywhere: the exit report's key
 # is asked for on the notice, and ends it.
-start break 80 24
+PANE_COLUMNS=80 PANE_ROWS=24 start break "$work/break" LANG=C.UTF-8 "$book"
 wait_for break "Make the window larger to go on."
 tm send-keys -t break C-c
 wait_for break "Press a key to end."
 tm send-keys -t break Space
-wait_file "$work/break.rc" "break: the handbook did not end"
-[ "$(cat "$work/break.rc")" = 1 ] || fail "break: exit code $(cat "$work/break.rc")"
+finish break 1
 echo "ok: break (Ctrl-C under the notice)"

@@ -12,24 +12,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/tmux_common.bash" "$1"
 demo=$build/tests/quire-terminal-demo
 [ -x "$demo" ] || { echo "FAIL: $demo is missing"; exit 1; }
 
-# start NAME: runs the demo in a new session of 100x30, with the terminal
-# settings taken before and after it and its exit code kept.
-start() {
-  tm new-session -d -s "$1" -x 100 -y 30 \
-    "stty -g > $work/$1.before; LANG=C.UTF-8 $demo 2>$work/$1.err; echo \$? > $work/$1.rc; stty -g > $work/$1.after; sleep 300"
+# start_demo NAME: runs the demo in a session of 100x30 until it shows its
+# screen.
+PANE_COLUMNS=100
+PANE_ROWS=30
+start_demo() {
+  start "$1" "$work" LANG=C.UTF-8 "$demo"
   wait_for "$1" "Quire terminal check"
-}
-
-# finish NAME CODE: the demo ended with the exit code and the terminal
-# settings of the start.
-finish() {
-  wait_file "$work/$1.after" "$1: the demo did not end"
-  local rc
-  rc=$(cat "$work/$1.rc")
-  [ "$rc" = "$2" ] || fail "$1: exit code $rc, expected $2"
-  cmp -s "$work/$1.before" "$work/$1.after" ||
-    fail "$1: stty -g before $(cat "$work/$1.before"), after $(cat "$work/$1.after")"
-  echo "ok: $1 (exit code $rc, terminal settings as before)"
 }
 
 # expect_colours NAME ROW TEXT SGR...: on pane row ROW, the escape
@@ -54,7 +43,7 @@ expect_colours() {
 }
 
 # The screen sits centred: 80x25 in 100x30 starts at column 11, row 3.
-start normal
+start_demo normal
 expect_row normal 7 "╔═════════════════════════════════════════════════╗"
 expect_row normal 20 "╚═════════════════════════════════════════════════╝"
 expect_row normal 8 "║              Quire terminal check               ║"
@@ -79,31 +68,31 @@ wait_for normal "Key code: 187"
 tm send-keys -t normal q
 finish normal 0
 
-start report
+start_demo report
 tm send-keys -t report e
 wait_for report "Abnormal exit: - Error: 100 - Disk read error (end of file?)"
 expect_colours report 21 "Abnormal exit" 93 41
 tm send-keys -t report Enter
 finish report 1
 
-start break
+start_demo break
 tm send-keys -t break C-c
 wait_for break "Abnormal exit: - BREAK Key pressed."
 tm send-keys -t break Space
 finish break 1
 
-start term
+start_demo term
 shell=$(tm display-message -p -t term '#{pane_pid}')
 pid=$(ps -o pid= --ppid "$shell" | head -n 1 | tr -d ' ')
 [ -n "$pid" ] || fail "term: no demo process under the pane"
 kill -TERM "$pid"
 finish term 143
 
-start quit
+start_demo quit
 tm send-keys -t quit -H 1c  # Ctrl-\
 finish quit 131
 
-start resize
+start_demo resize
 tm resize-window -t resize -x 70 -y 20
 wait_for resize "Quire needs a terminal of at least 80 x 25; this one is 70 x 20."
 tm resize-window -t resize -x 90 -y 27

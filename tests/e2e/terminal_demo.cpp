@@ -8,12 +8,12 @@
 #include <exception>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/curses_terminal.h"
-#include "platform/exit_chain.h"
-#include "platform/exit_report.h"
-#include "platform/io_error.h"
-#include "platform/toolkit.h"
+#include "screen/exit_report.h"
+#include "screen/toolkit.h"
+#include "system/exit_chain.h"
+#include "system/io_error.h"
+#include "system/text.h"
+#include "term/curses_terminal.h"
 
 namespace quire {
 namespace {

@@ -18,19 +18,12 @@ book=$work/handbook
 export HOME=$work
 mkdir -p "$work/run"
 
-# start NAME ENV [ARG...]: the handbook in a session of 80x25 with the
-# environment given, its exit code kept.
-start() {
+# start_book NAME ENV [ARG...]: the handbook in the run directory, with the
+# environment given.
+start_book() {
   local name=$1 env=$2
   shift 2
-  tm new-session -d -s "$name" -x 80 -y 25 \
-    "cd $work/run; env $env $book $* 2>$work/$name.err; echo \$? > $work/$name.rc; sleep 300"
-}
-
-# finish NAME CODE: the run ended with that exit code.
-finish() {
-  wait_file "$work/$1.rc" "$1: the handbook did not end"
-  [ "$(cat "$work/$1.rc")" = "$2" ] || fail "$1: exit code $(cat "$work/$1.rc"), expected $2"
+  start "$name" "$work/run" env $env "$book" "$@"
 }
 
 # no_padding NAME: no row of the pane shows a padding marker.
@@ -55,7 +48,7 @@ wait_shell() {
 
 # The padding of vt100 and vt102: applied, never written out.
 for type in vt100 vt102; do
-  start "$type" "TERM=$type LANG=C.UTF-8"
+  start_book "$type" "TERM=$type LANG=C.UTF-8"
   wait_for "$type" "Enter to Choose."
   expect_row "$type" 3 "The Handbook"
   no_padding "$type"
@@ -72,7 +65,7 @@ done
 
 # A UTF-8 locale: letters typed beyond ASCII are taken, one the book's
 # code page lacks is refused.
-start typed "LANG=C.UTF-8" 2
+start_book typed "LANG=C.UTF-8" 2
 wait_for typed "Top= 1/"
 tm send-keys -t typed f
 wait_for typed "Find : "
@@ -86,7 +79,7 @@ echo "ok: letters typed in UTF-8 are taken"
 
 # A locale of ASCII: frames, shading and arrows in their ASCII forms, no
 # byte that is not ASCII, every row within its 80 columns.
-start ascii "LANG=C LC_ALL=C"
+start_book ascii "LANG=C LC_ALL=C"
 wait_for ascii "Enter to Choose."
 tm capture-pane -p -t ascii > "$work/ascii.screen"
 LC_ALL=C grep -q $'[\x80-\xff]' "$work/ascii.screen" && fail "ascii: bytes that are not ASCII on the screen"
@@ -143,18 +136,18 @@ grep -q "Stopped" "$work/stop.screen" || fail "stop: the Stopped line was writte
 echo "ok: Ctrl-Z and fg keep the shell's lines"
 
 # The command line.
-start help "LANG=C.UTF-8" -h
+start_book help "LANG=C.UTF-8" -h
 finish help 0
 wait_for help "Usage: handbook [CHAPTER]"
-start bogus "LANG=C.UTF-8" --bogus
+start_book bogus "LANG=C.UTF-8" --bogus
 finish bogus 2
 grep -qF "handbook: unknown option '--bogus'" "$work/bogus.err" || fail "bogus: it said \"$(cat "$work/bogus.err")\""
 grep -qF "Usage: handbook [CHAPTER]" "$work/bogus.err" || fail "bogus: no usage"
-start letter "LANG=C.UTF-8" 2 -x
+start_book letter "LANG=C.UTF-8" 2 -x
 finish letter 2
 grep -qF "handbook: unknown option '-x'" "$work/letter.err" || fail "letter: it said \"$(cat "$work/letter.err")\""
 for arg in -1 0 abc; do
-  start "arg$arg" "LANG=C.UTF-8" "$arg"
+  start_book "arg$arg" "LANG=C.UTF-8" "$arg"
   wait_for "arg$arg" "Enter to Choose."
   tm send-keys -t "arg$arg" Escape
   finish "arg$arg" 0

@@ -16,24 +16,16 @@ export HOME=$work
 lines=$(wc -l < "$source_dir/samples/handbook/texts/02-reading.txt")
 last_top=$((lines - 23))
 
-# start NAME TERM: the handbook's chapter 2 in a session of 80x25 with that
-# terminal type, in a run directory of its own, its exit code kept.
-start() {
-  mkdir -p "$work/$1"
-  tm new-session -d -s "$1" -x 80 -y 25 \
-    "cd $work/$1; TERM=$2 LANG=C.UTF-8 $book 2 2>$work/$1.err; echo \$? > $work/$1.rc; sleep 300"
+# start_chapter NAME TERM: the handbook's chapter 2 with that terminal type,
+# in a run directory of its own, until it shows the chapter.
+start_chapter() {
+  start "$1" "$work/$1" "TERM=$2" LANG=C.UTF-8 "$book" 2
   wait_for "$1" "Top= 1/$lines "
-}
-
-finish() {
-  wait_file "$work/$1.rc" "$1: the handbook did not end"
-  [ "$(cat "$work/$1.rc")" = 0 ] || fail "$1: exit code $(cat "$work/$1.rc")"
-  echo "ok: $1"
 }
 
 # Home and End as bytes.
 home_end() {
-  start "$1" "$2"
+  start_chapter "$1" "$2"
   tm send-keys -t "$1" PgDn
   wait_for "$1" "Top= 25/$lines "
   tm send-keys -t "$1" -H 1b 5b 31 7e   # ESC [ 1 ~
@@ -46,7 +38,7 @@ home_end() {
 home_end xterm xterm
 home_end vt220 vt220
 
-start linux linux
+start_chapter linux linux
 tm send-keys -t linux -H 1b 5b 5b 41   # ESC [ [ A
 wait_for linux "Find Next         -   N"
 tm send-keys -t linux Space
@@ -57,7 +49,7 @@ finish linux
 
 # Esc at each prompt: the prompt closes, what was typed counts for nothing.
 # A pause after each Esc keeps it from pairing with the next key as Alt.
-start prompts "$terminal_type"
+start_chapter prompts "$terminal_type"
 tm send-keys -t prompts f
 wait_for prompts "Find : "
 tm send-keys -t prompts mouse

@@ -1,7 +1,9 @@
 # Shared by the end-to-end tests that run a program in a real terminal: a
-# scratch folder and a private tmux server, both gone when the test ends, and
-# the waits and checks on what a pane shows. Sourced with BUILD_DIR as $1;
-# sets build, work and sock, and defines tm, fail, wait_for and expect_row.
+# scratch folder and a private tmux server, both gone when the test ends, a
+# program started in a pane and the checks on how it ended, and the waits
+# and checks on what a pane shows. Sourced with BUILD_DIR as $1; sets build,
+# work and sock, and defines tm, fail, start, finish, wait_file, wait_for and
+# expect_row.
 
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -49,12 +51,18 @@ expect_row() {
   [[ "$line" == *"$3"* ]] || fail "$1: row $2 is \"$line\", expected \"$3\""
 }
 
-# wait_file FILE MESSAGE: until FILE exists and is not empty (5 seconds at
-# most); otherwise fails with MESSAGE.
-wait_file() {
-  for _ in $(seq 1 50); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$2"
+source "$(dirname "${BASH_SOURCE[0]}")/program_end.bash"
+
+# start NAME DIR COMMAND...: runs COMMAND (its words make one shell command
+# line) as NAME: in a new session NAME whose pane is PANE_COLUMNS x PANE_ROWS
+# (80 x 25 when not set), in the folder DIR, made when missing. The
+# terminal's settings before and after go to $work/NAME.before and
+# $work/NAME.after, the command's standard error to $work/NAME.err and its
+# exit code to $work/NAME.rc; the pane stays open for its screen to be read.
+start() {
+  local name=$1 dir=$2
+  shift 2
+  mkdir -p "$dir"
+  tm new-session -d -s "$name" -x "${PANE_COLUMNS:-80}" -y "${PANE_ROWS:-25}" -c "$dir" \
+    "stty -g > $work/$name.before; $* 2> $work/$name.err; echo \$? > $work/$name.rc; stty -g > $work/$name.after; sleep 300"
 }

@@ -40,15 +40,7 @@ fail() {
   exit 1
 }
 
-# wait_file FILE MESSAGE: until FILE exists and is not empty (5 seconds at
-# most); otherwise fails with MESSAGE.
-wait_file() {
-  for _ in $(seq 1 50); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$2"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/program_end.bash"
 
 for program in Xvfb xterm xdotool; do
   command -v "$program" >/dev/null || fail "$program is not installed (scripts/setup.sh installs it)"
@@ -163,13 +155,3 @@ wait_size() {
   fail "$1: the terminal is \"$size\" (rows columns), expected \"$2\""
 }
 
-# finish NAME CODE: the command ended with exit code CODE and the terminal
-# settings of its start.
-finish() {
-  wait_file "$work/$1.after" "$1: the reader did not end"
-  local rc
-  rc=$(cat "$work/$1.rc")
-  [ "$rc" = "$2" ] || fail "$1: exit code $rc, expected $2"
-  cmp -s "$work/$1.before" "$work/$1.after" ||
-    fail "$1: stty -g before $(cat "$work/$1.before"), after $(cat "$work/$1.after")"
-}

@@ -19,8 +19,9 @@
 #include "app/program.h"
 #include "book/open_book.h"
 #include "book/unpack_text.h"
-#include "platform/arena.h"
-#include "platform/io_error.h"
+#include "nav/chapter_menu.h"
+#include "system/arena.h"
+#include "system/io_error.h"
 #include "viewer/chapter_opener.h"
 
 namespace {

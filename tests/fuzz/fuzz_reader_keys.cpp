@@ -36,14 +36,14 @@
 #include <vector>
 
 #include "app/program.h"
-#include "book/format.h"
 #include "app/reader_main.h"
-#include "platform/console_font.h"
-#include "platform/headless_terminal.h"
-#include "platform/printer.h"
-#include "platform/signals.h"
+#include "book/format.h"
+#include "screen/toolkit.h"
 #include "support/scratch_dir.h"
-#include "platform/toolkit.h"
+#include "system/console_font.h"
+#include "system/printer.h"
+#include "system/signals.h"
+#include "term/headless_terminal.h"
 
 namespace {
 

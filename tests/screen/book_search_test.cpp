@@ -11,7 +11,7 @@
 
 #include "app/program.h"
 #include "app/reader_main.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"

@@ -11,11 +11,11 @@
 
 #include "app/program.h"
 #include "app/reader_main.h"
-#include "platform/console_font.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
+#include "system/console_font.h"
 
 namespace quire {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/program.h"
 #include "external/command_consent.h"
 #include "external/command_runner.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"

@@ -10,9 +10,9 @@
 
 #include "hypertext/definition_window.h"
 #include "hypertext/hypertext_lookup.h"
-#include "platform/io_error.h"
 #include "support/hypertext_fixture.h"
 #include "support/scratch_dir.h"
+#include "system/io_error.h"
 
 namespace quire {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/case_name.h"
 #include "support/chapter_fixture.h"
 #include "viewer/draw_line.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/bind_runs.h"
 #include "support/chapter_fixture.h"
 #include "support/scratch_dir.h"

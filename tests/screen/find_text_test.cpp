@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_writer.h"
 #include "support/case_name.h"
 #include "support/chapter_fixture.h"
+#include "term/frame_writer.h"
 #include "viewer/find_text.h"
 #include "viewer/pager_state.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "hypertext/hypertext_lookup.h"
-#include "platform/console_font.h"
-#include "platform/io_error.h"
 #include "support/hypertext_fixture.h"
+#include "system/console_font.h"
+#include "system/io_error.h"
 #include "viewer/pager.h"
 
 namespace quire {

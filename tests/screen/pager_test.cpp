@@ -8,9 +8,9 @@
 #include <string>
 
 #include "book/records.h"
-#include "platform/os_file.h"
 #include "support/case_name.h"
 #include "support/chapter_fixture.h"
+#include "system/os_file.h"
 #include "viewer/pager.h"
 
 namespace quire {

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/console.h"
-#include "platform/frame_writer.h"
-#include "platform/headless_terminal.h"
-#include "platform/toolkit.h"
+#include "nav/pick_list.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
+#include "term/frame_writer.h"
+#include "term/headless_terminal.h"
 
 namespace quire {
 namespace {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/headless_terminal.h"
-#include "platform/io_error.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/scratch_dir.h"
+#include "system/io_error.h"
+#include "term/headless_terminal.h"
 #include "viewer/pager.h"
 #include "viewer/print_save.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/program.h"
 #include "app/reader_main.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
@@ -261,6 +261,9 @@ TEST(ReadingPositionFileName, NameOfTheProgramFileThenBmk) {
   EXPECT_EQ(ReadingPositionFileName("/books/teabook-2024"), "teabook-2024.BMK");
   EXPECT_EQ(ReadingPositionFileName("/books/teabook-2025.exe"), "teabook-2025.BMK");
   EXPECT_EQ(ReadingPositionFileName("/books/eightchr.exe"), "eightchr.BMK");
+  // Whole up to the longest file name, 255 characters with ".BMK"; cut past it.
+  EXPECT_EQ(ReadingPositionFileName("/books/" + std::string(251, 'n')), std::string(251, 'n') + ".BMK");
+  EXPECT_EQ(ReadingPositionFileName("/books/" + std::string(300, 'n') + ".exe"), std::string(251, 'n') + ".BMK");
 }
 
 }  // namespace

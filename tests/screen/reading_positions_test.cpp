@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/io_error.h"
 #include "support/case_name.h"
 #include "support/chapter_fixture.h"
+#include "system/io_error.h"
 #include "viewer/reading_positions.h"
 
 namespace quire {

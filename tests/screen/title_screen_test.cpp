@@ -9,9 +9,9 @@
 
 #include "app/program.h"
 #include "nav/title_screen.h"
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
-#include "platform/toolkit.h"
+#include "screen/console.h"
+#include "screen/toolkit.h"
+#include "term/headless_terminal.h"
 
 namespace quire {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/headless_terminal.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
+#include "term/headless_terminal.h"
 
 namespace quire::test {
 

@@ -19,10 +19,10 @@
 #include "book/open_book.h"
 #include "book/records.h"
 #include "nav/pick_list.h"
-#include "platform/headless_terminal.h"
-#include "platform/os_file.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/test_book.h"
+#include "system/os_file.h"
+#include "term/headless_terminal.h"
 #include "viewer/pager_state.h"
 
 namespace quire::test {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_terminal.h"
-#include "platform/screen.h"
+#include "screen/screen.h"
+#include "term/headless_terminal.h"
 
 namespace quire::test {
 

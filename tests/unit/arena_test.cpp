@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/arena.h"
-#include "platform/io_error.h"
+#include "system/arena.h"
+#include "system/io_error.h"
 
 namespace quire {
 namespace {

@@ -552,9 +552,9 @@ INSTANTIATE_TEST_SUITE_P(
         Authoring{"AFilledChapterOfTooManyLines",
                   "[[chapter]]\ntitle = \"A\"\nfill = true\nfile = \"a.txt\"\n[[chapter]]\ntitle = \"B\"\ntext = \"b\"\n",
                   {{"a.txt", [] {
-                      std::string t;
-                      for (int i = 0; i < 400; ++i) t += "w\n\n";
-                      return t;
+                      std::string text;
+                      for (int i = 0; i < 400; ++i) text += "w\n\n";
+                      return text;
                     }()}},
                   Says("a.txt", 791, 1, "error",
                        "filled, the chapter has 800 lines, over the 790 a chapter holds: the 791st starts here", "w") +
@@ -838,9 +838,10 @@ TEST(BindNew, WritesAStarterBookThatBindsWithoutAWarning) {
     const std::string written = table ? "[" + key : (key == "font" ? "# font = " : "\n" + key + " = ");
     const size_t at = manifest.find(written);
     ASSERT_NE(at, std::string::npos) << key;
-    if (!table)
+    if (!table) {
       EXPECT_NE(manifest.substr(at + 1, manifest.find('\n', at + 1) - at).find("# "), std::string::npos)
           << key;
+    }
   }
   // Only into a new or empty directory.
   run = RunBindInProcess({"new", book});

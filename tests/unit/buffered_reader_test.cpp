@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/arena.h"
-#include "platform/buffered_reader.h"
-#include "platform/io_error.h"
-#include "platform/os_file.h"
+#include "system/arena.h"
+#include "system/buffered_reader.h"
+#include "system/io_error.h"
+#include "system/os_file.h"
 
 namespace quire {
 namespace {

@@ -21,10 +21,10 @@
 #include "app/program.h"
 #include "external/command_runner.h"
 #include "external/swap_executor.h"
-#include "platform/exit_chain.h"
-#include "platform/signals.h"
-#include "platform/terminal.h"
+#include "screen/terminal.h"
 #include "support/scratch_dir.h"
+#include "system/exit_chain.h"
+#include "system/signals.h"
 
 namespace quire {
 namespace {

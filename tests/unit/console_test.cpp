@@ -1,18 +1,12 @@
-// The console helpers: string routines, path parts, the file probe, the
-// console colours, the timed wait and the message bar.
+// The console routines: the console colours, the timed wait, the message bar
+// and the key wait.
+#include "screen/console.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/headless_terminal.h"
-#include "support/scratch_dir.h"
+#include "term/headless_terminal.h"
 
 namespace quire {
 namespace {
@@ -22,92 +16,6 @@ struct Fixture {
   Toolkit tk;
   explicit Fixture(bool mouse = true) : term(true, mouse) { InitToolkit(tk, term); }
 };
-
-TEST(Console, JustifyRoutines) {
-  struct Case {
-    const char* text;
-    int width;
-    std::string left, centre, right;
-  } cases[] = {
-      {"abc", 8, "abc.....", "..abc...", ".....abc"},
-      {"abcdefgh", 5, "abcde", "bcdef", "abcde"},
-      {"abcdefgh", 8, "abcdefgh", "abcdefgh", "abcdefgh"},
-      {"abcdefg", 4, "abcd", "bcde", "abcd"},
-      {"ab", 5, "ab...", ".ab..", "...ab"},
-      {"", 3, "...", "...", "..."},
-      {"abc", 0, "", "", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(JustifyLeft(c.text, c.width, '.'), c.left) << c.text << " " << c.width;
-    EXPECT_EQ(JustifyCentre(c.text, c.width, '.'), c.centre) << c.text << " " << c.width;
-    EXPECT_EQ(JustifyRight(c.text, c.width, '.'), c.right) << c.text << " " << c.width;
-  }
-}
-
-TEST(Console, PathParts) {
-  struct Case {
-    const char* path;
-    const char* directory;
-    const char* name;
-    const char* extension;
-  } cases[] = {
-      {"/home/ann/books/guide", "/home/ann/books/", "guide", ""},
-      {"READER.EXE", "", "READER", ".EXE"},
-      {"C:\\BOOKS\\READER.EXE", "C:\\BOOKS\\", "READER", ".EXE"},
-      {"A:READER", "A:", "READER", ""},
-      {"notes.tar.gz", "", "notes", ".tar"},
-      {"/opt/a.b/longbookname.text", "/opt/a.b/", "longbook", ".tex"},
-      {"/srv/", "/srv/", "", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PathPart(c.path, 1), c.directory) << c.path;
-    EXPECT_EQ(PathPart(c.path, 2), c.name) << c.path;
-    EXPECT_EQ(PathPart(c.path, 3), c.extension) << c.path;
-    EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
-  }
-  const std::string deep = "/" + std::string(100, 'd') + "/book";
-  EXPECT_EQ(PathPart(deep, 1), deep.substr(0, 67));
-  EXPECT_EQ(PathPart(deep, 2), "book");
-}
-
-TEST(Console, CapitalsCaseSearchAndNumbers) {
-  struct Capital {
-    const char* text;
-    int position;
-    char letter;
-  } capitals[] = {
-      {"the Pick list", 5, 'P'}, {"Quit", 1, 'Q'}, {"lower case only", 0, '\0'},
-      {"\x8E\x90 accented", 0, '\0'}, {"", 0, '\0'}, {"12 Z", 4, 'Z'},
-  };
-  for (const Capital& c : capitals) {
-    EXPECT_EQ(FirstCapital(c.text), c.position) << c.text;
-    EXPECT_EQ(HotLetter(c.text), c.letter) << c.text;
-  }
-  EXPECT_EQ(UpperCase("Mixed case, \x81" "ber 42!"), "MIXED CASE, \x81" "BER 42!");
-  EXPECT_EQ(LastPos('|', "a|b|c"), 4);
-  EXPECT_EQ(LastPos('x', "abc"), 0);
-  EXPECT_EQ(LastPos('a', "abc"), 1);
-  EXPECT_EQ(IntToStr(0), "0");
-  EXPECT_EQ(IntToStr(-42), "-42");
-  EXPECT_EQ(IntToStr(INT32_MIN), "-2147483648");
-  EXPECT_EQ(IntToStr(INT32_MAX), "2147483647");
-}
-
-TEST(Console, FileExistsFindsFilesDirectoriesAndWildCards) {
-  const test::ScratchDir scratch;
-  const std::string dir = scratch.path();
-  std::ofstream(dir + "/READER.BMK") << "x";
-  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
-  struct Case {
-    std::string name;
-    bool exists;
-  } cases[] = {
-      {dir + "/READER.BMK", true}, {dir + "/sub", true},       {dir + "/missing", false},
-      {dir + "/*.BMK", true},      {dir + "/READER.???", true}, {dir + "/*.TXT", false},
-      {dir + "/s?b", true},        {"", false},                 {dir + "/sub/*", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
-}
 
 TEST(Console, ConsoleColours) {
   Fixture f;
@@ -139,9 +47,9 @@ TEST(Console, TimedWaitEndsOnTimeKeyOrButton) {
   for (const Case& c : cases) {
     Fixture f;
     c.script(f.term);
-    const uint32_t t0 = ReadTicks(f.tk);
+    const uint32_t t0 = f.term.Ticks();
     TimedWait(f.tk, c.ms);
-    EXPECT_EQ(ReadTicks(f.tk) - t0, c.ticks) << c.what;
+    EXPECT_EQ(f.term.Ticks() - t0, c.ticks) << c.what;
     EXPECT_FALSE(f.tk.input.KeyWaiting()) << c.what;  // the key that ended it is gone
     EXPECT_EQ(f.tk.input.mouse().TakeReleases(1), 0u) << c.what;
   }
@@ -175,7 +83,7 @@ TEST(Console, MessageBarClosesOnAButtonNotOnAMovement) {
   EXPECT_EQ(f.tk.screen, expected);
 }
 
-TEST(Console, WaitKeyIgnoresMovementsAndMouseRoutinesWithoutAMouse) {
+TEST(Console, WaitKeyIgnoresMovementsAndTimedWaitAButtonWithoutAMouse) {
   Fixture f;
   f.term.MouseMove(0, 1);
   f.term.MouseMove(1, 0);
@@ -184,21 +92,13 @@ TEST(Console, WaitKeyIgnoresMovementsAndMouseRoutinesWithoutAMouse) {
   WaitKey(f.tk);
   EXPECT_EQ(ReadKey(f.tk), 'y');
 
+  // Without a mouse a held button is not seen: the wait runs its time.
   Fixture g(false);
   for (int i = 0; i < 3; ++i) g.term.Click(0);
   g.term.MouseButtons(1);
-  for (int i = 0; i < 7; ++i) g.tk.input.Poll(0);
-  const MouseState m = MouseStatus(g.tk);
-  EXPECT_FALSE(m.left);
-  EXPECT_EQ(m.column, 1);
-  EXPECT_EQ(m.row, 1);
-  EXPECT_EQ(MouseReleaseCount(g.tk, 0), 0);
-
-  Fixture h;
-  for (int i = 0; i < 259; ++i) h.term.Click(0);
-  for (int i = 0; i < 2 * 259; ++i) h.tk.input.Poll(0);
-  EXPECT_EQ(MouseReleaseCount(h.tk, 0), 3);
-  EXPECT_EQ(MouseReleaseCount(h.tk, 0), 0);
+  const uint32_t t0 = g.term.Ticks();
+  TimedWait(g.tk, 1000);
+  EXPECT_EQ(g.term.Ticks() - t0, 19u);
 }
 
 }  // namespace

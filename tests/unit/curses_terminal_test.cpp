@@ -3,7 +3,7 @@
 // mouse driver (polled through an input queue), the screen is drawn
 // with its glyphs and colours and a notice when the terminal is too small,
 // and the terminal settings come back at the end.
-#include "platform/curses_terminal.h"
+#include "term/curses_terminal.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,11 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/input_queue.h"
-#include "platform/signals.h"
-#include "platform/size_notice.h"
-#include "platform/toolkit.h"
+#include "screen/input_queue.h"
+#include "screen/toolkit.h"
 #include "support/pseudo_terminal.h"
+#include "system/signals.h"
+#include "system/signals.h"
+#include "term/curses_terminal.h"
+#include "term/size_notice.h"
+#include "term/size_notice.h"
 
 namespace quire {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/exit_report.h"
-#include "platform/headless_terminal.h"
-#include "platform/signals.h"
+#include "screen/exit_report.h"
+#include "system/signals.h"
+#include "term/headless_terminal.h"
 
 namespace quire {
 namespace {

@@ -1,6 +1,7 @@
-// Finding the running program's file by the name it was started by: a
-// command without a "/" is looked up along PATH as a shell does.
-#include "platform/file_names.h"
+// File names: finding the running program's file by the name it was started
+// by (a command without a "/" is looked up along PATH as a shell does), and
+// the short name of a file, without its directory and extension.
+#include "system/file_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -55,6 +56,23 @@ TEST(CommandSearch, FindsTheFileAShellRuns) {
   for (const Case& c : cases) {
     EXPECT_EQ(CommandSearch(c.name, c.path), c.found) << c.name << " along " << c.path;
   }
+}
+
+TEST(FileNames, FileNamePartDropsDirectoryAndExtensionAndKeepsEightCharacters) {
+  struct Case {
+    std::string path;
+    const char* name;
+  } cases[] = {
+      {"/home/ann/books/guide", "guide"},
+      {"READER.EXE", "READER"},
+      {"C:\\BOOKS\\READER.EXE", "READER"},
+      {"A:READER", "READER"},
+      {"notes.tar.gz", "notes"},
+      {"/opt/a.b/longbookname.text", "longbook"},
+      {"/srv/", ""},
+      {"/" + std::string(100, 'd') + "/book", "book"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include "app/book_font.h"
 #include "app/program.h"
 #include "book/open_book.h"
-#include "platform/console_font.h"
-#include "platform/font_loader.h"
-#include "platform/io_error.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
+#include "system/console_font.h"
+#include "system/font_loader.h"
+#include "system/io_error.h"
 #include "tools/bind/psf_font.h"
 
 namespace quire {

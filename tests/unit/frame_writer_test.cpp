@@ -1,8 +1,8 @@
 // The frame writer with readable codes: what a first frame, a changed cell,
 // a short and a long gap, the last column, the corner, the origin and the
 // cursor cost, and how attribute bytes look with 16, 8 and no colours.
-#include "platform/frame_writer.h"
 #include "support/case_name.h"
+#include "term/frame_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // to its key, the description's keys, Esc alone and Esc as Alt, typed UTF-8,
 // mouse reports in both forms, sequences that wait for their rest and
 // sequences that are no key of the reader's.
-#include "platform/key_decoder.h"
+#include "term/key_decoder.h"
 
 #include <gtest/gtest.h>
 

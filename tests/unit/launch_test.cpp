@@ -15,13 +15,14 @@
 #include "app/program.h"
 #include "app/reader_main.h"
 #include "app/stamp.h"
-#include "platform/io_error.h"
-#include "platform/os_file.h"
-#include "platform/quoted_name.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
+#include "system/io_error.h"
+#include "system/io_error.h"
+#include "system/os_file.h"
+#include "system/quoted_name.h"
 
 namespace quire {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/number_conversion.h"
+#include "system/number_conversion.h"
 
 namespace quire {
 namespace {

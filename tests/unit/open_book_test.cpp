@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "book/open_book.h"
-#include "platform/io_error.h"
 #include "support/case_name.h"
 #include "support/scratch_dir.h"
+#include "system/io_error.h"
 
 namespace quire {
 namespace {

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/io_error.h"
-#include "platform/os_file.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
+#include "system/io_error.h"
+#include "system/os_file.h"
 
 namespace quire {
 namespace {

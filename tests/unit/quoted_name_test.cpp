@@ -1,6 +1,6 @@
 // Names quoted for messages: every case is also read back by a shell, which
 // must give the very bytes the name holds.
-#include "platform/quoted_name.h"
+#include "system/quoted_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

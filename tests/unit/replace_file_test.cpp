@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/io_error.h"
-#include "platform/replace_file.h"
 #include "support/scratch_dir.h"
+#include "system/io_error.h"
+#include "system/replace_file.h"
 
 namespace quire {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/size_notice.h"
+#include "term/size_notice.h"
 
 namespace quire {
 namespace {

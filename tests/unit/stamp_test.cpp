@@ -10,9 +10,9 @@
 
 #include "app/stamp.h"
 #include "book/records.h"
-#include "platform/io_error.h"
 #include "support/case_name.h"
 #include "support/scratch_dir.h"
+#include "system/io_error.h"
 
 namespace quire {
 namespace {

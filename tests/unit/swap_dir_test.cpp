@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/swap_dir.h"
 #include "support/scratch_dir.h"
+#include "system/swap_dir.h"
 
 namespace quire {
 namespace {

@@ -3,7 +3,7 @@
 // lines, shading and arrows in their ASCII forms and '?' for what has no
 // form of one letter, one byte a cell; a locale the system lacks counts as
 // ASCII, unless its name says UTF-8.
-#include "platform/terminal_charset.h"
+#include "term/terminal_charset.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include "app/verify_self.h"
 #include "book/open_book.h"
 #include "book/unpack_text.h"
-#include "platform/arena.h"
-#include "platform/headless_terminal.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
+#include "system/arena.h"
+#include "term/headless_terminal.h"
 
 namespace quire {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/exit_chain.h"
-#include "platform/headless_terminal.h"
-#include "platform/signals.h"
-#include "platform/toolkit.h"
+#include "screen/toolkit.h"
+#include "system/exit_chain.h"
+#include "system/signals.h"
+#include "term/headless_terminal.h"
 
 namespace quire {
 namespace {
@@ -264,30 +264,6 @@ TEST(Toolkit, TheMouseComesBeforeAKeyOfTheSameRead) {
   term.MouseMove(1, 0);
   EXPECT_EQ(ReadKey(tk), key::kMouseRight);
   EXPECT_EQ(ReadKey(tk), 'z');
-}
-
-TEST(HeadlessTerminal, CodeQueuesTheStrokeReadKeyTurnsIntoThatCode) {
-  Fixture f;
-  for (int k = 1; k <= 255; ++k) f.term.Code(static_cast<uint8_t>(k));
-  for (int k = 1; k <= 255; ++k) ASSERT_EQ(ReadKey(f.tk), k);
-  f.term.Code(key::kF1);
-  f.term.Code(143);
-  EXPECT_EQ(f.term.pending(), 2u);
-  const std::optional<InputEvent> first = f.term.Next(0);
-  const std::optional<InputEvent> second = f.term.Next(0);
-  ASSERT_TRUE(first && second);
-  EXPECT_EQ(first->key.scan, 59);  // F1
-  EXPECT_EQ(second->key.scan, 137);
-}
-
-TEST(HeadlessTerminal, EndlessPollingOfAnEmptyScriptIsStopped) {
-  Fixture f;
-  EXPECT_THROW(
-      for (;;) {
-        f.term.Present(f.tk.screen);
-        if (f.term.Next(0)) break;
-      },
-      ScriptExhausted);
 }
 
 TEST(Toolkit, ButtonResultWaitsAndClearsThePressCount) {

@@ -11,11 +11,11 @@
 
 #include "app/verify_self.h"
 #include "book/format.h"
-#include "platform/console.h"
-#include "platform/exit_chain.h"
-#include "platform/headless_terminal.h"
-#include "platform/io_error.h"
+#include "screen/console.h"
 #include "support/scratch_dir.h"
+#include "system/exit_chain.h"
+#include "system/io_error.h"
+#include "term/headless_terminal.h"
 
 namespace quire {
 namespace {

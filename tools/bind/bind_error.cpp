@@ -1,7 +1,7 @@
 // Error messages of quire-bind, all in one form; see bind_error.h.
 #include "tools/bind/bind_error.h"
 
-#include "platform/quoted_name.h"
+#include "system/quoted_name.h"
 
 namespace quire::bind {
 

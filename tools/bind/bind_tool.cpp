@@ -17,7 +17,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/quoted_name.h"
+#include "system/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/book_report.h"

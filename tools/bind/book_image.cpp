@@ -15,7 +15,7 @@
 
 #include "book/bound_file.h"
 #include "book/pack_text.h"
-#include "platform/os_file.h"
+#include "system/os_file.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/diagnostics.h"
 #include "tools/bind/manifest_fields.h"

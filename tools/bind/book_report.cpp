@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "book/format.h"
-#include "platform/quoted_name.h"
+#include "system/quoted_name.h"
 #include "tools/bind/manifest_fields.h"
 #include "tools/bind/text_source.h"
 

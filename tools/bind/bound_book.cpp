@@ -9,7 +9,7 @@
 #include "book/format.h"
 #include "book/open_book.h"
 #include "book/unpack_text.h"
-#include "platform/io_error.h"
+#include "system/io_error.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/diagnostics.h"

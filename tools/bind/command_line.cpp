@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "platform/quoted_name.h"
+#include "system/quoted_name.h"
 #include "tools/bind/manifest_keys.h"
 
 namespace quire::bind {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "platform/cp437.h"
-#include "platform/quoted_name.h"
+#include "system/cp437.h"
+#include "system/quoted_name.h"
 
 namespace quire::bind {
 namespace {

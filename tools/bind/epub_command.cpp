@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "book/format.h"
-#include "platform/quoted_name.h"
+#include "system/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/book_report.h"

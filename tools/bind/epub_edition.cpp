@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "system/cp437.h"
 #include "tools/bind/epub_xhtml.h"
 #include "tools/bind/zip_writer.h"
 

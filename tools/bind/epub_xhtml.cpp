@@ -7,8 +7,8 @@
 #include <map>
 
 #include "book/format.h"
-#include "platform/cp437.h"
-#include "platform/text.h"
+#include "system/cp437.h"
+#include "system/text.h"
 #include "viewer/line_text.h"
 
 namespace quire::bind {

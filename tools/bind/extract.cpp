@@ -16,8 +16,8 @@
 #include <map>
 #include <sstream>
 
-#include "platform/os_file.h"
-#include "platform/quoted_name.h"
+#include "system/os_file.h"
+#include "system/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/book_image.h"
 #include "tools/bind/manifest.h"

@@ -16,8 +16,8 @@
 #include <set>
 
 #include "book/format.h"
-#include "platform/quoted_name.h"
-#include "platform/text.h"
+#include "system/quoted_name.h"
+#include "system/text.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/fill.h"
 #include "tools/bind/manifest_fields.h"
@@ -222,7 +222,7 @@ std::set<std::string> ManifestReader::CheckKeys(const toml::table& table, KeyTab
     const std::string name(key.str());
     if (IsKeyOf(kind, name)) continue;
     ErrorAt(PointOf(key.source().begin), UnknownKeyMessage(name, kind, where));
-    if (const std::string key = MeantKey(name, kind); !key.empty()) meant.insert(key);
+    if (const std::string close = MeantKey(name, kind); !close.empty()) meant.insert(close);
   }
   return meant;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/quoted_name.h"
+#include "system/quoted_name.h"
 #include "tools/bind/manifest_fields.h"
 
 namespace quire::bind {

@@ -3,7 +3,7 @@
 #include "tools/bind/preview.h"
 
 #include "book/format.h"
-#include "platform/cp437.h"
+#include "system/cp437.h"
 
 namespace quire::bind {
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/quoted_name.h"
+#include "system/quoted_name.h"
 #include "tools/bind/bind_error.h"
 #include "tools/bind/diagnostics.h"
 

@@ -6,7 +6,7 @@
 
 #include "book/format.h"
 #include "book/records.h"
-#include "platform/cp437.h"
+#include "system/cp437.h"
 #include "tools/bind/bind_error.h"
 
 namespace quire::bind {
@@ -405,7 +405,7 @@ ConvertedText ConvertText(std::string_view utf8, const TextOrigin& origin, const
       if (line.offsets.empty()) continue;
       const LinePlaces places(origin, utf8, skipped, i, line.offsets.front());
       CheckShownLine(
-          line.bytes, [&](size_t i) { return places.At(line.offsets[i]); }, origin.name, diagnostics);
+          line.bytes, [&](size_t at) { return places.At(line.offsets[at]); }, origin.name, diagnostics);
     }
   }
   return text;

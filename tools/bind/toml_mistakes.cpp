@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/quoted_name.h"
+#include "system/quoted_name.h"
 #include "tools/bind/toml_places.h"
 
 namespace quire::bind {

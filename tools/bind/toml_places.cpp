@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "system/cp437.h"
 
 namespace quire::bind {
 namespace {

@@ -21,10 +21,10 @@
 
 #include "book/bound_file.h"
 #include "book/open_book.h"
-#include "platform/arena.h"
-#include "platform/cp437.h"
-#include "platform/os_file.h"
-#include "platform/quoted_name.h"
+#include "system/arena.h"
+#include "system/cp437.h"
+#include "system/os_file.h"
+#include "system/quoted_name.h"
 
 namespace quire::web {
 
