@@ -56,6 +56,12 @@
   const READER_ALT_KEYS = ['KeyP', 'KeyD'];
 
   function decode64(text) {
+    // The browser's own decoder where it has one (a good deal quicker);
+    // what it refuses is tried again the older way, which gives up on it or
+    // decodes it as before.
+    if (Uint8Array.fromBase64) {
+      try { return Uint8Array.fromBase64(text); } catch (e) { /* tried below */ }
+    }
     const binary = atob(text.replace(/\s+/g, ''));
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
