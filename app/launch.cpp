@@ -10,7 +10,6 @@
 #include "system/file_names.h"
 #include "system/io_error.h"
 #include "system/os_file.h"
-#include "system/process.h"
 #include "system/quoted_name.h"
 
 namespace quire {
@@ -22,8 +21,6 @@ constexpr int kUsageError = 2;  // no book named, or the file holds none
 }  // namespace
 
 std::string VersionText() { return std::string("quire ") + QUIRE_VERSION + "\n"; }
-
-bool RunCommandsSetting() { return EnvironmentValue("QUIRE_RUN_COMMANDS") == "1"; }
 
 std::string UsageText() {
   return "Usage: quire BOOKFILE [CHAPTER] [--run-commands]\n"

@@ -52,13 +52,10 @@ using BookStartFinder = std::function<std::optional<int64_t>(OsFile& file)>;
 // program's own file (OpenProgramFile). A bound book is sure it reads itself
 // when self is exact, or when the file found by its name holds a book at its
 // own offset; otherwise it asks, and reads the book that file holds.
-// runCommandsSetting: QUIRE_RUN_COMMANDS=1, consent to the book's commands
+// runCommandsSetting: the settings' QUIRE_RUN_COMMANDS=1, consent to the book's commands
 // given in advance.
 Launch PlanLaunch(const std::vector<std::string>& args, int64_t boundOffset, ProgramFile self,
                   const BookStartFinder& findBookStart, bool runCommandsSetting = false);
-
-// Whether QUIRE_RUN_COMMANDS is 1 in the environment.
-bool RunCommandsSetting();
 
 std::string UsageText();
 std::string BoundUsageText(const std::string& bookName);  // the name as it is to be shown

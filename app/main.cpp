@@ -1,6 +1,7 @@
-// The reader's entry. It reads its command line (a bound book reads its own
-// file; the unbound reader the book file it is given, or prints its usage or
-// version), then builds the Program on the curses terminal and runs it;
+// The reader's entry. It reads its settings from the environment, once, and
+// its command line (a bound book reads its own file; the unbound reader the
+// book file it is given, or prints its usage or version), then builds the
+// Program with those settings on the curses terminal and runs it;
 // RunReader gives the terminal back however the run ends. Without a
 // terminal that can show the book it says so on standard error and ends
 // with its own exit code, having written nothing to standard output.
@@ -18,6 +19,7 @@
 #include "app/stamp.h"
 #include "system/file_names.h"
 #include "system/quoted_name.h"
+#include "system/settings.h"
 #include "term/curses_terminal.h"
 
 namespace {
@@ -53,10 +55,12 @@ std::string RefusalText(const std::string& program, const quire::TerminalRefused
 int main(int argc, char** argv) {
   using quire::Launch;
   const std::vector<std::string> args(argv + 1, argv + argc);
+  const quire::Settings settings = quire::ReadSettings();
   const quire::BookStartFinder finder = [](quire::OsFile& file) { return quire::FindBookStart(file); };
   Launch launch =
-      quire::PlanLaunch(args, quire::BookStartOffset(), quire::OpenProgramFile(argc > 0 ? argv[0] : nullptr),
-                        finder, quire::RunCommandsSetting());
+      quire::PlanLaunch(args, quire::BookStartOffset(),
+                        quire::OpenProgramFile(argc > 0 ? argv[0] : nullptr, settings.commandPath), finder,
+                        settings.runCommands);
   switch (launch.action) {
     case Launch::Action::Usage:
     case Launch::Action::Version:
@@ -67,9 +71,9 @@ int main(int argc, char** argv) {
   }
 
   try {
-    auto program = std::make_unique<quire::Program>();
+    auto program = std::make_unique<quire::Program>(settings);
     if (launch.askBeforeCommands) program->consent.state = quire::CommandConsent::State::Ask;
-    quire::CursesTerminal terminal;
+    quire::CursesTerminal terminal(settings);
     return quire::RunReader(*program, terminal, launch.readerArgs, std::move(launch.book), launch.programPath,
                             launch.bookStart);
   } catch (const quire::TerminalRefused& refused) {

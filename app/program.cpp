@@ -9,7 +9,11 @@
 
 namespace quire {
 
-CommandRunner Program::Commands() { return CommandRunner{tk, arena, consent, hooks}; }
+Program::Program(const Settings& runSettings) : settings(runSettings) {
+  swap.ems.Configure(settings.expandedMemory, settings.expandedMemoryPages);
+}
+
+CommandRunner Program::Commands() { return CommandRunner{tk, arena, consent, hooks, settings}; }
 
 LookupContext Program::Lookup() {
   return LookupContext{tk, arena, book, dictionary, pickList, font, Commands()};

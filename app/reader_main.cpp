@@ -22,6 +22,7 @@
 #include "system/io_error.h"
 #include "system/number_conversion.h"
 #include "system/signals.h"
+#include "system/state_dir.h"
 #include "viewer/chapter_opener.h"
 #include "viewer/print_save.h"
 #include "viewer/reading_positions.h"
@@ -51,8 +52,8 @@ void InitModules(Program& p, Terminal& terminal, OsFile book, const std::string&
                  int64_t bookStart) {
   InitToolkit(p.tk, terminal);
   InstallExitReport(p.exits, p.tk);
-  OpenPrinter(p.printer);
-  p.text = ReadTextOutput();
+  OpenPrinter(p.printer, p.settings);
+  p.text = TextOutputOf(p.settings);
   InitPickList(p.pickList, p.tk.ColourDisplay);
   InstallSwapExitHook(p.swap, p.exits);
   ConnectSwapHooks(p.hooks, p.swap, p.arena);
@@ -68,6 +69,7 @@ bool HasFirstArgument(const Program& p) { return !p.reader.args.empty() && !p.re
 void TakeReadingPositions(Program& p) {
   p.positions.table = ArenaBlock(p.arena, kPositionTableSize);
   p.positions.fileName = ReadingPositionFileName(p.book.programPath);
+  p.positions.stateDirectory = StateDirectoryPath(p.settings);
   LoadReadingPositions(p.positions, p.arena);
 }
 

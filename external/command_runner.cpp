@@ -39,9 +39,9 @@ constexpr int kSwapFileNames = 9;
 // there is no usable directory (expanded memory may still serve). False
 // when all nine names are taken by readers that are running; a file left by
 // one that ended counts as free.
-bool ChooseSwapFileName(std::string& name) {
+bool ChooseSwapFileName(const Settings& settings, std::string& name) {
   name.clear();
-  const std::string directory = SwapDirectory();
+  const std::string directory = SwapDirectory(settings);
   if (directory.empty()) return true;
   for (int n = 1; n <= kSwapFileNames; ++n) {
     std::string candidate = directory + "/" + kSwapFileStem + static_cast<char>('0' + n);
@@ -74,18 +74,18 @@ void RunCommand(const CommandRunner& runner, const std::string& command) {
   const uint8_t consoleAttr = runner.tk.consoleAttr;
 
   std::string swapFileName;
-  if (!ChooseSwapFileName(swapFileName)) return;
+  if (!ChooseSwapFileName(runner.settings, swapFileName)) return;
 
   const CommandHooks& hooks = runner.hooks;
   const bool prepared = hooks.prepare && hooks.prepare(runner.arena.TopInUse(), swapFileName);
   if (prepared) {
     {
       TerminalHandOver handOver(runner.tk);
-      if (hooks.run) hooks.run(CommandInterpreter(), "/c" + line);
+      if (hooks.run) hooks.run(runner.settings.commandInterpreter, "/c" + line);
     }
     if (hooks.release) hooks.release();
   } else {
-    RunDirect(runner.tk, runner.arena, line);
+    RunDirect(runner.tk, runner.arena, runner.settings.commandInterpreter, line);
   }
 
   ChangeDirectory(saved);
@@ -95,7 +95,7 @@ void RunCommand(const CommandRunner& runner, const std::string& command) {
   CheckTermination();
 }
 
-void RunDirect(Toolkit& tk, Arena& arena, const std::string& command) {
+void RunDirect(Toolkit& tk, Arena& arena, const std::string& interpreter, const std::string& command) {
   const std::string saved = CurrentDirectory();
   // The free part of the arena above its top in use goes to the program.
   arena.ReleasePagesFrom(arena.TopInUse());
@@ -103,7 +103,7 @@ void RunDirect(Toolkit& tk, Arena& arena, const std::string& command) {
   if (tail.size() > kMaxCommandTail) tail.resize(kMaxCommandTail);
   {
     TerminalHandOver handOver(tk);
-    RunProgram(CommandInterpreter().substr(0, kMaxInterpreterPath), CommandTailArguments(tail));
+    RunProgram(interpreter.substr(0, kMaxInterpreterPath), CommandTailArguments(tail));
   }
   ChangeDirectory(saved);
 }

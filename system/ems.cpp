@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "system/process.h"
 #include "system/signals.h"
 
 namespace quire {
@@ -41,32 +40,13 @@ ExpandedMemory::~ExpandedMemory() {
 }
 
 void ExpandedMemory::Configure(bool present, int pageLimit) {
-  configured_ = true;
   present_ = present;
   pageLimit_ = pageLimit < 0 ? 0 : pageLimit;
 }
 
-void ExpandedMemory::ReadSettings() {
-  if (configured_) return;
-  int limit = kDefaultPageLimit;
-  if (const std::string pages = EnvironmentValue("QUIRE_EMS_PAGES"); !pages.empty()) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(pages.c_str(), &end, 10);
-    if (errno == 0 && *end == '\0' && value >= 0 && value <= 1 << 20) limit = static_cast<int>(value);
-  }
-  Configure(EnvironmentValue("QUIRE_NO_EMS").empty(), limit);
-}
+bool ExpandedMemory::Present() { return present_; }
 
-bool ExpandedMemory::Present() {
-  ReadSettings();
-  return present_;
-}
-
-int ExpandedMemory::FreePages() {
-  ReadSettings();
-  return present_ ? pageLimit_ - pagesInUse_ : 0;
-}
+int ExpandedMemory::FreePages() { return present_ ? pageLimit_ - pagesInUse_ : 0; }
 
 bool ExpandedMemory::Allocate(int pages, int& handle) {
   if (!Present() || pages <= 0 || pages > FreePages()) return false;

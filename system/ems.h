@@ -5,29 +5,30 @@
 // before gets the frame's contents back. A handle's file is mapped whole
 // for a run of page copies (between two map saves or restores, which
 // bracket them) and not otherwise, so that pages at rest count in no
-// memory of the reader's. It is
-// absent when QUIRE_NO_EMS is set; QUIRE_EMS_PAGES limits how many pages it
-// hands out in all. Only the swap-out executor uses it.
+// memory of the reader's. The entry configures it from the settings
+// (absent under QUIRE_NO_EMS, QUIRE_EMS_PAGES pages in all); until then it
+// is present with the default limit. Only the swap-out executor uses it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "system/settings.h"
+
 namespace quire {
 
 class ExpandedMemory {
  public:
   static constexpr size_t kPageSize = 16384;
-  static constexpr int kDefaultPageLimit = 2048;  // 32 MiB, the most a driver ever offered
+  static constexpr int kDefaultPageLimit = kDefaultExpandedMemoryPages;
 
   ExpandedMemory() = default;
   ~ExpandedMemory();
   ExpandedMemory(const ExpandedMemory&) = delete;
   ExpandedMemory& operator=(const ExpandedMemory&) = delete;
 
-  // Fixes presence and page limit; without a call the settings decide the
-  // first time the driver is asked.
+  // Fixes presence and page limit.
   void Configure(bool present, int pageLimit);
 
   // Whether a driver is there to be used.
@@ -57,16 +58,14 @@ class ExpandedMemory {
     int savedHandle = -1;  // what the frame showed when the map was saved
     int savedPage = -1;
   };
-  void ReadSettings();
   bool Valid(int handle) const;
   bool ShowInFrame(int handle, int page);
   bool HoldsPage(Handle& h, int page);
   void PutFrameBack();
   void Unmap(int handle);
 
-  bool configured_ = false;
-  bool present_ = false;
-  int pageLimit_ = 0;
+  bool present_ = true;
+  int pageLimit_ = kDefaultPageLimit;
   int pagesInUse_ = 0;
   uint8_t* frame_ = nullptr;
   int frameHandle_ = -1;  // what the frame shows now; -1 nothing

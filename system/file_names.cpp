@@ -37,7 +37,7 @@ std::string StartedName() {
 
 }  // namespace
 
-ProgramFile OpenProgramFile(const char* argv0) {
+ProgramFile OpenProgramFile(const char* argv0, const std::string& pathList) {
   ProgramFile self;
   try {
     self.file.Open(kSelfLink, OsFile::Mode::Read);
@@ -51,7 +51,7 @@ ProgramFile OpenProgramFile(const char* argv0) {
     self.error = e.what();
   }
   std::string name = StartedName();
-  if (name.empty()) name = CommandSearch(argv0 != nullptr ? argv0 : "", EnvironmentValue("PATH"));
+  if (name.empty()) name = CommandSearch(argv0 != nullptr ? argv0 : "", pathList);
   if (name.empty()) return self;
   self.path = AbsolutePath(name);
   try {

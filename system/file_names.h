@@ -25,9 +25,10 @@ struct ProgramFile {
 // Opens the running program's own file: through /proc/self/exe where the
 // system has it. Otherwise by the name the program was started by: the
 // name the system recorded at its start (AT_EXECFN), else argv0 looked up
-// as a shell looks up a command (CommandSearch). A name is only as sure as
-// the directories on its way, so such a file is not `exact`.
-ProgramFile OpenProgramFile(const char* argv0);
+// along pathList (PATH) as a shell looks up a command (CommandSearch). A
+// name is only as sure as the directories on its way, so such a file is not
+// `exact`.
+ProgramFile OpenProgramFile(const char* argv0, const std::string& pathList);
 
 // The file a shell runs for the command `name`: the name itself when it
 // holds a "/", else the first DIR/name along the ":"-separated directories

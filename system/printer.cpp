@@ -99,9 +99,8 @@ void OpenSpooler(PrinterState& printer, const std::string& command) {
 
 }  // namespace
 
-std::string PrinterTarget() {
-  const std::string value = EnvironmentValue("QUIRE_PRINTER");
-  return !value.empty() ? value : std::string(kDefaultPrinter);
+std::string PrinterTarget(const Settings& settings) {
+  return !settings.printer.empty() ? settings.printer : std::string(kDefaultPrinter);
 }
 
 void OpenPrinterDevice(PrinterState& printer, const std::string& target) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system/settings.h"
+
 namespace quire {
 
 struct PrinterState {
@@ -23,8 +25,8 @@ struct PrinterState {
   std::string target;     // QUIRE_PRINTER, or /dev/lp0
 };
 
-// The device named by QUIRE_PRINTER, else /dev/lp0.
-std::string PrinterTarget();
+// The printer of the settings (QUIRE_PRINTER), else /dev/lp0.
+std::string PrinterTarget(const Settings& settings);
 // Opens `target` for the run: "|command" is kept for StartPrinter; any
 // other target is opened for writing (a file that is not there is made,
 // except for the default device). A target that cannot be opened leaves fd

@@ -42,11 +42,6 @@ std::string EnvironmentValue(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-std::string CommandInterpreter() {
-  std::string comspec = EnvironmentValue("COMSPEC");
-  return comspec.empty() ? std::string("/bin/sh") : comspec;
-}
-
 std::vector<std::string> CommandTailArguments(std::string_view tail) {
   size_t i = 0;
   while (i < tail.size() && tail[i] == ' ') ++i;

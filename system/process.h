@@ -1,8 +1,8 @@
 // Starting another program from the reader: the current directory saved and
-// entered again, the environment read, the command interpreter chosen, and a
-// program run to its end with the signal dispositions back to their defaults
-// in the child. The command runner and the swap-out executor call it; the
-// caller hands the terminal over around the run.
+// entered again, the environment read (for the settings, settings.h), a
+// command tail made the interpreter's arguments, and a program run to its
+// end with the signal dispositions back to their defaults in the child. The command runner and the swap-out
+// executor call it; the caller hands the terminal over around the run.
 #pragma once
 
 #include <string>
@@ -16,11 +16,10 @@ std::string CurrentDirectory();
 // Enters a directory; IoError with the system's code when that fails.
 void ChangeDirectory(const std::string& directory);
 
-// The value of an environment variable, empty when it is not set.
+// The value of an environment variable, empty when it is not set. The
+// reader's settings are read through it once, by ReadSettings
+// (settings.h).
 std::string EnvironmentValue(const char* name);
-
-// COMSPEC when it is set and not empty, else /bin/sh.
-std::string CommandInterpreter();
 
 // The arguments a command tail stands for: a tail that begins, after
 // blanks, with the "/c" switch becomes "-c" and the rest of the tail as one

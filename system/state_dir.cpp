@@ -6,20 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "system/io_error.h"
 #include "system/private_dir.h"
-#include "system/process.h"
 
 namespace quire {
 
 namespace {
 
-// An absolute path from the environment, without trailing slashes; empty
-// for an unset, empty or relative value.
-std::string AbsoluteSetting(const char* name) {
-  std::string path = EnvironmentValue(name);
+// An absolute path of the settings, without trailing slashes; empty for an
+// unset, empty or relative value.
+std::string AbsoluteSetting(std::string path) {
   if (path.empty() || path[0] != '/') return std::string();
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -27,26 +24,24 @@ std::string AbsoluteSetting(const char* name) {
 
 }  // namespace
 
-std::string StateDirectoryPath() {
-  std::string base = AbsoluteSetting("XDG_STATE_HOME");
+std::string StateDirectoryPath(const Settings& settings) {
+  std::string base = AbsoluteSetting(settings.stateHome);
   if (base.empty()) {
-    const std::string home = AbsoluteSetting("HOME");
+    const std::string home = AbsoluteSetting(settings.home);
     if (home.empty()) return std::string();
     base = (home == "/" ? std::string() : home) + "/.local/state";
   }
   return (base == "/" ? std::string() : base) + "/quire";
 }
 
-std::string UsableStateDirectory() {
-  std::string dir = StateDirectoryPath();
+std::string UsableStateDirectory(const std::string& dir) {
   struct stat st {};
   if (dir.empty() || ::lstat(dir.c_str(), &st) != 0 || PrivateDirectoryRefusal(st) != nullptr)
     return std::string();
   return dir;
 }
 
-std::string MakeStateDirectory() {
-  std::string dir = StateDirectoryPath();
+std::string MakeStateDirectory(const std::string& dir) {
   if (dir.empty()) throw IoError(3, "no home directory for the state directory");
   // Every missing level is made in turn, from the top down, private to
   // this user.

@@ -9,20 +9,23 @@
 
 #include <string>
 
+#include "system/settings.h"
+
 namespace quire {
 
-// The directory's path, whether it exists or not; empty when neither
-// XDG_STATE_HOME nor HOME is set. A relative path in either counts as not
-// set.
-std::string StateDirectoryPath();
+// The directory's path of the settings, whether it exists or not; empty
+// when neither XDG_STATE_HOME nor HOME is set. A relative path in either
+// counts as not set.
+std::string StateDirectoryPath(const Settings& settings);
 
-// The directory's path when it exists and is fit to be used; empty
-// otherwise.
-std::string UsableStateDirectory();
+// The directory at `dir` (a StateDirectoryPath) when it exists and is fit
+// to be used; empty otherwise.
+std::string UsableStateDirectory(const std::string& dir);
 
-// The directory, made when missing. Throws IoError with the failure's code
-// when it cannot be made, and code 5, its text saying why, when the name
-// holds something other than a private directory of this user.
-std::string MakeStateDirectory();
+// The directory at `dir`, made when missing. Throws IoError with the
+// failure's code when it cannot be made (or `dir` is empty), and code 5,
+// its text saying why, when the name holds something other than a private
+// directory of this user.
+std::string MakeStateDirectory(const std::string& dir);
 
 }  // namespace quire

@@ -13,7 +13,6 @@
 #include "system/file_names.h"
 #include "system/os_file.h"
 #include "system/private_dir.h"
-#include "system/process.h"
 #include "system/signals.h"
 
 namespace quire {
@@ -60,14 +59,14 @@ bool StillAtName(int dirFd, const std::string& leaf, int fd) {
 
 }  // namespace
 
-std::string SwapDirectory() {
-  std::string dir = EnvironmentValue("QUIRE_SWAP_DIR");
+std::string SwapDirectory(const Settings& settings) {
+  std::string dir = settings.swapDirectory;
   if (dir.empty()) {
-    const std::string runtime = EnvironmentValue("XDG_RUNTIME_DIR");
+    const std::string& runtime = settings.runtimeDirectory;
     if (!runtime.empty()) {
       dir = runtime + "/quire";
     } else {
-      std::string tmp = EnvironmentValue("TMPDIR");
+      std::string tmp = settings.temporaryDirectory;
       if (tmp.empty()) tmp = "/tmp";
       while (tmp.size() > 1 && tmp.back() == '/') tmp.pop_back();
       dir = tmp + "/quire-" + std::to_string(::geteuid());

@@ -13,13 +13,16 @@
 #include <optional>
 #include <string>
 
+#include "system/settings.h"
+
 namespace quire {
 
-// QUIRE_SWAP_DIR, else $XDG_RUNTIME_DIR/quire, else $TMPDIR (or /tmp) +
-// /quire-<uid>; made with mode 0700 when missing. Empty when the directory
+// The swap directory of the settings, else their runtime directory +
+// /quire, else their temporary directory (or /tmp) + /quire-<uid>; made
+// with mode 0700 when missing. Empty when the directory
 // cannot be made, is not a directory of its own (a symbolic link), belongs
 // to another user or is open to other users.
-std::string SwapDirectory();
+std::string SwapDirectory(const Settings& settings);
 
 // Bytes free for an unprivileged user on the file system holding the
 // directory; nothing when the system cannot say.

@@ -42,7 +42,7 @@
 
 #include "system/cp437.h"
 #include "system/os_file.h"
-#include "system/process.h"
+#include "system/settings.h"
 #include "system/signals.h"
 #include "term/frame_writer.h"
 #include "term/key_decoder.h"
@@ -73,20 +73,19 @@ constexpr int kSequenceRestMs = 50;
 enum class MouseMode { All, Buttons, Off };
 struct MouseModes {
   MouseMode mode;
-  const char* setting;
   const char* on;
   const char* off;
 };
 constexpr MouseModes kMouseModes[] = {
-    {MouseMode::All, "all", "\033[?1000h\033[?1002h\033[?1003h\033[?1006h",
+    {MouseMode::All, "\033[?1000h\033[?1002h\033[?1003h\033[?1006h",
      "\033[?1006l\033[?1003l\033[?1002l\033[?1000l"},
-    {MouseMode::Buttons, "buttons", "\033[?1000h\033[?1006h", "\033[?1006l\033[?1000l"},
-    {MouseMode::Off, "off", "", ""},
+    {MouseMode::Buttons, "\033[?1000h\033[?1006h", "\033[?1006l\033[?1000l"},
+    {MouseMode::Off, "", ""},
 };
 
-const MouseModes& MouseModeOfSetting(const char* setting) {
+const MouseModes& MouseModesOf(MouseMode mode) {
   for (const MouseModes& m : kMouseModes)
-    if (setting != nullptr && std::strcmp(setting, m.setting) == 0) return m;
+    if (m.mode == mode) return m;
   return kMouseModes[0];
 }
 
@@ -95,17 +94,21 @@ const MouseModes& MouseModeOfSetting(const char* setting) {
 // too). While any mouse tracking is on, screen holds a lone Esc until the
 // next key comes, so that Esc would need pressing twice; there the mouse
 // stays off unless QUIRE_MOUSE asks for it.
-bool InsideGnuScreen(const std::string& type) {
-  return type.rfind("screen", 0) == 0 && EnvironmentValue("TMUX").empty() &&
-         EnvironmentValue("TMUX_PANE").empty();
+bool InsideGnuScreen(const Settings& settings, const std::string& type) {
+  return type.rfind("screen", 0) == 0 && !settings.insideTmux;
 }
 
 // The mouse mode of the QUIRE_MOUSE setting, or, without one, of the
 // terminal.
-const MouseModes& MouseModeOfTerminal(const std::string& type) {
-  const std::string setting = EnvironmentValue("QUIRE_MOUSE");
-  if (setting.empty() && InsideGnuScreen(type)) return MouseModeOfSetting("off");
-  return MouseModeOfSetting(setting.c_str());
+const MouseModes& MouseModeOfTerminal(const Settings& settings, const std::string& type) {
+  switch (settings.mouse) {
+    case MouseSetting::Unset:
+      return MouseModesOf(InsideGnuScreen(settings, type) ? MouseMode::Off : MouseMode::All);
+    case MouseSetting::All: return MouseModesOf(MouseMode::All);
+    case MouseSetting::Buttons: return MouseModesOf(MouseMode::Buttons);
+    case MouseSetting::Off: return MouseModesOf(MouseMode::Off);
+  }
+  return MouseModesOf(MouseMode::All);
 }
 
 // Alt+key as Esc and the key: xterm's "meta sends escape" mode. It is
@@ -205,6 +208,7 @@ struct CursesTerminal::Impl {
   const MouseModes* mouseModes = &kMouseModes[0];
   bool altAsEscape = false;  // the terminal was asked to send Alt as an Esc prefix
   std::string termName;      // the terminal type in use
+  Settings settings;         // the mouse, colour and terminal type settings of the run
   TerminalCharset charset;   // the locale's, which the terminal is written and typed in
   int originX = 0, originY = 0;
   Screen last;  // the screen as last presented
@@ -229,9 +233,10 @@ struct CursesTerminal::Impl {
     WriteAll(fileno(out), bytes.data(), bytes.size());
   }
 
-  void Start(std::FILE* outStream, std::FILE* inStream, const char* type) {
+  void Start(std::FILE* outStream, std::FILE* inStream, const char* type, const Settings& runSettings) {
     out = outStream;
     in = inStream;
+    settings = runSettings;
     // The screen is drawn, and typed text read, in the character set of
     // the user's locale.
     charset = CharsetOfLocale("");
@@ -257,7 +262,7 @@ struct CursesTerminal::Impl {
     using Reason = TerminalRefused::Reason;
     if (::isatty(fileno(in)) == 0 || ::isatty(fileno(out)) == 0)
       throw TerminalRefused(Reason::NotATerminal, "");
-    termName = type != nullptr ? std::string(type) : EnvironmentValue("TERM");
+    termName = type != nullptr ? std::string(type) : settings.terminalType;
     if (termName.empty()) throw TerminalRefused(Reason::NoType, "");
     bool placesCursor = false;
     for (const char* candidate : {termName.c_str(), "xterm-256color", "xterm"}) {
@@ -318,8 +323,7 @@ struct CursesTerminal::Impl {
   // What the description says of colours, the cursor, the keypad, the
   // mouse and Alt, and the decoder of its keys.
   void ReadCapabilities() {
-    colour =
-        !Described("setaf").empty() && !Described("setab").empty() && EnvironmentValue("NO_COLOR").empty();
+    colour = !Described("setaf").empty() && !Described("setab").empty() && !settings.noColour;
     const int colours = tigetnum("colors");
     colour = colour && colours >= 8;
     TerminalCodes codes = CodesOfDescription(!colour ? 0 : colours >= 16 ? 16 : 8);
@@ -328,7 +332,7 @@ struct CursesTerminal::Impl {
     showCursor = Capability("cnorm");
     const char* reports = tigetstr("kmous");
     const bool hasReports = reports != nullptr && reports != reinterpret_cast<char*>(-1) && *reports != 0;
-    mouseModes = &MouseModeOfTerminal(termName);
+    mouseModes = &MouseModeOfTerminal(settings, termName);
     mouseAttached = hasReports && mouseModes->mode != MouseMode::Off;
     altAsEscape = XtermLike(reports, termName);
     decoder = std::make_unique<KeyDecoder>(KeyBindingsOfDescription());
@@ -629,14 +633,14 @@ struct CursesTerminal::Impl {
   }
 };
 
-CursesTerminal::CursesTerminal() : impl_(std::make_unique<Impl>()) {
+CursesTerminal::CursesTerminal(const Settings& settings) : impl_(std::make_unique<Impl>()) {
   InstallSignals();
-  impl_->Start(stdout, stdin, nullptr);
+  impl_->Start(stdout, stdin, nullptr, settings);
 }
 
-CursesTerminal::CursesTerminal(std::FILE* out, std::FILE* in, const char* type)
+CursesTerminal::CursesTerminal(std::FILE* out, std::FILE* in, const char* type, const Settings& settings)
     : impl_(std::make_unique<Impl>()) {
-  impl_->Start(out, in, type);
+  impl_->Start(out, in, type, settings);
 }
 
 CursesTerminal::~CursesTerminal() { impl_->Shutdown(); }

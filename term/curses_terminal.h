@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "screen/terminal.h"
+#include "system/settings.h"
 
 namespace quire {
 
@@ -41,12 +42,14 @@ class CursesTerminal : public Terminal {
   // Takes over the process's own terminal (standard input and output).
   // Installs the signal handlers first (see signals.h), so that curses
   // leaves Ctrl-C, SIGTERM and SIGHUP to them. Throws TerminalRefused when
-  // the terminal cannot be used. A terminal type without a description on
-  // the system is taken as xterm-256color, else xterm.
-  CursesTerminal();
+  // the terminal cannot be used. The terminal type is the settings' (TERM);
+  // one without a description on the system is taken as xterm-256color,
+  // else xterm. The settings choose the mouse mode and whether colour is
+  // used.
+  explicit CursesTerminal(const Settings& settings);
   // Takes over a terminal reached through the given streams, of the given
-  // type (nullptr: $TERM). Signal handlers are left as they are.
-  CursesTerminal(std::FILE* out, std::FILE* in, const char* type);
+  // type (nullptr: the settings'). Signal handlers are left as they are.
+  CursesTerminal(std::FILE* out, std::FILE* in, const char* type, const Settings& settings = Settings());
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;

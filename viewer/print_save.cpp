@@ -16,7 +16,6 @@
 #include "system/file_probe.h"
 #include "system/os_file.h"
 #include "system/printer.h"
-#include "system/process.h"
 #include "system/replace_file.h"
 #include "system/text.h"
 #include "viewer/chapter_state.h"
@@ -27,8 +26,6 @@ namespace {
 
 // Typed file names are cut to this length.
 constexpr size_t kMaxFileName = 16;
-// The QUIRE_TEXT value that keeps the book's own form for every target.
-constexpr std::string_view kStoredSetting = "CP437";
 
 // What a save that cannot be made says.
 const std::string kIllegalFileName = "Illegal file name ";
@@ -99,12 +96,14 @@ void FormFeed(PrinterState& printer, const LineForm& form) {
 
 }  // namespace
 
-TextOutput ReadTextOutput() {
-  if (UpperCase(EnvironmentValue("QUIRE_TEXT")) == kStoredSetting) return {true, std::string()};
+TextOutput TextOutputOf(const Settings& settings) {
+  if (settings.textAsStored) return {true, std::string()};
   return {false, LocaleCharset()};
 }
 
-void OpenPrinter(PrinterState& printer) { OpenPrinterDevice(printer, PrinterTarget()); }
+void OpenPrinter(PrinterState& printer, const Settings& settings) {
+  OpenPrinterDevice(printer, PrinterTarget(settings));
+}
 
 void ClosePrinter(PrinterState& printer) { ClosePrinterDevice(printer); }
 

@@ -12,6 +12,7 @@ namespace quire {
 
 struct ChapterState;
 struct PrinterState;
+struct Settings;
 struct Toolkit;
 
 // The form of text that leaves the reader for a file or a spooler, read once
@@ -25,8 +26,9 @@ struct TextOutput {
   std::string codeset;  // else this character set, and LF
 };
 
-// QUIRE_TEXT and the locale's character set.
-TextOutput ReadTextOutput();
+// The form the settings ask for (QUIRE_TEXT), in the locale's character
+// set unless it is the book's own.
+TextOutput TextOutputOf(const Settings& settings);
 
 // Each prints or saves lines of the open chapter, and says on the screen
 // when it cannot. A save never goes over `book`, the file the book is read
@@ -45,8 +47,9 @@ int DecodePrinterStatus(uint8_t status);
 bool ValidFileName(Toolkit& tk, const std::string& name, const std::string& path);
 bool HasWildcards(Toolkit& tk, const std::string& name);
 
-// Opens the printer device for the run (start-up), and closes it at the end.
-void OpenPrinter(PrinterState& printer);
+// Opens the printer device the settings name for the run (start-up), and
+// closes it at the end.
+void OpenPrinter(PrinterState& printer, const Settings& settings);
 void ClosePrinter(PrinterState& printer);
 
 }  // namespace quire

@@ -88,14 +88,14 @@ void LoadReadingPositions(ReadingPositions& positions, Arena& arena) {
     case FileKind::Absent: {
       // The state directory is asked only when it holds a table; the
       // current directory keeps it wherever it can take the file.
-      const std::string stateDir = UsableStateDirectory();
+      const std::string stateDir = UsableStateDirectory(positions.stateDirectory);
       if (stateDir.empty() || KindOfFile(stateDir + "/" + name) != FileKind::Regular) return;
       if (DirectoryTakesNewFile(name)) return;
       break;
     }
   }
   positions.inStateDir = true;
-  const std::string stateDir = UsableStateDirectory();
+  const std::string stateDir = UsableStateDirectory(positions.stateDirectory);
   if (!stateDir.empty()) ReadRegularFile(stateDir + "/" + name, table, kPositionTableSize);
 }
 
@@ -121,7 +121,7 @@ void SaveReadingPositions(ReadingPositions& positions, Arena& arena) {
     if (SaveInto(name, positions, Table(positions, arena)) == ReplaceOutcome::Written) return;
     positions.inStateDir = true;
   }
-  const std::string path = MakeStateDirectory() + "/" + name;
+  const std::string path = MakeStateDirectory(positions.stateDirectory) + "/" + name;
   if (SaveInto(path, positions, Table(positions, arena)) != ReplaceOutcome::Written) {
     throw IoError(5, "the reading positions cannot be kept in " + path);
   }

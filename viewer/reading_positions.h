@@ -16,8 +16,11 @@ struct PagerState;
 struct Toolkit;
 
 struct ReadingPositions {
-  ArenaBlock table;         // the 500-byte position table
-  std::string fileName;     // the name of the ".BMK" file, no directory
+  ArenaBlock table;      // the 500-byte position table
+  std::string fileName;  // the name of the ".BMK" file, no directory
+  // The per-user state directory's path (StateDirectoryPath of the
+  // settings), whether it exists or not; empty when there is none.
+  std::string stateDirectory;
   bool inStateDir = false;  // kept in the per-user state directory
   // The entries this run has stored (bit n - 1 for chapter n): a save
   // changes these alone in what the file holds by then.

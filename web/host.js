@@ -70,6 +70,12 @@
   const READER_ALT_KEYS = ['KeyP', 'KeyD'];
 
   function decode64(text) {
+    // The browser's own decoder where it has one (a good deal quicker);
+    // what it refuses is tried again the older way, which gives up on it or
+    // decodes it as before.
+    if (Uint8Array.fromBase64) {
+      try { return Uint8Array.fromBase64(text); } catch (e) { /* tried below */ }
+    }
     const binary = atob(text.replace(/\s+/g, ''));
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
@@ -89,8 +95,35 @@
     // (A stream of the bytes themselves: a Blob's would go through the
     // browser's own process and back.)
     const source = new ReadableStream({ start(controller) { controller.enqueue(bytes); controller.close(); } });
-    const stream = source.pipeThrough(new DecompressionStream('deflate'));
-    return new Response(stream).arrayBuffer().then((buffer) => new Uint8Array(buffer));
+    // Its pieces are read as they come and joined, which is quicker than
+    // a Response's reading of the whole.
+    const reader = source.pipeThrough(new DecompressionStream('deflate')).getReader();
+    const pieces = [];
+    const joined = () => {
+      const whole = new Uint8Array(pieces.reduce((size, piece) => size + piece.length, 0));
+      pieces.reduce((at, piece) => { whole.set(piece, at); return at + piece.length; }, 0);
+      return whole;
+    };
+    const more = ({ done, value }) => {
+      if (done) return joined();
+      pieces.push(value);
+      return reader.read().then(more);
+    };
+    return reader.read().then(more);
+  }
+
+  // The reader's script, kept in the page as text until it is to run. A
+  // page cut short in it has no host script after it either, which the
+  // page's guard tells; a script that does not run is told here.
+  function runReaderScript() {
+    const source = document.getElementById('quire-reader');
+    const script = document.createElement('script');
+    script.textContent = source.textContent;
+    source.remove();
+    document.body.appendChild(script);
+    if (typeof FS === 'undefined' && !ended) {
+      sayOnPage('This page is incomplete: the reader inside it did not start. Copy or download the page again.');
+    }
   }
 
   const DAMAGED_TEXT = 'The book inside this page is damaged';
@@ -98,9 +131,15 @@
   const bookElement = document.getElementById('quire-book');
   const bookName = bookElement.dataset.name;
   // The reader's code and the book are unpacked at once, side by side; a
-  // book that is not base64 or does not inflate is damaged.
-  const readerCode = new Promise((resolve) => resolve(unpacked(document.getElementById('quire-wasm'))))
-    .then((bytes) => WebAssembly.compile(bytes));
+  // book that is not base64 or does not inflate is damaged. The reader's
+  // script runs once its WebAssembly is unpacked and being compiled, which
+  // the browser does away from the page's thread: the two overlap.
+  const readerBytes = new Promise((resolve) => resolve(unpacked(document.getElementById('quire-wasm'))));
+  const readerCode = readerBytes.then((bytes) => WebAssembly.compile(bytes));
+  // The screen is laid out in the same time (its first measure of the
+  // text's font takes a while); the reader draws only after it.
+  const startReader = () => { runReaderScript(); layout(); };
+  readerBytes.then(startReader, startReader);
   const bookFile = new Promise((resolve) => resolve(unpacked(bookElement)));
   bookFile.catch(() => {});
   const builtinFont = decode64(document.getElementById('quire-font').textContent);
@@ -1062,14 +1101,6 @@
   };
 
   setUpTouchBar();
-  layout();
-  // A page cut short has no reader's script, or half of one, which does
-  // not run: once the page has loaded without it, the page says so.
-  window.addEventListener('load', () => {
-    if (typeof FS === 'undefined' && !ended) {
-      sayOnPage('This page is incomplete: the reader inside it did not start. Copy or download the page again.');
-    }
-  });
   // A click on the screen gives the reader the focus back, but for a
   // selection of its text.
   screenBox.addEventListener('click', () => { if (!String(window.getSelection())) focusReader(); });

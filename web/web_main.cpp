@@ -8,7 +8,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "app/reader_main.h"
 #include "app/stamp.h"
 #include "system/cp437.h"
+#include "system/settings.h"
 #include "viewer/reading_positions.h"
 #include "web/browser_terminal.h"
 #include "web/canvas_font_device.h"
@@ -66,7 +66,10 @@ quire::Program*& RunningProgram() {
 }  // namespace
 
 int main() {
-  ::setenv("QUIRE_SWAP_DIR", kSwapDirectory, 1);
+  // The settings of the page's environment, the swap files kept apart from
+  // the book.
+  quire::Settings settings = quire::ReadSettings();
+  settings.swapDirectory = kSwapDirectory;
   std::error_code error;
   std::filesystem::current_path(kBookDirectory, error);
   if (error) {
@@ -87,7 +90,7 @@ int main() {
   int code = 1;
   std::string message;
   try {
-    auto program = std::make_unique<quire::Program>();
+    auto program = std::make_unique<quire::Program>(settings);
     program->font.console = std::make_unique<quire::CanvasFontDevice>();
     quire::BrowserTerminal terminal;
     RunningProgram() = program.get();

@@ -23,7 +23,7 @@ constexpr int kOpenMark = 1;  // the device is a page of the browser, not a file
 
 }  // namespace
 
-std::string PrinterTarget() { return kBrowserPrinter; }
+std::string PrinterTarget(const Settings& /*settings*/) { return kBrowserPrinter; }
 
 void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
   printer.target = target;

@@ -12,6 +12,7 @@
 #include "screen/toolkit.h"
 #include "system/exit_chain.h"
 #include "system/io_error.h"
+#include "system/settings.h"
 #include "system/text.h"
 #include "term/curses_terminal.h"
 
@@ -56,7 +57,7 @@ void Run(Toolkit& tk) {
 int main() {
   using namespace quire;
   try {
-    CursesTerminal terminal;
+    CursesTerminal terminal(ReadSettings());
     Toolkit tk;
     ExitChain exits;
     InitToolkit(tk, terminal);

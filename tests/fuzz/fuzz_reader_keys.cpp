@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzTerminal term;
   QueueScript(term, script, scriptLength);
-  auto p = std::make_unique<quire::Program>();
+  auto p = std::make_unique<quire::Program>(quire::ReadSettings());
   p->font.console = std::make_unique<MemoryConsole>();
   if ((argument & 0x60) != 0) p->swap.ems.Configure((argument & 0x40) == 0, 1);
   if ((argument & 0x60) == 0x60) p->swap.freeSpace = [](const std::string&) { return uint64_t{0}; };

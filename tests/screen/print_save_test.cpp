@@ -20,6 +20,7 @@
 #include "screen/toolkit.h"
 #include "support/scratch_dir.h"
 #include "system/io_error.h"
+#include "system/settings.h"
 #include "term/headless_terminal.h"
 #include "viewer/pager.h"
 #include "viewer/print_save.h"
@@ -402,7 +403,7 @@ TEST(TextOutputSetting, QuireTextAndTheLocaleDecideTheForm) {
     SCOPED_TRACE(std::string(c.quireText) + " " + c.lcAll);
     ::setenv("QUIRE_TEXT", c.quireText, 1);
     ::setenv("LC_ALL", c.lcAll, 1);
-    const TextOutput text = ReadTextOutput();
+    const TextOutput text = TextOutputOf(ReadSettings());
     EXPECT_EQ(text.stored, c.stored);
     if (!c.stored) {
       EXPECT_EQ(text.codeset, c.codeset);

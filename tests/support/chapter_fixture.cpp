@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "book/format.h"
+#include "system/settings.h"
+#include "system/state_dir.h"
 #include "viewer/pager.h"
 
 namespace quire::test {
@@ -24,6 +26,7 @@ ChapterFixture::ChapterFixture(bool colour) : term(colour) {
   InitToolkit(p.tk, term);
   p.positions.table = ArenaBlock(p.arena, kPositionTableSize);
   p.positions.fileName = "READER.BMK";
+  p.positions.stateDirectory = StateDirectoryPath(ReadSettings());
   p.chapter.help = HelpColours{kHelpFg, kHelpBg};
   ChapterRecord& cs = p.chapter.record;
   cs.TextFg = kTextFg;

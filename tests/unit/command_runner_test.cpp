@@ -24,6 +24,7 @@
 #include "screen/terminal.h"
 #include "support/scratch_dir.h"
 #include "system/exit_chain.h"
+#include "system/settings.h"
 #include "system/signals.h"
 
 namespace quire {
@@ -77,6 +78,7 @@ class RunnerTest : public ::testing::Test {
   // A Program on the counting terminal, made to run commands one way; the
   // block returned is the reader's memory in use, the image to swap out.
   [[nodiscard]] ArenaBlock Prepare(Program& p, Way way) {
+    p.settings = ReadSettings();  // the swap directory and COMSPEC as set here
     p.tk.terminal = &terminal_;
     p.swap.ems.Configure(way == Way::Expanded, 64);
     if (way != Way::Direct) ConnectSwapHooks(p.hooks, p.swap, p.arena);

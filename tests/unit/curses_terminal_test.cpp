@@ -19,6 +19,7 @@
 #include "screen/input_queue.h"
 #include "screen/toolkit.h"
 #include "support/pseudo_terminal.h"
+#include "system/settings.h"
 #include "system/signals.h"
 #include "system/signals.h"
 #include "term/curses_terminal.h"
@@ -272,7 +273,7 @@ TEST(CursesTerminal, TheMouseSettingChoosesWhatIsAskedOfTheTerminal) {
     SCOPED_TRACE(c.setting == nullptr ? "unset" : c.setting);
     if (c.setting != nullptr) setenv("QUIRE_MOUSE", c.setting, 1);
     PseudoTerminal pty(100, 30);
-    CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+    CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color", ReadSettings());
     unsetenv("QUIRE_MOUSE");
     const std::string output = pty.TakeOutput();
     EXPECT_EQ(term.MouseAttached(), c.present);
@@ -334,7 +335,7 @@ TEST(CursesTerminal, InsideGnuScreenTheMouseStaysOffUnlessAsked) {
     if (c.tmux != nullptr) setenv("TMUX", c.tmux, 1);
     else unsetenv("TMUX");
     PseudoTerminal pty(100, 30);
-    CursesTerminal term(pty.stream(), pty.stream(), c.type);
+    CursesTerminal term(pty.stream(), pty.stream(), c.type, ReadSettings());
     unsetenv("QUIRE_MOUSE");
     EXPECT_EQ(term.MouseAttached(), c.present);
     EXPECT_EQ(pty.TakeOutput().find("\x1b[?1000h") != std::string::npos, c.present);
@@ -684,7 +685,7 @@ TEST(CursesTerminal, MonochromeUnderNoColorAndSettingsGivenBack) {
   ASSERT_EQ(tcgetattr(fileno(pty.stream()), &before), 0);
   setenv("NO_COLOR", "1", 1);
   {
-    CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color");
+    CursesTerminal term(pty.stream(), pty.stream(), "xterm-256color", ReadSettings());
     unsetenv("NO_COLOR");
     EXPECT_FALSE(term.ColourDisplay());
     termios during{};

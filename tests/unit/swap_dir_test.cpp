@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/scratch_dir.h"
+#include "system/settings.h"
 #include "system/swap_dir.h"
 
 namespace quire {
@@ -57,7 +58,7 @@ TEST_F(SwapDirectoryTest, ThePlaceFollowsTheSettings) {
     SCOPED_TRACE(c.expected);
     EnvSetting a("QUIRE_SWAP_DIR", c.swapDir), b("XDG_RUNTIME_DIR", c.runtime), t("TMPDIR", c.tmp);
     const bool existed = fs::exists(c.expected);
-    EXPECT_EQ(SwapDirectory(), c.expected);
+    EXPECT_EQ(SwapDirectory(ReadSettings()), c.expected);
     struct stat st {};
     ASSERT_EQ(::lstat(c.expected.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -76,7 +77,7 @@ TEST_F(SwapDirectoryTest, ADirectoryOpenToOthersOrALinkIsRefused) {
   for (const char* leaf : {"open", "link"}) {
     SCOPED_TRACE(leaf);
     EnvSetting a("QUIRE_SWAP_DIR", (root_ / leaf).string());
-    EXPECT_EQ(SwapDirectory(), "");
+    EXPECT_EQ(SwapDirectory(ReadSettings()), "");
     EXPECT_EQ(CreateSwapFile((root_ / leaf / "~vxtemp.001").string()), -1);
     EXPECT_FALSE(fs::exists(root_ / "private" / "~vxtemp.001"));
   }
