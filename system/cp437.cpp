@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdlib>
 
+#include "system/text.h"
+
 namespace quire {
 namespace {
 
@@ -73,7 +75,7 @@ constexpr std::array<std::string_view, 128> kHighForms = {
 bool IsUtf8(const std::string& codeset) {
   std::string name;
   for (const char c : codeset) {
-    if (c != '-' && c != '_') name.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+    if (c != '-' && c != '_') name.push_back(UpperCase(c));
   }
   return name == "UTF8";
 }
