@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "system/io_error.h"
@@ -49,6 +50,25 @@ bool ThereAndNotRegular(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<WriteFailure> WriteReplacing(const std::string& path, const void* data, size_t count,
+                                           unsigned mode) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return WriteFailure{"create", errno};
+  const auto fail = [&](const char* step, bool open) {
+    const int err = errno;
+    if (open) ::close(fd);
+    ::unlink(temp.c_str());
+    return WriteFailure{step, err};
+  };
+  if (WriteAll(fd, data, count) < count) return fail("write", true);
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return fail("mode", true);
+  if (::fsync(fd) != 0) return fail("sync", true);
+  if (::close(fd) != 0) return fail("close", false);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", false);
+  return std::nullopt;
+}
 
 NotRegularFile::NotRegularFile(const std::string& path)
     : IoError(kNotRegularCode, QuotedName(path) + ": not a regular file") {}

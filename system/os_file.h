@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "system/io_error.h"
@@ -29,6 +30,21 @@ namespace quire {
 // said stop (errno EINTR). Files, the printer, swap files and the
 // terminal are all written through it.
 size_t WriteAll(int fd, const void* data, size_t count, bool (*goOn)() = nullptr);
+
+// A step of WriteReplacing that failed: "create", "write", "mode", "sync",
+// "close" or "rename", and the errno it failed with.
+struct WriteFailure {
+  const char* step;
+  int error;
+};
+
+// Writes the count bytes at data to a new file beside `path` (in the same
+// folder, so that the rename stays on one file system), gives it `mode`,
+// flushes it to the disk and renames it over `path` only then: a disk that
+// fills up, or any other failure, leaves what `path` held as it was and no
+// temporary file behind. The tools write their outputs through it.
+std::optional<WriteFailure> WriteReplacing(const std::string& path, const void* data, size_t count,
+                                           unsigned mode);
 
 class NotRegularFile : public IoError {
  public:

@@ -303,28 +303,12 @@ void WriteBoundFile(const std::string& path, const std::vector<uint8_t>& bytes, 
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     Fail(path, 0, 0, "is not a regular file: a book is written only to a regular file or a new name");
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) Fail(path, 0, 0, std::string("cannot be written: ") + std::strerror(errno));
-  auto fail = [&](const char* step) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    Fail(path, 0, 0, std::string("cannot be written (") + step + "): " + std::strerror(err));
-  };
-  if (WriteAll(fd, bytes.data(), bytes.size()) < bytes.size()) fail("write");
-  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) fail("mode");
-  if (::fsync(fd) != 0) fail("sync");
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    Fail(path, 0, 0, std::string("cannot be written (close): ") + std::strerror(err));
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    Fail(path, 0, 0, std::string("cannot be written (rename): ") + std::strerror(err));
-  }
+  const auto failure = WriteReplacing(target, bytes.data(), bytes.size(), mode);
+  if (!failure) return;
+  // A file that could not be made is told without its step, as before.
+  const std::string step =
+      std::string_view(failure->step) == "create" ? "" : std::string(" (") + failure->step + ")";
+  Fail(path, 0, 0, "cannot be written" + step + ": " + std::strerror(failure->error));
 }
 
 }  // namespace quire::bind

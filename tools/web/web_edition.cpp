@@ -193,46 +193,14 @@ std::string WebEditionOfFile(const std::string& pagePath, const std::string& boo
   }
 }
 
-namespace {
-
-// Writes the page to a new file beside `path` and renames it over `path`
-// only once it is whole on the disk: a disk that fills up, or any other
-// failure, leaves an old page as it was and no temporary file behind.
-void ReplaceWithPage(const std::string& path, const std::string& html) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  const auto refuse = [&path](const char* step, int err) {
-    throw WebEditionError(PlainOrQuotedName(path) + ": cannot be written (" + step +
-                          "): " + std::strerror(err));
-  };
-  if (fd < 0) refuse("create", errno);
-  const auto fail = [&](const char* step) {
-    const int err = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    refuse(step, err);
-  };
-  if (WriteAll(fd, html.data(), html.size()) < html.size()) fail("write");
-  if (::fchmod(fd, 0644) != 0) fail("mode");
-  if (::fsync(fd) != 0) fail("sync");
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    refuse("close", err);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    refuse("rename", err);
-  }
-}
-
-}  // namespace
-
 void WriteWebEdition(const std::string& pagePath, const std::string& bookPath, const std::string& outputPath,
                      const WebEditionOptions& options) {
   const std::string name = std::filesystem::path(bookPath).filename().string();
-  ReplaceWithPage(outputPath, WebEditionOfFile(pagePath, bookPath, name, options));
+  const std::string html = WebEditionOfFile(pagePath, bookPath, name, options);
+  if (const auto failure = WriteReplacing(outputPath, html.data(), html.size(), 0644)) {
+    throw WebEditionError(PlainOrQuotedName(outputPath) + ": cannot be written (" + failure->step +
+                          "): " + std::strerror(failure->error));
+  }
 }
 
 std::optional<std::string> PageOfThisProgram() {
