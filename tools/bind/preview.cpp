@@ -2,8 +2,11 @@
 // reader's line drawing, on cells instead of a screen.
 #include "tools/bind/preview.h"
 
+#include <optional>
+
 #include "book/format.h"
 #include "system/cp437.h"
+#include "viewer/line_text.h"
 
 namespace quire::bind {
 namespace {
@@ -25,10 +28,8 @@ void Write(PreviewRow& row, size_t column, uint8_t byte, uint8_t fg, uint8_t bg)
   row[column - 1] = {byte, fg, bg, true};
 }
 
-PreviewRow DrawLiteral(std::string text, const ChapterRecord& c, PreviewRow row) {
-  text.erase(text.find(kLiteralMark), 1);
-  const size_t blank = text.rfind(' ');
-  text.insert(blank == std::string::npos ? 0 : blank, 1, ' ');
+PreviewRow DrawLiteral(const std::string& line, const ChapterRecord& c, PreviewRow row) {
+  const std::string text = LiteralLineText(line);
   for (size_t i = 0; i < text.size() && i < kColumns; ++i) {
     Write(row, i + 1, static_cast<uint8_t>(text[i]), c.TextFg, c.TextBg);
   }
@@ -43,10 +44,11 @@ PreviewRow DrawPreviewLine(const std::string& line, const ChapterRecord& c) {
   if (text.find(kLiteralMark) != std::string::npos) return DrawLiteral(text, c, row);
   std::string word;
   size_t wordColumn = 0;
-  if (const size_t p1 = text.find(kWordMark); p1 != std::string::npos) {
+  if (const std::optional<WordBars> bars = FindWordBars(text)) {
+    const size_t p1 = bars->first;
     text[p1] = ' ';
-    const size_t p2 = text.find(kWordMark, p1 + 1);
-    if (p2 != std::string::npos && p2 - p1 <= static_cast<size_t>(kMaxWord)) {
+    if (bars->second) {
+      const size_t p2 = *bars->second;
       text[p2] = ' ';
       word = text.substr(p1 + 1, p2 - p1 - 1);
       size_t quotes = 0;
