@@ -28,22 +28,27 @@ run() {
   local name=$1
   shift
   mkdir -p "$work/$name"
+  local pass=0 session
   for target in "$work/$name/printer.txt" "|cat > $work/$name/spooled.txt"; do
+    # A session of its own for each pass, left running until the server is
+    # ended at exit: killing the last session ends the server, and a new one
+    # started at that moment can meet the server going away.
+    pass=$((pass + 1))
+    session=$name-$pass
     rm -f "$work/$name.rc"
-    tm new-session -d -s "$name" -x 80 -y 25 -c "$work/$name" \
+    tm new-session -d -s "$session" -x 80 -y 25 -c "$work/$name" \
       "env LANG=C.UTF-8 LC_ALL=C.UTF-8 QUIRE_PRINTER='$target' $* $build/quire ../book 2> ../$name.err; echo \$? > ../$name.rc; sleep 300"
-    wait_for "$name" "Top= 1/2 "
-    tm send-keys -t "$name" M-d
-    wait_for "$name" "Filename :"
-    tm send-keys -t "$name" -l "über.txt"
-    tm send-keys -t "$name" Enter
-    wait_for "$name" "Top= 1/2 "
-    tm send-keys -t "$name" p
+    wait_for "$session" "Top= 1/2 "
+    tm send-keys -t "$session" M-d
+    wait_for "$session" "Filename :"
+    tm send-keys -t "$session" -l "über.txt"
+    tm send-keys -t "$session" Enter
+    wait_for "$session" "Top= 1/2 "
+    tm send-keys -t "$session" p
     sleep 0.3
-    tm send-keys -t "$name" Escape
+    tm send-keys -t "$session" Escape
     wait_file "$work/$name.rc" "$name: the reader did not end"
     [ "$(cat "$work/$name.rc")" = 0 ] || fail "$name: exit code $(cat "$work/$name.rc")"
-    tm kill-session -t "$name"
   done
 }
 
