@@ -73,12 +73,12 @@ void TakeReadingPositions(Program& p) {
   LoadReadingPositions(p.positions, p.arena);
 }
 
-// The one chapter of a one-chapter book: the record OpenBook read becomes
-// the current chapter record, the help window takes its status colours.
-void MakeSingleChapterCurrent(Program& p) {
-  SelectOnlyChapter(p.chapter, p.book);
+// The one chapter of a one-chapter book, opened as soon as the book is,
+// before the book's font is loaded (such a book stores no header, so no
+// opening command runs). The help window takes its status colours.
+void OpenSingleChapter(Program& p) {
+  OpenChapter(p.chapter, p.arena, p.book, 1);
   p.chapter.help = HelpColours{p.chapter.record.StatusFg, p.chapter.record.StatusBg};
-  ReadPackedText(p.chapter, p.arena, p.book.file);
 }
 
 // A first argument naming a chapter of the book opens it directly.
@@ -126,7 +126,7 @@ void ReaderMain(Program& p) {
   OpenBook(p.book, p.arena, std::move(p.book.file), p.book.programPath, p.book.bookStart);
 
   const int chapterCount = p.book.ChapterCount;
-  if (chapterCount == 1) MakeSingleChapterCurrent(p);
+  if (chapterCount == 1) OpenSingleChapter(p);
 
   if (!p.book.header.OpeningCommand.empty() && !HasFirstArgument(p)) {
     RunCommand(p.Commands(), p.book.header.OpeningCommand);
@@ -135,7 +135,7 @@ void ReaderMain(Program& p) {
 
   p.reader.StartChapter = 0;
   if (chapterCount == 1) {
-    ShowChapterText(p.Menu());
+    ShowOpenedChapter(p.Menu());
   } else {
     if (HasFirstArgument(p)) ReadStartChapter(p);
     ChapterMenu(p.Menu());

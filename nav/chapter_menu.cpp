@@ -4,8 +4,8 @@
 // A chapter is opened by the viewer's OpenChapter (its record made current,
 // its text read and unpacked); then a command chapter's command runs, or the
 // pager shows the lines, and when the pager sends the reader on to a place
-// in another chapter, that chapter is opened in turn. Start-up uses
-// ShowChapterText for a book of one chapter.
+// in another chapter, that chapter is opened in turn. Start-up opens a book
+// of one chapter itself and shows it with ShowOpenedChapter.
 #include "nav/chapter_menu.h"
 
 #include <algorithm>
@@ -89,10 +89,7 @@ int FindFromMenu(const MenuContext& m, int selected) {
 
 }  // namespace
 
-void ShowChapterText(const MenuContext& m) {
-  UnpackChapterText(m.chapter, m.arena);
-  ShowChapters(m, nullptr);
-}
+void ShowOpenedChapter(const MenuContext& m) { ShowChapters(m, nullptr); }
 
 PickListSettings MenuLook(const BookHeader& h) {
   PickListSettings s;
@@ -112,10 +109,9 @@ PickListSettings MenuLook(const BookHeader& h) {
 void ChapterMenu(const MenuContext& m) {
   if (m.openDirectly) {
     // The help window takes the status colours of the chapter opened.
-    SelectChapter(m.chapter, m.arena, m.book, m.startChapter);
+    OpenChapter(m.chapter, m.arena, m.book, m.startChapter);
     m.chapter.help = HelpColours{m.chapter.record.StatusFg, m.chapter.record.StatusBg};
-    ReadPackedText(m.chapter, m.arena, m.book.file);
-    ShowChapterText(m);
+    ShowChapters(m, nullptr);
     return;
   }
   m.chapter.help = HelpColours{m.book.header.HelpFg, m.book.header.HelpBg};

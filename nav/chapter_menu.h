@@ -44,9 +44,11 @@ void ChapterMenu(const MenuContext& menu);
 // The pick list's look the book's menu asks for (MenuColumn and the other
 // menu fields of its header).
 PickListSettings MenuLook(const BookHeader& header);
-// Unpacks the open chapter's packed text, then runs the command of a command
-// chapter or pages it (and every chapter the pager sends the reader on to);
-// the open chapter's record block is given back afterwards.
-void ShowChapterText(const MenuContext& menu);
+// Runs the command of the open chapter when it is a command chapter, or
+// pages it (and every chapter the pager sends the reader on to); the open
+// chapter's record block is given back afterwards. Start-up shows a book's
+// only chapter with it, having opened it (OpenChapter) before the book's
+// font was loaded.
+void ShowOpenedChapter(const MenuContext& menu);
 
 }  // namespace quire

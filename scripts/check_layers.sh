@@ -19,6 +19,10 @@
 # feature; the table has no cycle, so no two features lean on each other.
 # No feature includes app/: each unit takes the state it uses, and app/
 # builds the contexts of the main loops.
+# A folder's native/ subfolder holds units of the terminal reader alone (its
+# entry, the device printer), which the web edition builds its own of; they
+# keep their folder's layer, and no file includes anything of a native/
+# folder, so that what the shared code includes is in both builds.
 # Prints every offending file:line and fails when there is one; run from the
 # source root or given it as the first argument.
 set -euo pipefail
@@ -76,6 +80,10 @@ while IFS= read -r match; do
   to=${header%%/*}
   if [[ "$header" != */* || -z "${rank[$to]+x}" ]]; then
     report "$where" "includes \"$header\", which is not named from the root by its folder"
+    continue
+  fi
+  if [[ "$header" == */native/* ]]; then
+    report "$where" "includes $header: a native/ folder holds the terminal reader's own units, which the web edition leaves out"
     continue
   fi
   [[ "$to" == "$from" ]] && continue

@@ -1,7 +1,7 @@
 // File names as the reader needs them: the running program's own file, a
 // name made absolute, a name's last part and its directory, the short name
 // of a file, and whether two open files are one file. Plain POSIX calls, so
-// that the reader needs no file-system library for them. Called by app/main.cpp and app/launch.cpp,
+// that the reader needs no file-system library for them. Called by app/native/main.cpp and app/launch.cpp,
 // and by the units that open files beside others (swap files, replaced
 // files, the wild-card probe).
 #pragma once

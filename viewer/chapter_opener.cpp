@@ -3,7 +3,6 @@
 #include "viewer/chapter_opener.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "book/format.h"
 #include "book/open_book.h"
@@ -18,7 +17,7 @@ namespace {
 constexpr size_t kLineArraySize = kMaxChapterLines * sizeof(LineRecord);  // 64,780 bytes
 constexpr size_t kMaxCommand = kMaxTitleLine;                             // a command line is a String[70]
 
-}  // namespace
+// The three steps of OpenChapter, in their order.
 
 void SelectChapter(ChapterState& chapter, Arena& arena, const BookContext& book, int number) {
   // Only slots 1..250 of the table exist; the callers pass a chapter of the book.
@@ -29,26 +28,6 @@ void SelectChapter(ChapterState& chapter, Arena& arena, const BookContext& book,
   WriteChapterRecord(record, chapter.recordBlock.data());
   chapter.record = record;
   chapter.number = static_cast<uint8_t>(n);
-}
-
-void SelectOnlyChapter(ChapterState& chapter, BookContext& book) {
-  chapter.recordBlock = std::move(book.singleRecordBlock);
-  chapter.record = book.singleRecord;
-  chapter.number = 1;
-}
-
-size_t ReadPackedBytes(OsFile& file, const ChapterRecord& record, uint8_t* buffer) {
-  file.Seek(record.TextOffset);
-  // A damaged record may claim more than the buffer holds: read at most its
-  // 50,000 bytes. An early end of the file is accepted.
-  const size_t wanted = std::min<size_t>(record.PackedSize, kMaxPackedText);
-  size_t got = 0;
-  while (got < wanted) {
-    const size_t n = file.ReadSome(buffer + got, wanted - got);
-    if (n == 0) break;
-    got += n;
-  }
-  return got;
 }
 
 void ReadPackedText(ChapterState& c, Arena& arena, OsFile& file) {
@@ -64,6 +43,22 @@ void UnpackChapterText(ChapterState& c, Arena& arena) {
                c.record.CodeTable);
   }
   c.packedBlock.Reset();
+}
+
+}  // namespace
+
+size_t ReadPackedBytes(OsFile& file, const ChapterRecord& record, uint8_t* buffer) {
+  file.Seek(record.TextOffset);
+  // A damaged record may claim more than the buffer holds: read at most its
+  // 50,000 bytes. An early end of the file is accepted.
+  const size_t wanted = std::min<size_t>(record.PackedSize, kMaxPackedText);
+  size_t got = 0;
+  while (got < wanted) {
+    const size_t n = file.ReadSome(buffer + got, wanted - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
 }
 
 void OpenChapter(ChapterState& chapter, Arena& arena, const BookContext& book, int number) {

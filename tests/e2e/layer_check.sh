@@ -47,6 +47,11 @@ cases=(
   "app/added.cpp viewer/pager.h passes"
   "app/added.cpp term/curses_terminal.h passes"
   "book/added.h records.h fails"
+  "system/native/added.cpp system/arena.h passes"
+  "system/native/added.cpp screen/toolkit.h fails"
+  "app/native/added.cpp term/curses_terminal.h passes"
+  "viewer/added.cpp system/native/printer.h fails"
+  "system/added.cpp system/native/added.h fails"
 )
 for entry in "${cases[@]}"; do
   read -r file header expected <<<"$entry"

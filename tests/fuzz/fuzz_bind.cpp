@@ -89,9 +89,8 @@ std::vector<std::string_view> SplitParts(std::string_view input) {
 }
 
 // The book as the reader opens it: OpenBook at the book start, then each
-// chapter opened as the chapter menu (or, for one chapter, start-up) opens
-// it, its packed text read by ReadPackedText and unpacked with the call the
-// chapter opening makes: the same title and the same lines as the source.
+// chapter opened by OpenChapter, as the chapter menu and start-up open it:
+// the same title and the same lines as the source.
 void CheckReaderOpens(const fs::path& file, const quire::bind::BoundBook& bound,
                       const quire::bind::BookSource& source) {
   auto p = std::make_unique<quire::Program>();
@@ -103,21 +102,10 @@ void CheckReaderOpens(const fs::path& file, const quire::bind::BoundBook& bound,
       Fault("the reader sees another chapter count");
     }
     for (size_t n = 0; n < count; ++n) {
-      if (count > 1) {
-        quire::SelectChapter(p->chapter, p->arena, p->book, static_cast<int>(n + 1));
-      } else {
-        c.recordBlock = std::move(p->book.singleRecordBlock);
-        p->chapter.record = p->book.singleRecord;
-      }
+      quire::OpenChapter(p->chapter, p->arena, p->book, static_cast<int>(n + 1));
       if (c.record.Title != source.chapters[n].record.Title) {
         Fault("the reader sees another chapter title");
       }
-      quire::ReadPackedText(p->chapter, p->arena, p->book.file);
-      c.lineBlock =
-          quire::ArenaBlock(p->arena, quire::kMaxChapterLines * sizeof(quire::LineRecord));
-      c.lineCount = 0;
-      quire::UnpackText(c.lines(), quire::kMaxChapterLines, c.lineCount, c.packedBlock.data(),
-                        c.packedRead, c.record.CodeTable);
       const std::vector<std::string>& lines = source.chapters[n].text.lines;
       if (c.lineCount != lines.size()) {
         Fault("the reader unpacks chapter " + std::to_string(n + 1) + " to another line count");

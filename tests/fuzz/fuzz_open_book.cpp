@@ -1,14 +1,13 @@
 // Fuzz target: arbitrary bytes as a book file. The bytes are written to a
 // temporary file, OpenBook reads it at offset 0, and every chapter is opened
-// the way the chapter menu opens it: SelectChapter (or, for a one-chapter
-// book, CopyChapterSettings on the one record, as start-up does),
-// ReadPackedText, then its packed bytes unpacked into the 790-line array with
-// the call ShowChapterText makes (ShowChapterText itself goes on to run the
-// pager, which the key-script target drives). IoError is the expected way for
+// with OpenChapter, as the chapter menu and start-up open it (the pager that
+// would show it is the key-script target's). IoError is the expected way for
 // a damaged book to fail; anything else (a crash, an overrun found by the
-// sanitizers, a buffer not given back) is a fault.
+// sanitizers, more lines than the line array holds, a buffer not given
+// back) is a fault.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,9 +16,8 @@
 #include <string>
 
 #include "app/program.h"
+#include "book/format.h"
 #include "book/open_book.h"
-#include "book/unpack_text.h"
-#include "nav/chapter_menu.h"
 #include "system/arena.h"
 #include "system/io_error.h"
 #include "viewer/chapter_opener.h"
@@ -32,30 +30,16 @@ std::string TempPath() {
          std::to_string(::getpid());
 }
 
-// The current chapter's text read and unpacked, its buffers given back.
-void ReadCurrentChapter(quire::Program& p) {
-  quire::ChapterState& c = p.chapter;
-  quire::ReadPackedText(p.chapter, p.arena, p.book.file);
-  c.lineBlock = quire::ArenaBlock(p.arena, quire::kMaxChapterLines * sizeof(quire::LineRecord));
-  c.lineCount = 0;
-  quire::UnpackText(c.lines(), quire::kMaxChapterLines, c.lineCount, c.packedBlock.data(),
-                    c.packedRead, c.record.CodeTable);
-  if (c.lineCount > quire::kMaxChapterLines) std::abort();
-  c.packedBlock.Reset();
-  c.lineBlock.Reset();
-  c.recordBlock.Reset();
-}
-
+// Every chapter opened, its buffers given back; a book of no chapters or one
+// opens its one record.
 void ReadEveryChapter(quire::Program& p) {
-  if (p.book.ChapterCount > 1) {
-    for (int n = 1; n <= p.book.ChapterCount; ++n) {
-      quire::SelectChapter(p.chapter, p.arena, p.book, n);
-      ReadCurrentChapter(p);
-    }
-  } else {
-    p.chapter.recordBlock = std::move(p.book.singleRecordBlock);
-    p.chapter.record = p.book.singleRecord;
-    ReadCurrentChapter(p);
+  quire::ChapterState& c = p.chapter;
+  for (int n = 1; n <= std::max<int>(p.book.ChapterCount, 1); ++n) {
+    quire::OpenChapter(c, p.arena, p.book, n);
+    if (c.lineCount > quire::kMaxChapterLines) std::abort();
+    if (c.packedBlock) std::abort();  // the packed text's block is given back once unpacked
+    c.lineBlock.Reset();
+    c.recordBlock.Reset();
   }
 }
 

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
 #include "app/reader_main.h"
 #include "screen/toolkit.h"
+#include "system/console_font.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
@@ -113,6 +115,80 @@ TEST_F(ReaderStartTest, OneChapterBookHasNoMenuAndItsStatusColoursForHelp) {
   EXPECT_EQ(help->at(17, 7).ch, 201);
   EXPECT_EQ(help->at(17, 7).attr, MakeAttribute(4, 3));
   EXPECT_FALSE(std::filesystem::exists(dir.File("marks")));
+}
+
+// A console that takes the book's font and counts how often it was given it
+// (the font whose glyph bytes are all 0x5a).
+class FontCountingConsole : public ConsoleFontDevice {
+ public:
+  explicit FontCountingConsole(int& loads) : loads_(loads) {}
+  bool CanTakeFont(unsigned, unsigned, unsigned) override { return true; }
+  bool GetFont(ConsoleFont& font) override {
+    font = ConsoleFont{8, 16, 256, std::vector<uint8_t>(256 * 32)};
+    return true;
+  }
+  bool SetFont(const ConsoleFont& font) override {
+    if (!font.data.empty() && font.data[0] == 0x5a) ++loads_;
+    return true;
+  }
+  bool GetUnicodeMap(std::vector<UnicodePair>& map) override {
+    map.clear();
+    return true;
+  }
+  bool SetUnicodeMap(const std::vector<UnicodePair>&) override { return true; }
+
+ private:
+  int& loads_;
+};
+
+TEST_F(ReaderStartTest, OneChapterBookIsReadBeforeItsFontIsLoaded) {
+  struct Case {
+    const char* name;
+    std::optional<int32_t> textOffset;  // in place of the true one
+    const char* shown;                  // a frame shows it
+    int exitCode;
+    int fontsLoaded;
+  };
+  const std::vector<Case> cases = {
+      {"a sound book: its chapter, in its font", std::nullopt, "Chapter 1 line 1", 0, 1},
+      // The seek to the text fails before the font is read.
+      {"a text before the start of the file", -1, "Abnormal exit: - Error: 156 - Disk seek error", 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::InScratchDir here;
+    RecordingTerminal t;
+    Program fresh;
+    int loads = 0;
+    fresh.font.console = std::make_unique<FontCountingConsole>(loads);
+    test::TestBook book = test::BookOfChapters({"Only"});
+    book.font.assign(4096, 0x5a);
+    book.chapters[0].textOffsetOverride = c.textOffset;
+    const test::WrittenBook w = test::WriteTestBook(here.File("reader"), book);
+    t.Code(key::kEsc);
+    EXPECT_EQ(RunReader(fresh, t, {}, w.path, w.bookStart), c.exitCode);
+    EXPECT_NE(t.FrameWith(c.shown), nullptr);
+    EXPECT_EQ(loads, c.fontsLoaded);
+  }
+}
+
+// The smallest arena, to 16 bytes, that a book of one chapter with a font
+// opened in when its text was unpacked after the font was loaded (the
+// book's blocks, the reading positions, the record, the packed text, the
+// font and the lines at once). Opened before the font, it needs no more.
+constexpr size_t kOneChapterArena = 119872;
+
+TEST_F(ReaderStartTest, OneChapterBookWithAFontFitsItsArena) {
+  p = std::make_unique<Program>(kOneChapterArena);
+  int loads = 0;
+  p->font.console = std::make_unique<FontCountingConsole>(loads);
+  test::TestBook book = test::BookOfChapters({"Only"});
+  book.font.assign(4096, 0x5a);
+  const test::WrittenBook w = Write(book);
+  term.Code(key::kEsc);
+  EXPECT_EQ(Run(w), 0);
+  EXPECT_EQ(RecordingTerminal::RowText(term.frames.front(), 1).rfind("Chapter 1 line 1", 0), 0u);
+  EXPECT_EQ(loads, 1);
 }
 
 TEST_F(ReaderStartTest, TooLittleMemoryStopsBeforeAnythingIsOpened) {

@@ -1,5 +1,6 @@
 // The printer device over a parallel port, a file or a spooler pipe; see
-// printer.h.
+// system/printer.h. The terminal reader's alone: the web edition hands what
+// it prints to its page instead (web/web_printer.cpp).
 #include "system/printer.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
-// The reader's entry. It reads its settings from the environment, once, and
+// The terminal reader's entry (the web edition has its own,
+// web/web_main.cpp). It reads its settings from the environment, once, and
 // its command line (a bound book reads its own file; the unbound reader the
 // book file it is given, or prints its usage or version), then builds the
 // Program with those settings on the curses terminal and runs it;
