@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The sample handbook's web edition beside its terminal reader, in one run:
 # the size of build/handbook.html, and the median time to the first full
-# frame of each: from the start of loading the page in headless Chromium,
-# and from the start of the bound book in a real terminal (tmux), both for
-# the title screen and menu. Not run by the tests.
+# frame of each: from the start of loading the page in headless Chromium (in
+# a new tab and on a reload, beside the time an empty page's script takes to
+# run, the browser's own share), and from the start of the bound book in a
+# real terminal (tmux), both for the title screen and menu. Not run by the
+# tests.
 # Usage: bench/web_startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
@@ -51,8 +53,12 @@ terminal_ms() {
 }
 
 size=$(stat -c %s "$html")
-web=$(node "$source_dir/bench/web_startup.js" "$html" "$runs" | median)
+node "$source_dir/bench/web_startup.js" "$html" "$runs" > "$work/web"
+web() { awk -v kind="$1" '$1 == kind { print $2 }' "$work/web" | median; }
 terminal=$(terminal_ms | median)
 printf 'handbook.html                %8d bytes\n' "$size"
-printf 'first full frame, browser    %8s ms (median of %d, from the start of loading)\n' "$web" "$runs"
+printf 'first full frame, browser    %8s ms in a new tab, %s ms on a reload (medians of %d, from the start of loading)\n' \
+  "$(web tab)" "$(web reload)" "$runs"
+printf '  an empty page'"'"'s script     %8s ms in a new tab, %s ms on a reload (the browser'"'"'s own share)\n' \
+  "$(web empty-tab)" "$(web empty-reload)"
 printf 'first full frame, terminal   %8s ms (median of %d, from the start of the program)\n' "$terminal" "$runs"

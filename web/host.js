@@ -865,14 +865,15 @@
   // The book's identity: its name and its trailing sum (the file's last
   // four bytes), so that two books of one name, which share the storage of
   // file:// pages or of one web site, keep positions of their own.
-  let bookSum = null;
+  // The sum is taken from the book's bytes as they go to the reader, so
+  // that the book is not read whole a second time.
+  let bookSum = '00000000';
+  function takeBookSum(bytes) {
+    const at = bytes.length - 4;
+    const sum = at < 0 ? 0 : (bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (bytes[at + 3] << 24)) >>> 0;
+    bookSum = sum.toString(16).padStart(8, '0');
+  }
   function storageKey() {
-    if (bookSum === null) {
-      const file = FS.readFile(bookPath());
-      const at = file.length - 4;
-      const sum = at < 0 ? 0 : (file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) | (file[at + 3] << 24)) >>> 0;
-      bookSum = sum.toString(16).padStart(8, '0');
-    }
     return 'quire:' + positionsName + ':' + bookSum;
   }
 
@@ -1055,6 +1056,7 @@
       addRunDependency('quire-book');
       bookFile.then((bytes) => {
         FS.writeFile('/book/' + bookName, bytes);
+        takeBookSum(bytes);
         removeRunDependency('quire-book');
       }, () => endScreen(1, DAMAGED_TEXT));
       // The file system's own calls are watched for files written.
