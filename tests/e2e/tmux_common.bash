@@ -9,11 +9,21 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 sock=quire-e2e-$$-$RANDOM
 tm() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+# The panes' programs end on the hang-up the server's end sends them, and
+# may still write as they go (an interactive shell its history, under a HOME
+# in the scratch folder): the folder goes once they have ended.
 cleanup() {
-  local socket
+  local socket pids pid
   socket=$(tm display-message -p '#{socket_path}' 2>/dev/null || true)
+  pids=$(tm list-panes -a -F '#{pane_pid}' 2>/dev/null || true)
   tm kill-server >/dev/null 2>&1 || true
   [ -n "$socket" ] && rm -f "$socket"
+  for pid in $pids; do
+    for _ in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
