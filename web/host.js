@@ -112,6 +112,36 @@
     return reader.read().then(more);
   }
 
+  // The book's bytes with the runs of zeros the page left out put back: the
+  // list gives each run's place in the file and its length ("AT,LENGTH
+  // ..."), in the file's order. A list that does not fit the bytes is a
+  // damaged book.
+  function withZeros(bytes, list) {
+    if (!list) return bytes;
+    const runs = list.split(' ').map((run) => run.split(',').map(Number));
+    let size = bytes.length;
+    let end = 0;
+    for (const run of runs) {
+      const [at, length] = run;
+      if (run.length !== 2 || !Number.isSafeInteger(at) || !Number.isSafeInteger(length) || at < end || length <= 0) {
+        throw new Error('the list of the book\'s zeros does not fit its bytes');
+      }
+      end = at + length;
+      size += length;
+    }
+    const whole = new Uint8Array(size);
+    let from = 0;
+    let to = 0;
+    for (const [at, length] of runs) {
+      if (from + at - to > bytes.length) throw new Error('the list of the book\'s zeros does not fit its bytes');
+      whole.set(bytes.subarray(from, from + at - to), to);
+      from += at - to;
+      to = at + length;
+    }
+    whole.set(bytes.subarray(from), to);
+    return whole;
+  }
+
   // The reader's script, kept in the page as text until it is to run. A
   // page cut short in it has no host script after it either, which the
   // page's guard tells; a script that does not run is told here.
@@ -140,7 +170,8 @@
   // text's font takes a while); the reader draws only after it.
   const startReader = () => { runReaderScript(); layout(); };
   readerBytes.then(startReader, startReader);
-  const bookFile = new Promise((resolve) => resolve(unpacked(bookElement)));
+  const bookFile = new Promise((resolve) => resolve(unpacked(bookElement)))
+    .then((bytes) => withZeros(bytes, bookElement.dataset.zeros));
   bookFile.catch(() => {});
   const builtinFont = decode64(document.getElementById('quire-font').textContent);
   const canvas = document.getElementById('quire-canvas');
@@ -1055,8 +1086,9 @@
       // The reader starts once the book's bytes are there.
       addRunDependency('quire-book');
       bookFile.then((bytes) => {
-        FS.writeFile('/book/' + bookName, bytes);
         takeBookSum(bytes);
+        // (The file takes the bytes over: nothing else keeps them.)
+        FS.writeFile('/book/' + bookName, bytes, { canOwn: true });
         removeRunDependency('quire-book');
       }, () => endScreen(1, DAMAGED_TEXT));
       // The file system's own calls are watched for files written.

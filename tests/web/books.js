@@ -101,12 +101,25 @@ function longWebEdition(dir, flavour, html) {
   return html;
 }
 
-// The book inside a web edition, as the page holds it: its name and bytes.
+// The book inside a web edition: its name and its bytes, with the runs of
+// zeros the page leaves out put back.
 function bookOfPage(html) {
   const text = fs.readFileSync(html, 'latin1');
-  const m = /<script type="application\/octet-stream" id="quire-book" data-name="([^"]*)"[^>]*>([^<]*)</.exec(text);
+  const m = /<script type="application\/octet-stream" id="quire-book" data-name="([^"]*)"([^>]*)>([^<]*)</.exec(text);
   if (!m) t.fail(html + ' holds no book');
-  return { name: m[1], bytes: zlib.inflateSync(Buffer.from(m[2], 'base64')) };
+  const kept = zlib.inflateSync(Buffer.from(m[3], 'base64'));
+  const zeros = /data-zeros="([^"]*)"/.exec(m[2]);
+  const pieces = [];
+  let from = 0;
+  let to = 0;
+  for (const run of zeros && zeros[1] ? zeros[1].split(' ') : []) {
+    const [at, length] = run.split(',').map(Number);
+    pieces.push(kept.subarray(from, from + at - to), Buffer.alloc(length));
+    from += at - to;
+    to = at + length;
+  }
+  pieces.push(kept.subarray(from));
+  return { name: m[1], bytes: Buffer.concat(pieces) };
 }
 
 module.exports = { bind, longWebEdition, bookOfPage, builtinFont, upsideDownFont, smallBook, smallWebEdition, dosBook, toWebEdition, storeSum, webEdition, page };

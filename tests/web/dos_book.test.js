@@ -58,6 +58,7 @@ t.run(async (browser) => {
   let handMade = fill(template, '@QUIRE_BOOK_TITLE@', 'damaged.exe');
   handMade = fill(handMade, '@QUIRE_BOOK_TITLE@', 'damaged.exe');
   handMade = fill(handMade, '@QUIRE_BOOK_NAME@', 'damaged.exe');
+  handMade = fill(handMade, '@QUIRE_BOOK_ZEROS@', '');  // every byte in the page
   handMade = fill(handMade, '@QUIRE_BOOK_BYTES@', zlib.deflateSync(damaged).toString('base64'));
   const damagedHtml = path.join(dir, 'damaged.html');
   fs.writeFileSync(damagedHtml, handMade);

@@ -1,7 +1,8 @@
 // What the page says when it cannot simply start: with JavaScript off its
 // <noscript> text shows; while the reader starts a loading text shows,
 // which the first frame replaces; a page cut short says it is incomplete;
-// a page whose book is damaged (its bytes cut, or not base64) says so; and
+// a page whose book is damaged (its bytes cut, not base64, or its list of
+// zeros not fitting them) says so; and
 // a browser whose storage takes nothing is told once, while the book reads
 // on.
 'use strict';
@@ -79,6 +80,9 @@ t.run(async (browser) => {
   const damaged = [
     ['cut.html', (html) => { const [a, b] = bookText(html); return html.slice(0, a) + html.slice(a, a + Math.floor((b - a) / 2)) + html.slice(b); }],
     ['not-base64.html', (html) => { const [a] = bookText(html); return html.slice(0, a + 100) + '*%*' + html.slice(a + 103); }],
+    // Runs of zeros past what the bytes hold, out of order, or not numbers.
+    ...['99999999,4096', '512,4096 100,4096', '512,x'].map((zeros, i) => ['zeros-' + i + '.html',
+      (html) => html.replace(/data-zeros="[^"]*"/, 'data-zeros="' + zeros + '"')]),
   ];
   for (const [name, edit] of damaged) {
     page = await browser.newPage();
@@ -89,7 +93,7 @@ t.run(async (browser) => {
     if (errors.length) t.fail(name + ': the page had errors: ' + errors.join('; '));
     await page.close();
   }
-  t.ok('a book cut short or not base64 is said to be damaged');
+  t.ok('a book cut short, not base64, or with a list of zeros that does not fit is said to be damaged');
 
   page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,49 @@ TEST(WebEdition, KeepsTheSummedEndOfAProgramBeforeAShortBook) {
             file.end() - kTail - (file.begin() + kHead));
   WriteFileText(dir.File("page.html"), kPage);
   EXPECT_NO_THROW(web::WriteWebEdition(dir.File("page.html"), dir.File("short.exe"), dir.File("short.html")));
+}
+
+// A page with a place for them leaves the book's runs of 4096 zeros or more
+// out of its bytes and lists them; the bytes with the runs put back are the
+// file. A page without the place holds every byte (the tests above).
+TEST(WebEdition, LeavesLongRunsOfZerosOutAndListsThem) {
+  ScratchDir dir;
+  TestBook book = BookOfChapters({"One", "Two"}, 5);
+  book.mzHeader = true;
+  book.programSize = 65536;
+  WriteTestBook(dir.File("big.exe"), book);
+  std::vector<uint8_t> file = web::ClearProgram(ReadFileBytes(dir.File("big.exe")), 65536);
+  file[20000] = 7;  // the cleared program in three runs, with
+  std::fill(file.begin() + 30000, file.begin() + 40000, uint8_t{1});
+  std::fill(file.begin() + 31000, file.begin() + 31000 + 4095, uint8_t{0});  // zeros one short of a run
+  const std::string page =
+      "<title>@QUIRE_BOOK_TITLE@</title>"
+      "<script type=\"application/octet-stream\" id=\"quire-book\" data-name=\"@QUIRE_BOOK_NAME@\" "
+      "data-zeros=\"@QUIRE_BOOK_ZEROS@\">@QUIRE_BOOK_BYTES@</script><script></script>";
+  const std::string html = web::MakeWebEdition(page, file, "big.exe");
+  const std::string list = Between(html, "data-zeros=\"", "\"");
+  const std::vector<uint8_t> kept = Unpacked(Between(html, "data-zeros=\"" + list + "\">", "</script>"), file.size());
+  ASSERT_FALSE(kept.empty());
+
+  std::vector<uint8_t> whole;
+  size_t from = 0;
+  std::istringstream runs(list);
+  for (std::string run; runs >> run;) {
+    const size_t at = std::stoul(run.substr(0, run.find(',')));
+    const size_t length = std::stoul(run.substr(run.find(',') + 1));
+    EXPECT_GE(length, 4096u) << run;
+    ASSERT_GE(at, whole.size()) << run;
+    const size_t piece = at - whole.size();
+    whole.insert(whole.end(), kept.begin() + static_cast<std::ptrdiff_t>(from),
+                 kept.begin() + static_cast<std::ptrdiff_t>(from + piece));
+    from += piece;
+    whole.insert(whole.end(), length, 0);
+  }
+  whole.insert(whole.end(), kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end());
+  EXPECT_EQ(whole, file);
+  EXPECT_EQ(list.substr(0, list.find(' ')), "512,19488") << list;
+  EXPECT_EQ(std::count(list.begin(), list.end(), ','), 3) << "the run one short stays in: " << list;
+  EXPECT_LT(kept.size(), file.size() - 50000);
 }
 
 }  // namespace

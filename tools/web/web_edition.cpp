@@ -18,6 +18,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "book/bound_file.h"
 #include "book/open_book.h"
@@ -35,6 +37,12 @@ constexpr char kTitleMarker[] = "@QUIRE_BOOK_TITLE@";
 constexpr char kBytesMarker[] = "@QUIRE_BOOK_BYTES@";
 // The page's language; a page without the place keeps its own.
 constexpr char kLanguageMarker[] = "@QUIRE_BOOK_LANG@";
+// Where the book's runs of zeros go; a page without the place holds them.
+constexpr char kZerosMarker[] = "@QUIRE_BOOK_ZEROS@";
+// The shortest run of zeros left out of the page's bytes: long enough that
+// the list stays short, short enough to take the program's cleared part,
+// which is most of a bound book's file.
+constexpr size_t kShortestLeftOut = 4096;
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -87,6 +95,31 @@ std::vector<uint8_t> Compressed(const std::vector<uint8_t>& bytes) {
     throw WebEditionError("the book's bytes could not be compressed");
   out.resize(size);
   return out;
+}
+
+// The book's bytes without their long runs of zeros, and the runs as the
+// page lists them: "AT,LENGTH" for each, in the file's order, the places
+// those of the whole file.
+std::pair<std::vector<uint8_t>, std::string> WithoutZeros(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> kept;
+  std::string runs;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes[i] != 0) {
+      kept.push_back(bytes[i++]);
+      continue;
+    }
+    size_t end = i;
+    while (end < bytes.size() && bytes[end] == 0) ++end;
+    if (end - i >= kShortestLeftOut) {
+      if (!runs.empty()) runs += ' ';
+      runs += std::to_string(i) + ',' + std::to_string(end - i);
+    } else {
+      kept.insert(kept.end(), end - i, 0);
+    }
+    i = end;
+  }
+  return {kept, runs};
 }
 
 std::vector<uint8_t> ReadWhole(const std::string& path) {
@@ -144,7 +177,16 @@ std::string MakeWebEdition(const std::string& page, const std::vector<uint8_t>& 
   if (out.find(kLanguageMarker) < out.find("<script>")) Fill(out, kLanguageMarker, options.language);
   Fill(out, kTitleMarker, HtmlEscaped(options.title.empty() ? bookName : options.title));
   Fill(out, kNameMarker, HtmlEscaped(bookName));
-  Fill(out, kBytesMarker, Base64(Compressed(bookFile)));
+  // The page leaves the book's long runs of zeros out, when it has a place
+  // to list them: the reader's page puts them back, which is quicker than
+  // inflating them.
+  if (out.find(kZerosMarker) < out.find("<script>")) {
+    const auto [kept, runs] = WithoutZeros(bookFile);
+    Fill(out, kZerosMarker, runs);
+    Fill(out, kBytesMarker, Base64(Compressed(kept)));
+  } else {
+    Fill(out, kBytesMarker, Base64(Compressed(bookFile)));
+  }
   return out;
 }
 

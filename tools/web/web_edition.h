@@ -30,7 +30,9 @@ struct WebEditionOptions {
 };
 
 // The page with the book in it, its bytes compressed (zlib's format, which
-// the page decompresses). `bookName` is the book's file name, under which
+// the page decompresses). A page with a place for them (data-zeros) gets the
+// bytes without their runs of 4096 zeros or more, and the runs listed there
+// as "AT,LENGTH ..." for the page to put back. `bookName` is the book's file name, under which
 // the browser keeps its reading positions. Throws PageError when the page
 // has no place for a book, WebEditionError when the file's trailing sum
 // does not match its bytes as the reader checks it at start, or when the
