@@ -20,6 +20,9 @@ namespace {
 volatile sig_atomic_t gBreakPending = 0;
 volatile sig_atomic_t gBreakCount = 0;
 volatile sig_atomic_t gTermination = 0;
+// A termination signal has come, as against an end the program asked for
+// itself (a terminal found gone).
+volatile sig_atomic_t gTerminationSignalled = 0;
 
 bool gInstalled = false;
 // The scopes that ignore SIGXFSZ, and its disposition before the outermost.
@@ -53,13 +56,17 @@ void GiveTerminalBack() {
 }
 
 void OnTermination(int signalNumber) {
-  if (gTermination != 0) {
-    // The first signal is still being handled and another came: give the
-    // terminal back here and end at once.
+  // The first signal is still being handled and another came: give the
+  // terminal back here and end at once. A hang-up never does: closing a
+  // window signals it more than once (the system, the shell), and there is
+  // no terminal left to give back; the run ends in order, keeping what it
+  // keeps on the way out.
+  if (gTerminationSignalled != 0 && signalNumber != SIGHUP) {
     GiveTerminalBack();
     ::_exit(128 + signalNumber);
   }
-  gTermination = signalNumber;
+  gTerminationSignalled = 1;
+  if (gTermination == 0) gTermination = signalNumber;
 }
 
 void OnStop(int) {
@@ -129,6 +136,7 @@ FileSizeSignalIgnored::~FileSizeSignalIgnored() {
 void ClearPendingSignals() {
   gBreakPending = 0;
   gTermination = 0;
+  gTerminationSignalled = 0;
 }
 
 void RememberTerminalState(int fd) {

@@ -3,7 +3,8 @@
 // ends the run with exit code 255, which the exit report shows as "BREAK Key
 // pressed.". SIGTERM, SIGHUP and SIGQUIT (Ctrl-\) end the run the same way with exit code
 // 128 + the signal, the exit report staying silent and the terminal given
-// back. Ctrl-Z gives the terminal back before the program stops and has it
+// back. A second SIGTERM or SIGQUIT, while the first is still being
+// handled, ends the run at once (a repeated hang-up does not). Ctrl-Z gives the terminal back before the program stops and has it
 // taken over again when the program goes on. The curses terminal installs
 // the handlers; the toolkit's waits check the flags.
 #pragma once
@@ -20,7 +21,9 @@ void RequestBreak();
 // How many Ctrl-Breaks have arrived in the run, acted on or not: the curses
 // back-end's size notice lets the exit report's key through after one.
 int BreakCount();
-// What SIGTERM, SIGHUP and SIGQUIT do: marks the run as ending through the signal.
+// Marks the run as ending as the signal would end it (the terminal found
+// gone ends it as a hang-up). A signal that comes after this is the first
+// one: it does not end the run at once as a second one does.
 void RequestTermination(int signalNumber);
 
 // Called by every toolkit wait: a pending termination throws
