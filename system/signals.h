@@ -61,6 +61,11 @@ void ClearPendingSignals();
 // handled, can give the terminal back from the handler itself before the
 // process ends.
 void RememberTerminalState(int fd);
+// The descriptor a second termination signal writes those bytes through
+// (the terminal opened again, so that the write never waits on a terminal
+// that takes nothing), in place of fd; -1 for fd itself. Ctrl-Z writes
+// them through fd, waiting as long as the terminal takes.
+void RememberTerminalOutput(int fd);
 void RememberTerminalReset(const char* resetSequence);
 void ForgetTerminalState();
 // Whether the program holds the terminal now (false while a child program
