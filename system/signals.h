@@ -1,12 +1,13 @@
 // Ctrl-C and the signals that end a run. SIGINT stands for Ctrl-Break: its
 // handler only raises a flag, and the next toolkit call that waits for input
 // ends the run with exit code 255, which the exit report shows as "BREAK Key
-// pressed.". SIGTERM, SIGHUP and SIGQUIT (Ctrl-\) end the run the same way with exit code
-// 128 + the signal, the exit report staying silent and the terminal given
-// back. A second SIGTERM or SIGQUIT, while the first is still being
-// handled, ends the run at once (a repeated hang-up does not). Ctrl-Z gives the terminal back before the program stops and has it
-// taken over again when the program goes on. The curses terminal installs
-// the handlers; the toolkit's waits check the flags.
+// pressed.". SIGTERM, SIGHUP and SIGQUIT (Ctrl-\) end the run the same way
+// with exit code 128 + the signal, the exit report staying silent and the
+// terminal given back. A second SIGTERM or SIGQUIT, while the first is still
+// being handled, ends the run at once (a repeated hang-up does not). Ctrl-Z
+// gives the terminal back before the program stops and has it taken over
+// again when the program goes on. The curses terminal installs the handlers;
+// the toolkit's waits check the flags.
 #pragma once
 
 namespace quire {

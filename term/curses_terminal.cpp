@@ -250,7 +250,8 @@ struct CursesTerminal::Impl {
   std::FILE* out = nullptr;
   std::FILE* in = nullptr;
   int output = -1;  // the terminal again, for writes that never wait; -1: out's own descriptor
-  std::optional<Clock::time_point> endingDeadline;  // the end of the waits on output once a signal ends the run
+  // Once a signal ends the run, when the waits on the terminal's output end.
+  std::optional<Clock::time_point> endingDeadline;
   bool active = false;
   bool colour = false;
   bool tooSmall = false;
