@@ -212,7 +212,17 @@ bool LinkIntoPlace(int fd, int dirFd, const std::string& name, bool exists, cons
   return true;
 }
 
+// The new file takes the old one's owner and group where this user may give
+// them (root both, a member of the file's group the group), so that a file
+// shared through its group stays writable to the group; where it may not,
+// the new file is this user's, as a file made anew is.
+void KeepOwnership(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
 void WriteFresh(int fd, const struct stat* old, const void* data, size_t size, const std::string& path) {
+  if (old != nullptr) KeepOwnership(fd, *old);
   if (old != nullptr && ::fchmod(fd, old->st_mode & 07777) != 0) ThrowErrno("create", path);
   WriteAllAt(fd, data, size, path);
   Flush(fd, path);

@@ -80,7 +80,8 @@ FileIdentity IdentityOfOpenFile(int fd);
 // as well (2 for a directory that does not exist). The new file keeps an
 // existing file's permission bits. A writable file in a directory where no
 // file may be made is rewritten in place, never made shorter than it was
-// on the way. A name that holds the file `keep` (under any of its names)
+// on the way. The new file takes the old one's owner and group where the
+// user may give them. A name that holds the file `keep` (under any of its names)
 // is left alone, and with FileOwner::Self so is another user's file
 // (NotRegular).
 ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size,
