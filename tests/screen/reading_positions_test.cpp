@@ -214,7 +214,9 @@ constexpr uid_t kOrdinaryUser = 65534;
 // Gives the file to the ordinary user of IoErrorCodeAsOrdinaryUser, as a
 // file of that user's own.
 void GiveToOrdinaryUser(const char* path) {
-  if (::geteuid() == 0) ASSERT_EQ(::chown(path, kOrdinaryUser, kOrdinaryUser), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path, kOrdinaryUser, kOrdinaryUser), 0);
+  }
 }
 
 // Runs fn as an ordinary user (it must not bypass file permissions) and
