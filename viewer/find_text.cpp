@@ -57,6 +57,41 @@ size_t FindIgnoringCase(std::string_view line, std::string_view wanted) {
   return at == line.end() ? std::string_view::npos : static_cast<size_t>(at - line.begin());
 }
 
+// A hit in a literal line, as the row shows it: the line is drawn with its
+// first tilde taken out and a blank doubled (LiteralLineText), back-quotes
+// and bars as characters, so the hit's characters are moved to where that
+// drawing puts them and taken from it, the doubled blank included when the
+// hit spans it.
+struct ShownHit {
+  int column = 0;
+  std::string text;
+};
+
+ShownHit ShownLiteralHit(std::string_view line, size_t at, size_t length) {
+  const size_t tilde = line.find(kLiteralMark);
+  const std::string drawn = LiteralLineText(std::string(line));
+  // Where the blank went in, counted in the line without its tilde.
+  std::string shortened(line);
+  shortened.erase(tilde, 1);
+  const size_t lastBlank = shortened.rfind(' ');
+  const size_t doubled = lastBlank == std::string::npos ? 0 : lastBlank;
+  const auto shownAt = [&](size_t i) {
+    const size_t inShortened = i > tilde ? i - 1 : i;
+    return inShortened >= doubled ? inShortened + 1 : inShortened;
+  };
+  // The hit's characters other than the tilde, which is not drawn, give
+  // the first and the last cell; between them lies what the row shows.
+  std::optional<size_t> first;
+  size_t last = 0;
+  for (size_t i = at; i < at + length && i < line.size(); ++i) {
+    if (i == tilde) continue;
+    if (!first) first = shownAt(i);
+    last = shownAt(i);
+  }
+  if (!first) return ShownHit{static_cast<int>(shownAt(tilde)) + 1, {}};
+  return ShownHit{static_cast<int>(*first) + 1, drawn.substr(*first, last - *first + 1)};
+}
+
 }  // namespace
 
 std::string AskAsFind(Toolkit& tk, int fg, int bg, std::string_view prompt) {
@@ -90,10 +125,16 @@ void FindNext(const ChapterState& chapter, PagerState& state) {
   const std::optional<LineHit> hit = FindInLines(chapter.lines(), state.searchLine, lineCount, wanted);
   if (!hit) return;
   const std::string_view line = LineView(chapter.lines()[hit->line - 1]);
-  state.matchedText = std::string(line.substr(hit->at, wanted.size()));
+  if (line.find(kLiteralMark) != std::string_view::npos) {
+    const ShownHit shown = ShownLiteralHit(line, hit->at, wanted.size());
+    state.matchedText = shown.text;
+    state.foundColumn = static_cast<int16_t>(shown.column);
+  } else {
+    state.matchedText = std::string(line.substr(hit->at, wanted.size()));
+    state.foundColumn = static_cast<int16_t>(HitColumn(line, hit->at));
+  }
   state.topLine = static_cast<int16_t>(hit->line);
   state.searchLine = static_cast<int16_t>(hit->line);
-  state.foundColumn = static_cast<int16_t>(HitColumn(line, hit->at));
 }
 
 void GoToLine(Toolkit& tk, const ChapterState& chapter, PagerState& state) {

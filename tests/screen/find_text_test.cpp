@@ -259,6 +259,36 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"EmptyTextNeverFound", "anything", "", 0, ""}),
     test::CaseName{});
 
+// A literal line is shown with its first tilde taken out, a blank doubled
+// and its back-quotes as characters: the hit is laid over the characters
+// the row shows, so the row reads as the line does with the hit on it.
+TEST(FindMatching, AHitInALiteralLineLiesOnItsShownText) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string text;
+    std::string shown;  // row 2 as drawn, hit included
+    int column;         // first column of the hit
+    int length;         // its columns
+  } cases[] = {
+      {"tilde in front", "~A literal kettle line", "kettle", "A literal kettle  line", 11, 6},
+      {"back-quotes shown", "~`q` with kettle x", "kettle", "`q` with kettle  x", 10, 6},
+      {"tilde before the hit", "Tea~ kettle x", "kettle", "Tea kettle  x", 5, 6},
+      {"across the doubled blank", "~A literal kettle line", "kettle line", "A literal kettle  line", 11, 12},
+      {"after the doubled blank", "~one two three", "three", "one two  three", 10, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChapterFixture f;
+    f.SetLines({"first line", c.line, "last line"});
+    Codes(f.term, {'F'});
+    TypeLine(f.term, c.text);
+    ASSERT_FALSE(f.RunPagerOnScript());
+    EXPECT_EQ(f.Row(2).substr(0, c.shown.size() + 1), c.shown + " ");
+    EXPECT_EQ(FoundCells(f, 2), Marks(c.column, c.length));
+  }
+}
+
 TEST(FindMatching, SearchPastTheLastLineChangesNothing) {
   ChapterFixture f;
   f.SetLines({"needle", "needle"});
