@@ -149,9 +149,18 @@ std::optional<ChapterPlace> PickHit(const FindInBookContext& f, const BookSearch
   }
 }
 
+// "No chapter holds 'TEXT'", and the chapters that could not be read. A
+// text too long for the bar is cut inside its quotes, which close after
+// "...", so that the note after it is read whole.
 std::string NoHitMessage(const BookSearchResult& r, std::string_view wanted) {
-  std::string text = "No chapter holds " + Quoted(wanted);
-  if (!r.unreadable.empty()) text += " (" + UnreadableRow(r.unreadable) + ")";
+  constexpr std::string_view kLead = "No chapter holds ";
+  constexpr std::string_view kCut = "...";
+  const std::string note = r.unreadable.empty() ? "" : " (" + UnreadableRow(r.unreadable) + ")";
+  const size_t room = kMessageWidth - std::min(kMessageWidth, kLead.size() + note.size() + 2);
+  std::string shown(wanted);
+  if (shown.size() > room)
+    shown = std::string(wanted.substr(0, room - std::min(room, kCut.size()))) + std::string(kCut);
+  std::string text = std::string(kLead) + Quoted(shown) + note;
   if (text.size() > kMessageWidth) text.resize(kMessageWidth);
   return text;
 }

@@ -348,6 +348,23 @@ TEST(BookSearch, NoHitNamesTheChaptersThatCannotBeRead) {
   EXPECT_NE(run.FrameIndex("No chapter holds 'kettle' (chapter 2 could not be read)"), -1);
 }
 
+// The message bar holds 76 characters: a long text is cut inside its
+// quotes, so that the quote closes and the note of the chapters that could
+// not be read stays whole.
+TEST(BookSearch, ALongTextIsCutInsideItsQuotesInTheNoHitMessage) {
+  ReaderRun run;
+  run.FindInBook("a teapot that nobody has ever seen on any shelf");
+  run.term.Key('x');
+  run.term.Code(key::kEsc);
+  test::TestBook book = Book({"A", "B", "C"}, {{2, 1, "kettle"}});
+  book.chapters[1].textOffsetOverride = 5000000;
+  EXPECT_EQ(run.Start(book), 0);
+  const int message = run.FrameIndex("No chapter holds 'a teapot");
+  ASSERT_GE(message, 0);
+  const std::string row = run.Row(message, 19);
+  EXPECT_NE(row.find("...' (chapter 2 could not be read)"), std::string::npos) << row;
+}
+
 TEST(BookSearch, TheLeftChapterKeepsItsPosition) {
   ReaderRun run;
   run.term.Code(key::kEnter);
