@@ -33,22 +33,34 @@ constexpr int kListSlot = screen_slot::kBookSearchList;
 constexpr int kRowWidth = 73;
 constexpr int kItemWidth = 80;
 constexpr size_t kItemSize = kItemWidth + 1;
-// The message bar's row holds this much between its frame.
+// The message bar's row holds this much between its frame, and the list's
+// heading row this much between a blank on either side, in the widest box.
 constexpr size_t kMessageWidth = 76;
+constexpr size_t kHeadingWidth = 76;
 
 std::string Counted(int count, std::string_view one, std::string_view many) {
   return IntToStr(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// The text in quotes in at most `room` characters: a text too long is cut
+// and ends in "...", so that the quote still closes.
+std::string QuotedWithin(std::string_view text, size_t room) {
+  constexpr std::string_view kCut = "...";
+  const size_t inside = room - std::min<size_t>(room, 2);
+  if (text.size() <= inside) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, inside - std::min(inside, kCut.size()))) + std::string(kCut) + "'";
+}
 
 std::string Heading(const BookSearchResult& r, std::string_view wanted) {
-  return Counted(r.lineCount, "line", "lines") + " in " + Counted(r.chapterCount, "chapter", "chapters") +
-         (r.lineCount == 1 ? " holds " : " hold ") + Quoted(wanted);
+  const std::string lead = Counted(r.lineCount, "line", "lines") + " in " +
+                           Counted(r.chapterCount, "chapter", "chapters") +
+                           (r.lineCount == 1 ? " holds " : " hold ");
+  return lead + QuotedWithin(wanted, kHeadingWidth - std::min(kHeadingWidth, lead.size()));
 }
 
 std::string MoreRow(int more, std::string_view wanted) {
-  return Counted(more, "more line", "more lines") + (more == 1 ? " holds " : " hold ") + Quoted(wanted);
+  const std::string lead = Counted(more, "more line", "more lines") + (more == 1 ? " holds " : " hold ");
+  return lead + QuotedWithin(wanted, kRowWidth - std::min<size_t>(kRowWidth, lead.size()));
 }
 
 // "chapter 7", "chapters 2 and 4", "chapters 1, 2 and 4", then the verdict.
@@ -149,18 +161,14 @@ std::optional<ChapterPlace> PickHit(const FindInBookContext& f, const BookSearch
   }
 }
 
-// "No chapter holds 'TEXT'", and the chapters that could not be read. A
-// text too long for the bar is cut inside its quotes, which close after
-// "...", so that the note after it is read whole.
+// "No chapter holds 'TEXT'", and the chapters that could not be read; a
+// long text is cut so that the note after it is read whole.
 std::string NoHitMessage(const BookSearchResult& r, std::string_view wanted) {
   constexpr std::string_view kLead = "No chapter holds ";
-  constexpr std::string_view kCut = "...";
   const std::string note = r.unreadable.empty() ? "" : " (" + UnreadableRow(r.unreadable) + ")";
-  const size_t room = kMessageWidth - std::min(kMessageWidth, kLead.size() + note.size() + 2);
-  std::string shown(wanted);
-  if (shown.size() > room)
-    shown = std::string(wanted.substr(0, room - std::min(room, kCut.size()))) + std::string(kCut);
-  std::string text = std::string(kLead) + Quoted(shown) + note;
+  std::string text =
+      std::string(kLead) +
+      QuotedWithin(wanted, kMessageWidth - std::min(kMessageWidth, kLead.size() + note.size())) + note;
   if (text.size() > kMessageWidth) text.resize(kMessageWidth);
   return text;
 }

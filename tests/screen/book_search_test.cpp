@@ -365,6 +365,21 @@ TEST(BookSearch, ALongTextIsCutInsideItsQuotesInTheNoHitMessage) {
   EXPECT_NE(row.find("...' (chapter 2 could not be read)"), std::string::npos) << row;
 }
 
+// The heading is cut inside its quotes too when the text is long, so that
+// the quote closes within the box.
+TEST(BookSearch, ALongTextIsCutInsideItsQuotesInTheHeading) {
+  const std::string line = "the quick brown fox jumps over the lazy dog and runs on to the barn";
+  ReaderRun run;
+  run.FindInBook(line.substr(0, 60));
+  run.term.Code(key::kEsc);
+  run.term.Code(key::kEsc);
+  EXPECT_EQ(run.Start(Book({"Tea", "Other"}, {{1, 3, line}})), 0);
+  const int list = run.FrameIndex("1 line in 1 chapter holds 'the quick");
+  ASSERT_GE(list, 0);
+  const std::string row = run.Row(list, 9);
+  EXPECT_NE(row.find("...' "), std::string::npos) << row;
+}
+
 TEST(BookSearch, TheLeftChapterKeepsItsPosition) {
   ReaderRun run;
   run.term.Code(key::kEnter);
