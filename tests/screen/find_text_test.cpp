@@ -337,6 +337,34 @@ TEST(FindMatching, AHitInALiteralLineLiesOnItsShownText) {
   }
 }
 
+// A hit shows on whichever row of the page it lies, the last row among
+// them: inside a hypertext word over the word's colours, and in a literal
+// line, which lays nothing over the page itself.
+TEST(FindMatching, AHitShowsOnThePagesLastRowToo) {
+  struct Case {
+    const char* name;
+    std::string line;
+    int hitLine;
+    int column;
+  } cases[] = {
+      {"word, second row", "A |green tea| word", 2, 4},
+      {"word, last row", "A |green tea| word", 3, 4},
+      {"literal, second row", "~A green line", 2, 3},
+      {"literal, last row", "~A green line", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChapterFixture f;
+    std::vector<std::string> lines = {"first line", "second line", "third line"};
+    lines[static_cast<size_t>(c.hitLine - 1)] = c.line;
+    f.SetLines(lines);
+    Codes(f.term, {'F'});
+    TypeLine(f.term, "green");
+    ASSERT_FALSE(f.RunPagerOnScript());
+    EXPECT_EQ(FoundCells(f, c.hitLine), Marks(c.column, 5));
+  }
+}
+
 TEST(FindMatching, SearchPastTheLastLineChangesNothing) {
   ChapterFixture f;
   f.SetLines({"needle", "needle"});
