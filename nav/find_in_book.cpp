@@ -33,6 +33,7 @@ constexpr int kListSlot = screen_slot::kBookSearchList;
 constexpr int kRowWidth = 73;
 constexpr int kItemWidth = 80;
 constexpr size_t kItemSize = kItemWidth + 1;
+constexpr int kScreenRows = 25;
 // The message bar's row holds this much between its frame, and the list's
 // heading row this much between a blank on either side, in the widest box.
 constexpr size_t kMessageWidth = 76;
@@ -147,6 +148,10 @@ std::optional<ChapterPlace> PickHit(const FindInBookContext& f, const BookSearch
   std::string heading = Heading(r, wanted);
   PickListSettings look = f.look;
   look.column = 0;
+  // A menu set low leaves few rows below its top: the list is raised so
+  // that its rows, heading and frame end above the bottom line.
+  const int lowestTop = kScreenRows - 1 - (std::min(kPickListRows, count) + 2);
+  if (look.topRow != 0) look.topRow = static_cast<uint8_t>(std::min<int>(look.topRow, lowestTop));
   int selection = 1, top = 1;
   for (;;) {
     const PickResult picked =

@@ -380,6 +380,24 @@ TEST(BookSearch, ALongTextIsCutInsideItsQuotesInTheHeading) {
   EXPECT_NE(row.find("...' "), std::string::npos) << row;
 }
 
+// A menu set low on the screen leaves the list of hits room for few rows
+// below it: the list is raised so that its rows are shown whole above the
+// bottom line.
+TEST(BookSearch, TheListIsRaisedToShowItsRowsBelowALowMenu) {
+  ReaderRun run;
+  run.FindInBook("line 1");
+  run.term.Code(key::kEsc);
+  run.term.Code(key::kEsc);
+  test::TestBook book = Book({"One", "Two"}, {}, 12);
+  book.header.MenuTopRow = 21;
+  EXPECT_EQ(run.Start(book), 0);
+  const int list = run.FrameIndex("8 lines in 2 chapters hold 'line 1'");
+  ASSERT_GE(list, 0);
+  // All eight rows at once, the last hit among them, and row 25 as it was.
+  EXPECT_EQ(run.FrameIndex("Two  line 12  Chapter 2 line 12", list), list);
+  EXPECT_NE(run.Row(list, 25).find("Enter to Choose."), std::string::npos) << run.Row(list, 25);
+}
+
 TEST(BookSearch, TheLeftChapterKeepsItsPosition) {
   ReaderRun run;
   run.term.Code(key::kEnter);
