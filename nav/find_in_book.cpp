@@ -21,6 +21,7 @@
 #include "system/text.h"
 #include "viewer/book_search.h"
 #include "viewer/find_text.h"
+#include "viewer/line_text.h"
 
 namespace quire {
 
@@ -74,18 +75,28 @@ std::string UnreadableRow(const std::vector<int>& chapters) {
   return row + " could not be read";
 }
 
-// The line as a row of the list shows it: back-quotes and tildes take no
-// column, the bars of a word show as blanks, and a run of blanks (a layout's
-// indent or its columns) shows as one, none at the start. `at` and `length`
-// (the hit) are moved onto the shown characters.
-std::string ShownText(std::string_view line, size_t& at, size_t& length) {
+// The line as a row of the list shows it: back-quotes take no column, the
+// bars of a word show as blanks (a literal line is taken as it is drawn,
+// its marks characters of the text), and a run of blanks (a layout's indent
+// or its columns) shows as one, none at the start. `at` and `length` (the
+// hit) are moved onto the shown characters.
+std::string ShownText(std::string_view stored, size_t& at, size_t& length) {
+  const bool literal = stored.find(kLiteralMark) != std::string_view::npos;
+  std::string drawn;
+  if (literal) {
+    const ShownHit hit = ShowHit(stored, at, length);
+    drawn = LiteralLineText(std::string(stored));
+    at = static_cast<size_t>(hit.column - 1);
+    length = hit.text.size();
+  }
+  const std::string_view line = literal ? std::string_view(drawn) : stored;
   std::string shown;
   size_t shownAt = 0, shownLength = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if (i == at) shownAt = shown.size();
     char c = line[i];
-    if (c == kHighlightMark || c == '~') continue;
-    if (c == '|') c = ' ';
+    if (!literal && (c == kHighlightMark || c == kLiteralMark)) continue;
+    if (!literal && c == kWordMark) c = ' ';
     if (c == ' ' && (shown.empty() || shown.back() == ' ')) continue;
     if (i >= at && i < at + length) ++shownLength;
     shown += c;

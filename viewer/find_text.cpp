@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "book/format.h"
 #include "screen/console.h"
@@ -62,11 +63,6 @@ size_t FindIgnoringCase(std::string_view line, std::string_view wanted) {
 // and bars as characters, so the hit's characters are moved to where that
 // drawing puts them and taken from it, the doubled blank included when the
 // hit spans it.
-struct ShownHit {
-  int column = 0;
-  std::string text;
-};
-
 ShownHit ShownLiteralHit(std::string_view line, size_t at, size_t length) {
   const size_t tilde = line.find(kLiteralMark);
   const std::string drawn = LiteralLineText(std::string(line));
@@ -118,21 +114,20 @@ int HitColumn(std::string_view line, size_t at) {
   return static_cast<int>(h - std::count(line.begin(), line.begin() + h, kHighlightMark));
 }
 
+ShownHit ShowHit(std::string_view line, size_t at, size_t length) {
+  if (line.find(kLiteralMark) != std::string_view::npos) return ShownLiteralHit(line, at, length);
+  return ShownHit{HitColumn(line, at), std::string(line.substr(at, length))};
+}
+
 void FindNext(const ChapterState& chapter, PagerState& state) {
   const int lineCount = chapter.lineCount;
   if (state.searchLine > lineCount) return;
   const std::string_view wanted = state.searchText;
   const std::optional<LineHit> hit = FindInLines(chapter.lines(), state.searchLine, lineCount, wanted);
   if (!hit) return;
-  const std::string_view line = LineView(chapter.lines()[hit->line - 1]);
-  if (line.find(kLiteralMark) != std::string_view::npos) {
-    const ShownHit shown = ShownLiteralHit(line, hit->at, wanted.size());
-    state.matchedText = shown.text;
-    state.foundColumn = static_cast<int16_t>(shown.column);
-  } else {
-    state.matchedText = std::string(line.substr(hit->at, wanted.size()));
-    state.foundColumn = static_cast<int16_t>(HitColumn(line, hit->at));
-  }
+  ShownHit shown = ShowHit(LineView(chapter.lines()[hit->line - 1]), hit->at, wanted.size());
+  state.matchedText = std::move(shown.text);
+  state.foundColumn = static_cast<int16_t>(shown.column);
   state.topLine = static_cast<int16_t>(hit->line);
   state.searchLine = static_cast<int16_t>(hit->line);
 }

@@ -177,6 +177,8 @@ TEST(BookSearch, RowsShowTheLineWithoutItsMarksAndLayout) {
       {"marks take no column", "the `Kettle` and its |spout|", "the Kettle and its spout"},
       {"an indent and columns close up", "    F         find a kettle", "F find a kettle"},
       {"a literal line's tilde", "~a kettle   of tea", "a kettle of tea"},
+      // A literal line shows its bars and back-quotes as characters.
+      {"a literal line's marks", "~| kettle | `3` cups |", "| kettle | `3` cups |"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
