@@ -8,6 +8,7 @@
 #include "nav/find_in_book.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,7 +77,7 @@ std::string UnreadableRow(const std::vector<int>& chapters) {
 }
 
 // The line as a row of the list shows it: back-quotes take no column, the
-// bars of a word show as blanks (a literal line is taken as it is drawn,
+// bars of a word show as blanks as the page shows them (a literal line is taken as it is drawn,
 // its marks characters of the text), and a run of blanks (a layout's indent
 // or its columns) shows as one, none at the start. `at` and `length` (the
 // hit) are moved onto the shown characters.
@@ -90,13 +91,19 @@ std::string ShownText(std::string_view stored, size_t& at, size_t& length) {
     length = hit.text.size();
   }
   const std::string_view line = literal ? std::string_view(drawn) : stored;
+  // The bars that are marks: the first, and the second when it frames a
+  // word; any other bar is shown.
+  const std::optional<WordBars> bars = literal ? std::nullopt : FindWordBars(line);
+  const auto isMark = [&](size_t i) {
+    return bars && (i == bars->first || (bars->second && i == *bars->second));
+  };
   std::string shown;
   size_t shownAt = 0, shownLength = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if (i == at) shownAt = shown.size();
     char c = line[i];
     if (!literal && (c == kHighlightMark || c == kLiteralMark)) continue;
-    if (!literal && c == kWordMark) c = ' ';
+    if (isMark(i)) c = ' ';
     if (c == ' ' && (shown.empty() || shown.back() == ' ')) continue;
     if (i >= at && i < at + length) ++shownLength;
     shown += c;

@@ -177,6 +177,8 @@ TEST(BookSearch, RowsShowTheLineWithoutItsMarksAndLayout) {
       {"marks take no column", "the `Kettle` and its |spout|", "the Kettle and its spout"},
       {"an indent and columns close up", "    F         find a kettle", "F find a kettle"},
       {"a literal line's tilde", "~a kettle   of tea", "a kettle of tea"},
+      // Only a word's two bars are marks; a bar after them is shown.
+      {"a bar after the word's", "a |spout| on the kettle | pipe", "a spout on the kettle | pipe"},
       // A literal line shows its bars and back-quotes as characters.
       {"a literal line's marks", "~| kettle | `3` cups |", "| kettle | `3` cups |"},
   };
