@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "support/case_name.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
+#include "system/cp437.h"
 #include "tools/bind/diagnostics.h"
 #include "tools/bind/epub_xhtml.h"
 
@@ -339,6 +341,38 @@ TEST_F(EpubEditionTest, AChapterWithoutATitleIsNamedByItsNumber) {
   EXPECT_NE(chapter.find("<h1>Chapter 1</h1>"), std::string::npos) << chapter;
   EXPECT_NE(EntryText(entries, "EPUB/package.opf").find("<dc:title id=\"title\">untitled</dc:title>"),
             std::string::npos);
+}
+
+// Where the text of an XML document is not well formed: a byte that is no
+// UTF-8, or a character XML does not allow (the controls but tab and the
+// line ends, U+FFFE and U+FFFF); npos when it is well formed.
+size_t NotXmlTextAt(const std::string& text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t at = pos;
+    const std::optional<char32_t> c = DecodeUtf8(text, pos);
+    if (!c || (*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xFFFE || *c == 0xFFFF)
+      return at;
+  }
+  return std::string::npos;
+}
+
+TEST_F(EpubEditionTest, ABookNamedByAFileNameThatIsNoTextStillGivesWellFormedDocuments) {
+  // The edition takes the book's name from the file's name, which may hold
+  // any bytes but the slash; a book of one untitled chapter is titled by it.
+  WriteFileText(File("untitled.toml"), "[[chapter]]\ntext = \"Text.\"\n");
+  for (const std::string name : {"a\001b", "c\377d", "e\033[31m", " ", "\t"}) {
+    const std::vector<ZipEntry> entries = Edition(File("untitled.toml"), name + ".epub");
+    ASSERT_FALSE(entries.empty()) << name;
+    for (const ZipEntry& e : entries) {
+      EXPECT_EQ(NotXmlTextAt(e.data), std::string::npos) << ::testing::PrintToString(name) << " " << e.name;
+    }
+    const std::string opf = EntryText(entries, "EPUB/package.opf");
+    const std::string title = Between(opf, "<dc:title id=\"title\">", "</dc:title>");
+    EXPECT_NE(title.find_first_not_of(" \t"), std::string::npos)
+        << ::testing::PrintToString(name) << ": " << opf;
+    const std::string page = EntryText(entries, "EPUB/title.xhtml");
+    EXPECT_NE(Between(page, "<title>", "</title>").find_first_not_of(" \t"), std::string::npos) << page;
+  }
 }
 
 TEST_F(EpubEditionTest, ALanguageThatIsNoTagIsRefusedAtItsPlace) {

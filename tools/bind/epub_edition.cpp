@@ -100,11 +100,27 @@ std::vector<std::string> TitleLines(const BoundBook& book) {
   return lines;
 }
 
+// The book's name as its pages show it. It comes from a file's name, which
+// may hold any byte but the slash: a control character shows as U+FFFD, so
+// that the name stays one line of text, and the blanks around it go.
+std::string ShownName(const EpubOptions& options) {
+  std::string name;
+  for (const char c : options.name) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+      name += "\uFFFD";
+    } else {
+      name += c;
+    }
+  }
+  return Trimmed(name);
+}
+
 std::string MainTitle(const BoundBook& book, const EpubOptions& options) {
   const std::vector<std::string> lines = TitleLines(book);
   if (!lines.empty()) return UnspacedTitle(Utf8(lines[0]));
-  if (!options.name.empty()) return options.name;
-  return book.chapters.empty() ? "Untitled" : Trimmed(Utf8(book.chapters[0].record.Title));
+  if (const std::string name = ShownName(options); !name.empty()) return name;
+  const std::string title = book.chapters.empty() ? "" : Trimmed(Utf8(book.chapters[0].record.Title));
+  return title.empty() ? "Untitled" : title;
 }
 
 std::string Meta(const std::string& property, const std::string& value) {
@@ -199,7 +215,8 @@ std::string TitlePage(const BoundBook& book, const EpubOptions& options,
     body += TitleLine("h1", lines[0]);
     for (size_t i = 1; i < lines.size(); ++i) body += TitleLine("p", lines[i]);
   }
-  if (!options.name.empty()) body += "<p class=\"book-name\">" + XmlEscaped(options.name) + "</p>\n";
+  if (const std::string name = ShownName(options); !name.empty())
+    body += "<p class=\"book-name\">" + XmlEscaped(name) + "</p>\n";
   if (!commands.empty()) {
     body += "<p>Left out of this edition, because they run programs in the reader: ";
     for (size_t i = 0; i < commands.size(); ++i) {
