@@ -5,7 +5,8 @@
 // parses as XHTML and shows its chapter's text in order (each line of the
 // text file, its marks read as the reader reads them); every highlight is
 // bold and in the chapter's highlight colour; every note reference leads to
-// its footnote, whose link leads back.
+// its footnote, whose link leads back; at a phone's width no line runs out
+// of sight.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -116,6 +117,16 @@ async function checkDocument(page, file, lines, name) {
   return seen;
 }
 
+// On a phone's narrow screen every line stays in sight: no block is wider
+// than the page, where a reading system may cut off what does not fit.
+async function checkNarrow(page, file, name) {
+  await page.goto('file://' + file);
+  const hidden = await page.evaluate(() => Array.from(document.querySelectorAll('body *'))
+    .filter((e) => e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).display === 'block')
+    .map((e) => e.tagName + ': ' + e.textContent.slice(0, 60)));
+  if (hidden.length > 0) t.fail(name + ' at a phone\'s width hides the ends of lines in ' + hidden.join('; '));
+}
+
 async function checkEdition(browser, manifest, dir) {
   const epub = path.join(dir, 'book.epub');
   execFileSync(bind, ['epub', manifest, '-o', epub]);
@@ -123,12 +134,16 @@ async function checkEdition(browser, manifest, dir) {
   const page = await browser.newPage();
   const files = chapterFiles(manifest);
   const results = {};
+  const documents = [];
   for (let n = 1; n <= files.length; ++n) {
     const name = 'EPUB/chapter-' + String(n).padStart(3, '0') + '.xhtml';
     if (!names.includes(name)) continue;
-    results[n] = await checkDocument(page, path.join(dir, 'unpacked', name), shownLines(files[n - 1]),
-      path.basename(path.dirname(manifest)) + ' ' + name);
+    const label = path.basename(path.dirname(manifest)) + ' ' + name;
+    results[n] = await checkDocument(page, path.join(dir, 'unpacked', name), shownLines(files[n - 1]), label);
+    documents.push([path.join(dir, 'unpacked', name), label]);
   }
+  await page.setViewport({ width: 360, height: 640 });
+  for (const [file, label] of documents) await checkNarrow(page, file, label);
   await page.close();
   return results;
 }

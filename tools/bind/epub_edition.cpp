@@ -33,13 +33,16 @@ constexpr const char* kContainer =
     "  </rootfiles>\n"
     "</container>\n";
 
-// The rules every document shares; the colours follow.
+// The rules every document shares; the colours follow. A preformatted
+// block keeps its columns where the page is wide enough and wraps its lines
+// where it is not, as on a phone: many reading systems cut off what runs
+// past the page rather than let it scroll.
 constexpr const char* kStyleRules =
     "body { margin: 0; padding: 0; }\n"
     ".screen { padding: 0.5em 1em; }\n"
     "h1 { font-size: 1.4em; }\n"
     "h2 { font-size: 1.1em; }\n"
-    "pre { font-family: monospace; white-space: pre; overflow-x: auto; }\n"
+    "pre { font-family: monospace; white-space: pre-wrap; overflow-wrap: anywhere; }\n"
     ".lines { white-space: pre-wrap; margin: 0; }\n"
     ".blank { margin: 0; }\n"
     ".highlight, .word { font-weight: bold; }\n"
