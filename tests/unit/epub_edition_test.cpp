@@ -96,11 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
              "<aside epub:type=\"footnote\" role=\"doc-footnote\" id=\"note-1\">", "<dfn>pager</dfn>",
              "<p>The pager shows a chapter.</p>", "<a href=\"#ref-1-1\" role=\"doc-backlink\">"},
             {"|"}},
-        ConversionCase{"AWordTwiceHasOneNoteThatLinksBackToTheFirst",
+        ConversionCase{"AWordTwiceHasOneNoteThatLinksBackToEachUse",
                        {"  |pager| one", "", "  |pager| two"},
                        false,
-                       {kLink + "1\"", kLink + "2\"", "id=\"note-1\"", "href=\"#ref-1-1\""},
-                       {"href=\"#ref-1-2\"", "id=\"note-2\""}},
+                       {kLink + "1\"", kLink + "2\"", "id=\"note-1\"", "<p class=\"back\">Back to the text: ",
+                        "<a href=\"#ref-1-1\" role=\"doc-backlink\" aria-label=\"Back to the text, place 1 "
+                        "of 2\">1</a> ",
+                        "<a href=\"#ref-1-2\" role=\"doc-backlink\" aria-label=\"Back to the text, place 2 "
+                        "of 2\">2</a></p>"},
+                       {"id=\"note-2\"", "href=\"#ref-1-3\""}},
         ConversionCase{
             "WordsAreLookedUpWithoutCase", {"  The |PAGER|."}, false, {"href=\"#note-1\">PAGER</a>"}, {}},
         ConversionCase{"AWordWithoutADefinitionIsNoLink",

@@ -5,8 +5,8 @@
 // parses as XHTML and shows its chapter's text in order (each line of the
 // text file, its marks read as the reader reads them); every highlight is
 // bold and in the chapter's highlight colour; every note reference leads to
-// its footnote, whose link leads back; at a phone's width no line runs out
-// of sight.
+// its footnote, whose link leads back to that reference; at a phone's width
+// no line runs out of sight.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -99,20 +99,21 @@ async function checkDocument(page, file, lines, name) {
   }
   for (const ref of seen.refs) {
     if (ref.type !== 'noteref' || Number(ref.weight) < 700) t.fail(name + ': ' + ref.id + ' is no bold noteref');
-    // Following the reference shows the note; its link back returns.
+    // Following the reference shows the note; its link back returns to
+    // that reference, which need not be the word's first in the chapter.
     await page.click('#' + ref.id);
     const note = await page.evaluate(() => {
       const target = document.querySelector(':target');
-      const back = target && target.querySelector('a[role="doc-backlink"]');
       return target && { tag: target.tagName, type: target.getAttributeNS('http://www.idpf.org/2007/ops', 'type'),
-        id: target.id, back: back && back.getAttribute('href') };
+        id: target.id, backs: Array.from(target.querySelectorAll('a[role="doc-backlink"]'), (a) => a.getAttribute('href')) };
     });
     if (!note || note.tag !== 'aside' || note.type !== 'footnote' || '#' + note.id !== ref.href)
       t.fail(name + ': ' + ref.id + ' leads to ' + JSON.stringify(note));
-    await page.click('#' + note.id + ' a[role="doc-backlink"]');
+    if (!note.backs.includes('#' + ref.id))
+      t.fail(name + ': ' + note.id + ' has no link back to ' + ref.id + ', only to ' + note.backs.join(', '));
+    await page.click('#' + note.id + ' a[role="doc-backlink"][href="#' + ref.id + '"]');
     const back = await page.evaluate(() => document.querySelector(':target') && document.querySelector(':target').id);
-    if ('#' + back !== note.back || !back.startsWith('ref-' + note.id.slice(5) + '-'))
-      t.fail(name + ': the link back of ' + note.id + ' leads to ' + back);
+    if (back !== ref.id) t.fail(name + ': the link back of ' + note.id + ' to ' + ref.id + ' leads to ' + back);
   }
   return seen;
 }

@@ -296,6 +296,26 @@ void BodyWriter::Glyphs(std::string& out, std::string_view cells) {
   }
 }
 
+// A link back to each place the word is used, so that a reader who came
+// from any of them can return there.
+void BackLinks(std::string& out, const std::string& number, int uses) {
+  auto link = [&](int use, const std::string& text, const std::string& label) {
+    return "<a href=\"#ref-" + number + "-" + std::to_string(use) + "\" role=\"doc-backlink\"" + label + ">" +
+           text + "</a>";
+  };
+  if (uses == 1) {
+    out += "<p class=\"back\">" + link(1, "Back to the text", "") + "</p>\n";
+    return;
+  }
+  out += "<p class=\"back\">Back to the text:";
+  for (int use = 1; use <= uses; ++use) {
+    const std::string n = std::to_string(use);
+    out += " " +
+           link(use, n, " aria-label=\"Back to the text, place " + n + " of " + std::to_string(uses) + "\"");
+  }
+  out += "</p>\n";
+}
+
 void BodyWriter::Notes(std::string& out) {
   if (used_.empty()) return;
   out += "<section class=\"notes\" aria-label=\"Definitions\">\n";
@@ -311,8 +331,7 @@ void BodyWriter::Notes(std::string& out) {
     } else {
       Blocks(out, lines, false);
     }
-    out += "<p class=\"back\"><a href=\"#ref-" + number +
-           "-1\" role=\"doc-backlink\">Back to the text</a></p>\n";
+    BackLinks(out, number, refCount_.at(entry));
     out += "</aside>\n";
   }
   out += "</section>\n";
