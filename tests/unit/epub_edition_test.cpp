@@ -345,6 +345,11 @@ TEST_F(EpubEditionTest, AChapterWithoutATitleIsNamedByItsNumber) {
   EXPECT_NE(chapter.find("<h1>Chapter 1</h1>"), std::string::npos) << chapter;
   EXPECT_NE(EntryText(entries, "EPUB/package.opf").find("<dc:title id=\"title\">untitled</dc:title>"),
             std::string::npos);
+  // Left out because it runs a program, it is named so on the title page.
+  WriteFileText(File("command.toml"), "[[chapter]]\ntext = \"# ls -l\"\n");
+  const std::string title = EntryText(Edition(File("command.toml"), "command.epub"), "EPUB/title.xhtml");
+  EXPECT_NE(title.find("because they run programs in the reader: <cite>Chapter 1</cite>."), std::string::npos)
+      << title;
 }
 
 // Where the text of an XML document is not well formed: a byte that is no

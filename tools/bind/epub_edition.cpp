@@ -63,6 +63,14 @@ std::string Trimmed(const std::string& text) {
   return text.substr(from, text.find_last_not_of(' ') - from + 1);
 }
 
+// A chapter's title (code page 437). An untitled chapter (a book of one
+// needs no title) is named by its number, as its document, its line in the
+// contents and the title page's list of chapters left out need words.
+std::string ChapterName(const BoundBook& book, size_t n) {
+  const std::string title = Trimmed(book.chapters[n].record.Title);
+  return title.empty() ? "Chapter " + std::to_string(n + 1) : title;
+}
+
 std::string Stylesheet() {
   std::string css = kStyleRules;
   for (size_t i = 0; i < kPalette.size(); ++i) {
@@ -224,7 +232,7 @@ std::string TitlePage(const BoundBook& book, const EpubOptions& options,
     body += "<p>Left out of this edition, because they run programs in the reader: ";
     for (size_t i = 0; i < commands.size(); ++i) {
       if (i > 0) body += i + 1 == commands.size() ? " and " : ", ";
-      body += "<cite>" + XhtmlText(Trimmed(book.chapters[commands[i]].record.Title)) + "</cite>";
+      body += "<cite>" + XhtmlText(ChapterName(book, commands[i])) + "</cite>";
     }
     body += ".</p>\n";
   }
@@ -323,10 +331,7 @@ std::vector<uint8_t> MakeEpub(const BoundBook& book, const EpubOptions& options)
     }
     char href[48];
     std::snprintf(href, sizeof href, "chapter-%03zu.xhtml", n + 1);
-    // An untitled chapter (a book of one needs no title) is named by its
-    // number, as its document and its line in the contents need words.
-    std::string title = Trimmed(chapter.record.Title);
-    if (title.empty()) title = "Chapter " + std::to_string(n + 1);
+    const std::string title = ChapterName(book, n);
     chapters.push_back({title, href});
     const std::string body = ChapterBody(title, chapter.lines, ColoursOf(chapter.record), notes, xhtml, use);
     documents.push_back(XhtmlDocument(Utf8(title), options.language, body));
