@@ -7,6 +7,8 @@
 // with mimetype first and stored, a command chapter left out and named on
 // the title page, the manifest's language, the same bytes from the same
 // book, a DOS book, and the refusals.
+#include "tools/bind/epub_edition.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/records.h"
@@ -350,6 +353,18 @@ TEST_F(EpubEditionTest, AChapterWithoutATitleIsNamedByItsNumber) {
   const std::string title = EntryText(Edition(File("command.toml"), "command.epub"), "EPUB/title.xhtml");
   EXPECT_NE(title.find("because they run programs in the reader: <cite>Chapter 1</cite>."), std::string::npos)
       << title;
+}
+
+TEST(UnspacedTitle, ReadsALineSpeltOutLetterByLetterAsItsWords) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"  Q U I R E  ", "QUIRE"},
+      {"T H E   K E T T L E", "THE KETTLE"},
+      {"M \u00DC N C H E N   B \u00C4 C K T", "M\u00DCNCHEN B\u00C4CKT"},
+      {"\u00C9 T \u00C9", "\u00C9T\u00C9"},
+      {"The Handbook", "The Handbook"},
+      {"\u00C9t\u00E9 A B", "\u00C9t\u00E9 A B"},
+  };
+  for (const auto& [line, title] : cases) EXPECT_EQ(bind::UnspacedTitle(line), title) << line;
 }
 
 // Where the text of an XML document is not well formed: a byte that is no

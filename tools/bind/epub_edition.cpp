@@ -260,13 +260,21 @@ bool IsCommandChapter(const BoundChapter& chapter) {
 
 std::string UnspacedTitle(const std::string& line) {
   std::string text = Trimmed(line);
-  // Words apart by two blanks or more, letters of a word by one.
+  // Words apart by two blanks or more, letters of a word by one; a letter
+  // is one character, of one or more bytes in UTF-8.
+  auto letterEnd = [&text](size_t i) {
+    ++i;
+    while (i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80) ++i;
+    return i;
+  };
   std::string out;
   bool spaced = false;
   for (size_t i = 0; i < text.size();) {
     if (text[i] != ' ') {
-      if (i + 1 < text.size() && text[i + 1] != ' ') return text;  // two letters together: not spaced out
-      out += text[i++];
+      const size_t end = letterEnd(i);
+      if (end < text.size() && text[end] != ' ') return text;  // two letters together: not spaced out
+      out.append(text, i, end - i);
+      i = end;
       continue;
     }
     size_t blanks = 0;
