@@ -169,6 +169,20 @@ t.run(async (browser) => {
   if (every[3].highlights.length !== 0) t.fail('the pictures chapter shows a highlight');
   t.ok('the every-mark book: its chapters in order, the highlights in yellow and bold, three references to two notes');
 
+  // Lines without a blank to break them at, as wide as the screen: a link,
+  // a rule, a set-in run, a highlighted heading and a box. At a phone's
+  // width each wraps rather than run off the page.
+  const wide = t.scratchDir();
+  const run = 'x'.repeat(70);
+  fs.writeFileSync(path.join(wide, 'wide.txt'), ['Intro.', '',
+    'See https://example.org/a/very/long/path/to/some/page/that/goes/on/and/on.html', '',
+    '=' .repeat(78), '', '  ' + run, '', '`' + 'Heading'.repeat(11) + '`', '',
+    '\u2554' + '\u2550'.repeat(76) + '\u2557', ''].join('\n'));
+  fs.writeFileSync(path.join(wide, 'book.toml'), '[[chapter]]\ntitle = "' + 'Title'.repeat(10) + '"\nfile = "wide.txt"\n');
+  const wideResults = await checkEdition(browser, path.join(wide, 'book.toml'), wide);
+  if (!wideResults[1]) t.fail('the book of wide lines has no chapter');
+  t.ok('lines without blanks wrap at a phone\'s width');
+
   // The DOS book: its chapters are the small book's, read from after the
   // program's load image.
   const dir = t.scratchDir();

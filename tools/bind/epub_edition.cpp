@@ -33,16 +33,17 @@ constexpr const char* kContainer =
     "  </rootfiles>\n"
     "</container>\n";
 
-// The rules every document shares; the colours follow. A preformatted
-// block keeps its columns where the page is wide enough and wraps its lines
-// where it is not, as on a phone: many reading systems cut off what runs
-// past the page rather than let it scroll.
+// The rules every document shares; the colours follow. Nothing runs past
+// the page, as many reading systems cut off what does rather than let it
+// scroll: a word longer than the line (a link, a rule of 78 dashes) is
+// broken, and a preformatted block keeps its columns where the page is wide
+// enough and wraps its lines where it is not, as on a phone.
 constexpr const char* kStyleRules =
-    "body { margin: 0; padding: 0; }\n"
+    "body { margin: 0; padding: 0; overflow-wrap: break-word; }\n"
     ".screen { padding: 0.5em 1em; }\n"
     "h1 { font-size: 1.4em; }\n"
     "h2 { font-size: 1.1em; }\n"
-    "pre { font-family: monospace; white-space: pre-wrap; overflow-wrap: anywhere; }\n"
+    "pre { font-family: monospace; white-space: pre-wrap; }\n"
     ".lines { white-space: pre-wrap; margin: 0; }\n"
     ".blank { margin: 0; }\n"
     ".highlight, .word { font-weight: bold; }\n"
