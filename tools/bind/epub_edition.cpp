@@ -130,7 +130,7 @@ std::string ShownName(const EpubOptions& options) {
 std::string MainTitle(const BoundBook& book, const EpubOptions& options) {
   const std::vector<std::string> lines = TitleLines(book);
   if (!lines.empty()) return UnspacedTitle(Utf8(lines[0]));
-  if (const std::string name = ShownName(options); !name.empty()) return name;
+  if (std::string name = ShownName(options); !name.empty()) return name;
   const std::string title = book.chapters.empty() ? "" : Trimmed(Utf8(book.chapters[0].record.Title));
   return title.empty() ? "Untitled" : title;
 }
