@@ -8,6 +8,7 @@
 #include "nav/find_in_book.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "system/text.h"
 #include "viewer/book_search.h"
 #include "viewer/find_text.h"
+#include "viewer/line_text.h"
 
 namespace quire {
 
@@ -33,22 +35,35 @@ constexpr int kListSlot = screen_slot::kBookSearchList;
 constexpr int kRowWidth = 73;
 constexpr int kItemWidth = 80;
 constexpr size_t kItemSize = kItemWidth + 1;
-// The message bar's row holds this much between its frame.
+constexpr int kScreenRows = 25;
+// The message bar's row holds this much between its frame, and the list's
+// heading row this much between a blank on either side, in the widest box.
 constexpr size_t kMessageWidth = 76;
+constexpr size_t kHeadingWidth = 76;
 
 std::string Counted(int count, std::string_view one, std::string_view many) {
   return IntToStr(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// The text in quotes in at most `room` characters: a text too long is cut
+// and ends in "...", so that the quote still closes.
+std::string QuotedWithin(std::string_view text, size_t room) {
+  constexpr std::string_view kCut = "...";
+  const size_t inside = room - std::min<size_t>(room, 2);
+  if (text.size() <= inside) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, inside - std::min(inside, kCut.size()))) + std::string(kCut) + "'";
+}
 
 std::string Heading(const BookSearchResult& r, std::string_view wanted) {
-  return Counted(r.lineCount, "line", "lines") + " in " + Counted(r.chapterCount, "chapter", "chapters") +
-         (r.lineCount == 1 ? " holds " : " hold ") + Quoted(wanted);
+  const std::string lead = Counted(r.lineCount, "line", "lines") + " in " +
+                           Counted(r.chapterCount, "chapter", "chapters") +
+                           (r.lineCount == 1 ? " holds " : " hold ");
+  return lead + QuotedWithin(wanted, kHeadingWidth - std::min(kHeadingWidth, lead.size()));
 }
 
 std::string MoreRow(int more, std::string_view wanted) {
-  return Counted(more, "more line", "more lines") + (more == 1 ? " holds " : " hold ") + Quoted(wanted);
+  const std::string lead = Counted(more, "more line", "more lines") + (more == 1 ? " holds " : " hold ");
+  return lead + QuotedWithin(wanted, kRowWidth - std::min<size_t>(kRowWidth, lead.size()));
 }
 
 // "chapter 7", "chapters 2 and 4", "chapters 1, 2 and 4", then the verdict.
@@ -61,18 +76,34 @@ std::string UnreadableRow(const std::vector<int>& chapters) {
   return row + " could not be read";
 }
 
-// The line as a row of the list shows it: back-quotes and tildes take no
-// column, the bars of a word show as blanks, and a run of blanks (a layout's
-// indent or its columns) shows as one, none at the start. `at` and `length`
-// (the hit) are moved onto the shown characters.
-std::string ShownText(std::string_view line, size_t& at, size_t& length) {
+// The line as a row of the list shows it: back-quotes take no column, the
+// bars of a word show as blanks as the page shows them (a literal line is taken as it is drawn,
+// its marks characters of the text), and a run of blanks (a layout's indent
+// or its columns) shows as one, none at the start. `at` and `length` (the
+// hit) are moved onto the shown characters.
+std::string ShownText(std::string_view stored, size_t& at, size_t& length) {
+  const bool literal = stored.find(kLiteralMark) != std::string_view::npos;
+  std::string drawn;
+  if (literal) {
+    const ShownHit hit = ShowHit(stored, at, length);
+    drawn = LiteralLineText(std::string(stored));
+    at = static_cast<size_t>(hit.column - 1);
+    length = hit.text.size();
+  }
+  const std::string_view line = literal ? std::string_view(drawn) : stored;
+  // The bars that are marks: the first, and the second when it frames a
+  // word; any other bar is shown.
+  const std::optional<WordBars> bars = literal ? std::nullopt : FindWordBars(line);
+  const auto isMark = [&](size_t i) {
+    return bars && (i == bars->first || (bars->second && i == *bars->second));
+  };
   std::string shown;
   size_t shownAt = 0, shownLength = 0;
   for (size_t i = 0; i < line.size(); ++i) {
     if (i == at) shownAt = shown.size();
     char c = line[i];
-    if (c == kHighlightMark || c == '~') continue;
-    if (c == '|') c = ' ';
+    if (!literal && (c == kHighlightMark || c == kLiteralMark)) continue;
+    if (isMark(i)) c = ' ';
     if (c == ' ' && (shown.empty() || shown.back() == ' ')) continue;
     if (i >= at && i < at + length) ++shownLength;
     shown += c;
@@ -135,6 +166,10 @@ std::optional<ChapterPlace> PickHit(const FindInBookContext& f, const BookSearch
   std::string heading = Heading(r, wanted);
   PickListSettings look = f.look;
   look.column = 0;
+  // A menu set low leaves few rows below its top: the list is raised so
+  // that its rows, heading and frame end above the bottom line.
+  const int lowestTop = kScreenRows - 1 - (std::min(kPickListRows, count) + 2);
+  if (look.topRow != 0) look.topRow = static_cast<uint8_t>(std::min<int>(look.topRow, lowestTop));
   int selection = 1, top = 1;
   for (;;) {
     const PickResult picked =
@@ -149,9 +184,14 @@ std::optional<ChapterPlace> PickHit(const FindInBookContext& f, const BookSearch
   }
 }
 
+// "No chapter holds 'TEXT'", and the chapters that could not be read; a
+// long text is cut so that the note after it is read whole.
 std::string NoHitMessage(const BookSearchResult& r, std::string_view wanted) {
-  std::string text = "No chapter holds " + Quoted(wanted);
-  if (!r.unreadable.empty()) text += " (" + UnreadableRow(r.unreadable) + ")";
+  constexpr std::string_view kLead = "No chapter holds ";
+  const std::string note = r.unreadable.empty() ? "" : " (" + UnreadableRow(r.unreadable) + ")";
+  std::string text =
+      std::string(kLead) +
+      QuotedWithin(wanted, kMessageWidth - std::min(kMessageWidth, kLead.size() + note.size())) + note;
   if (text.size() > kMessageWidth) text.resize(kMessageWidth);
   return text;
 }

@@ -21,7 +21,6 @@ namespace quire {
 
 namespace {
 
-constexpr int kMaxVisibleRows = 10;
 // The chapter menu offers at most 250 items and a page at most 50 words; the
 // list of the whole-book search holds up to 500 hits and two rows of notes.
 constexpr int kMaxItems = 1000;
@@ -72,7 +71,7 @@ void ComputeGeometry(ListView& v) {
   v.fieldWidth = std::min(static_cast<int>(std::max(longest + 1, headed)), kMaxField);
   const int width = v.fieldWidth + 6;
   v.headingRows = v.heading.empty() ? 0 : 1;
-  v.rows = std::min(kMaxVisibleRows, v.count);
+  v.rows = std::min(kPickListRows, v.count);
   if (s.column == 0) {
     v.boxLeft = std::max(1, (80 - width) / 2);
   } else {

@@ -11,6 +11,9 @@
 
 namespace quire {
 
+// The most items the box shows at once; more scroll.
+inline constexpr int kPickListRows = 10;
+
 struct PickResult {
   uint8_t key;    // 13/133 a choice, 27/132 a cancel, or a key of ListOptions::alsoEnd
   int selection;  // 1..count

@@ -28,6 +28,16 @@ struct KeyStroke {
 inline constexpr KeyStroke kUnknownCharacter{0, 0};
 inline bool IsUnknownCharacter(const KeyStroke& k) { return k.ch == 0 && k.scan == 0; }
 
+// A character typed that code page 437 keeps among its control codes 1..31
+// (the section sign, the pilcrow, the arrows, the note that shares Enter's
+// 13, ...): its code with a scan code that no key has. The key read gives
+// the code as it gives a control key's; the typed line of a prompt takes it
+// as a character of the text, where the control key of the same code would
+// end or edit the line.
+inline constexpr uint8_t kPictureScan = 0xFF;
+inline constexpr KeyStroke PictureStroke(uint8_t ch) { return KeyStroke{ch, kPictureScan}; }
+inline bool IsTypedPicture(const KeyStroke& k) { return k.ch != 0 && k.ch < 32 && k.scan == kPictureScan; }
+
 // One mouse report of a pointing device: a button pressed or released, the
 // pointer moved, or a wheel notch, with the cell the pointer was on, 0-based
 // (for a terminal's report, the cell of the 80x25 screen).

@@ -339,26 +339,30 @@ std::string ReadTypedLine(Toolkit& tk) {
   for (;;) {
     tk.terminal->Present(tk.screen);
     const KeyStroke stroke = TakeKeyStroke(tk);
-    if (stroke.ch == key::kEnter) break;
-    // Esc gives the typing up: the prompt's caller then sees an empty line.
-    if (stroke.ch == key::kEsc) {
-      line.clear();
-      break;
-    }
-    if (stroke.ch == key::kBackspace) {
-      if (line.empty()) continue;
-      line.pop_back();
-      EchoTypedLine(tk, line, firstColumn, lastColumn);
+    // A character of the text: printable, or one of the code page's
+    // pictures typed as a character (never the control key of its code).
+    const bool character = stroke.ch >= 32 || IsTypedPicture(stroke);
+    if (!character) {
+      if (stroke.ch == key::kEnter) break;
+      // Esc gives the typing up: the prompt's caller then sees an empty line.
+      if (stroke.ch == key::kEsc) {
+        line.clear();
+        break;
+      }
+      if (stroke.ch == key::kBackspace && !line.empty()) {
+        line.pop_back();
+        EchoTypedLine(tk, line, firstColumn, lastColumn);
+      }
+      // A character the code page lacks is refused with the bell. Extended
+      // keys and the other control characters do not edit the line.
+      if (IsUnknownCharacter(stroke)) tk.terminal->Bell();
       continue;
     }
-    // A character the code page lacks, or one past what the line keeps, is
-    // refused with the bell. Extended keys and the other control
-    // characters do not edit the line.
-    if (IsUnknownCharacter(stroke) || (stroke.ch >= 32 && line.size() >= kTypedLineLimit)) {
+    // One past what the line keeps is refused with the bell too.
+    if (line.size() >= kTypedLineLimit) {
       tk.terminal->Bell();
       continue;
     }
-    if (stroke.ch < 32) continue;
     line.push_back(static_cast<char>(stroke.ch));
     EchoTypedLine(tk, line, firstColumn, lastColumn);
   }

@@ -36,7 +36,9 @@ declare -A rank=([system]=0 [screen]=1 [book]=1 [nav]=2 [viewer]=2 [hypertext]=2
 #   nav -> viewer:      a text chapter chosen in the menu is opened into
 #                       the viewer's open chapter and paged through; the
 #                       whole-book search asks as find asks, searches as
-#                       find searches and hands the pager the place chosen.
+#                       find searches, shows the lines in its list by the
+#                       marks' rules the page draws them by, and hands the
+#                       pager the place chosen.
 #   nav -> external:    a command chapter's command line is run.
 #   hypertext -> nav:   the page's words are offered in the pick list.
 #   hypertext -> viewer: the lookup trims and reads the words the pager
@@ -51,6 +53,7 @@ allowed=(
   "nav viewer/pager_hooks.h"
   "nav viewer/book_search.h"
   "nav viewer/find_text.h"
+  "nav viewer/line_text.h"
   "nav external/command_runner.h"
   "hypertext nav/pick_list.h"
   "hypertext viewer/pager_state.h"

@@ -26,9 +26,11 @@ void HeadlessTerminal::Type(std::string_view text) {
   for (char c : text) Key(static_cast<uint8_t>(c));
 }
 
-void HeadlessTerminal::Key(uint8_t ch) {
+void HeadlessTerminal::Key(uint8_t ch) { Stroke(KeyStroke{ch, 0}); }
+
+void HeadlessTerminal::Stroke(const KeyStroke& stroke) {
   Event e{Event::Kind::Stroke};
-  e.stroke = KeyStroke{ch, 0};
+  e.stroke = stroke;
   script_.push_back(e);
 }
 

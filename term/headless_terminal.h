@@ -32,6 +32,7 @@ class HeadlessTerminal : public Terminal {
   // Script: each call appends one event; Next takes one event per call.
   void Type(std::string_view text);         // ordinary characters, one stroke each
   void Key(uint8_t ch);                     // one ordinary character
+  void Stroke(const KeyStroke& stroke);     // a stroke as a back-end's decoder gives it
   void UnknownCharacter();                  // a character code page 437 lacks
   void Extended(uint8_t scan);              // character 0 + scan code (pc_keys.h names them)
   void Code(uint8_t keyCode);               // the stroke ReadKey turns into keyCode: 134..146

@@ -84,6 +84,15 @@ TerminalInput Stroke(uint8_t ch, uint8_t scan) {
   return in;
 }
 
+// The stroke of a character typed (not a control byte): the unknown one for
+// 0, where the code page lacks it, and a picture for one of the code page's
+// control codes, so that it is never taken for the control key.
+TerminalInput CharacterStroke(uint8_t cp437) {
+  if (cp437 == 0) return Stroke(kUnknownCharacter.ch, kUnknownCharacter.scan);
+  const KeyStroke k = cp437 < 32 ? PictureStroke(cp437) : KeyStroke{cp437, 0};
+  return Stroke(k.ch, k.scan);
+}
+
 // How many bytes the UTF-8 sequence that this byte begins has; 0 for a
 // byte that begins none.
 size_t Utf8Length(uint8_t lead) {
@@ -196,7 +205,7 @@ bool KeyDecoder::TakeCharacter(uint8_t lead, bool final, std::optional<TerminalI
   if (eightBit_) {
     // One byte, one character: 0, the unknown one, where the code page lacks it.
     pending_.erase(0, 1);
-    stroke = Stroke((*eightBit_)[lead - 0x80], 0);
+    stroke = CharacterStroke((*eightBit_)[lead - 0x80]);
     return true;
   }
   const size_t length = Utf8Length(lead);
@@ -209,8 +218,7 @@ bool KeyDecoder::TakeCharacter(uint8_t lead, bool final, std::optional<TerminalI
   size_t at = 0;
   const std::optional<char32_t> decoded = have == length ? DecodeUtf8(bytes, at) : std::nullopt;
   if (!decoded) return true;  // a broken sequence stands for nothing
-  const std::optional<uint8_t> byte = UnicodeToCp437(*decoded);
-  stroke = byte && *byte != 0 ? Stroke(*byte, 0) : Stroke(kUnknownCharacter.ch, kUnknownCharacter.scan);
+  stroke = CharacterStroke(UnicodeToCp437(*decoded).value_or(0));
   return true;
 }
 

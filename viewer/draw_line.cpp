@@ -72,6 +72,17 @@ void WriteHighlightedText(Toolkit& tk, const ChapterRecord& colours, int row, co
   }
 }
 
+bool IsHitRow(const PagerState& state, int row) {
+  return state.foundColumn != 0 && row == state.searchLine - state.topLine + 1;
+}
+
+void DrawFoundText(Toolkit& tk, const PagerState& state) {
+  if (state.foundColumn == 0) return;
+  WriteAt(tk, state.foundColumn, state.searchLine - state.topLine + 1,
+          tk.ColourDisplay ? kFoundFg : kMonoFoundFg, tk.ColourDisplay ? kFoundBg : kMonoFoundBg,
+          state.matchedText);
+}
+
 }  // namespace
 
 void DrawLine(Toolkit& tk, const ChapterState& chapter, int lineNumber, PagerState& state) {
@@ -80,9 +91,12 @@ void DrawLine(Toolkit& tk, const ChapterState& chapter, int lineNumber, PagerSta
   std::string work = LineText(chapter.lines()[lineNumber - 1]);
 
   // A literal line: the first tilde comes out and a blank goes back in, so
-  // the line keeps its length; it is shown as it stands, marks and all.
+  // the line keeps its length; it is shown as it stands, marks and all. It
+  // lays nothing over the page but a hit of its own, which the lines after
+  // it would lay over it again, but the page's last row has none after it.
   if (work.find(kLiteralMark) != std::string::npos) {
     WriteAt(tk, 1, row, cs.TextFg, cs.TextBg, LiteralLineText(work));
+    if (IsHitRow(state, row)) DrawFoundText(tk, state);
     return;
   }
 
@@ -94,14 +108,13 @@ void DrawLine(Toolkit& tk, const ChapterState& chapter, int lineNumber, PagerSta
   WriteHighlightedText(tk, cs, row, work);
 
   // The hit of the last search stays on top of every line drawn after it.
-  if (state.foundColumn != 0) {
-    WriteAt(tk, state.foundColumn, state.searchLine - state.topLine + 1,
-            tk.ColourDisplay ? kFoundFg : kMonoFoundFg, tk.ColourDisplay ? kFoundBg : kMonoFoundBg,
-            state.matchedText);
-  }
+  DrawFoundText(tk, state);
 
   if (wordColumn) {
     WriteAt(tk, *wordColumn, row, cs.HyperFg, cs.HyperBg, " " + state.currentWord + " ");
+    // ... and of the word on its own row, which the next line would lay it
+    // over again, but the page's last row has no next line.
+    if (IsHitRow(state, row)) DrawFoundText(tk, state);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "book/format.h"
 #include "screen/console.h"
@@ -57,6 +58,36 @@ size_t FindIgnoringCase(std::string_view line, std::string_view wanted) {
   return at == line.end() ? std::string_view::npos : static_cast<size_t>(at - line.begin());
 }
 
+// A hit in a literal line, as the row shows it: the line is drawn with its
+// first tilde taken out and a blank doubled (LiteralLineText), back-quotes
+// and bars as characters, so the hit's characters are moved to where that
+// drawing puts them and taken from it, the doubled blank included when the
+// hit spans it.
+ShownHit ShownLiteralHit(std::string_view line, size_t at, size_t length) {
+  const size_t tilde = line.find(kLiteralMark);
+  const std::string drawn = LiteralLineText(std::string(line));
+  // Where the blank went in, counted in the line without its tilde.
+  std::string shortened(line);
+  shortened.erase(tilde, 1);
+  const size_t lastBlank = shortened.rfind(' ');
+  const size_t doubled = lastBlank == std::string::npos ? 0 : lastBlank;
+  const auto shownAt = [&](size_t i) {
+    const size_t inShortened = i > tilde ? i - 1 : i;
+    return inShortened >= doubled ? inShortened + 1 : inShortened;
+  };
+  // The hit's characters other than the tilde, which is not drawn, give
+  // the first and the last cell; between them lies what the row shows.
+  std::optional<size_t> first;
+  size_t last = 0;
+  for (size_t i = at; i < at + length && i < line.size(); ++i) {
+    if (i == tilde) continue;
+    if (!first) first = shownAt(i);
+    last = shownAt(i);
+  }
+  if (!first) return ShownHit{static_cast<int>(shownAt(tilde)) + 1, {}};
+  return ShownHit{static_cast<int>(*first) + 1, drawn.substr(*first, last - *first + 1)};
+}
+
 }  // namespace
 
 std::string AskAsFind(Toolkit& tk, int fg, int bg, std::string_view prompt) {
@@ -83,17 +114,22 @@ int HitColumn(std::string_view line, size_t at) {
   return static_cast<int>(h - std::count(line.begin(), line.begin() + h, kHighlightMark));
 }
 
+ShownHit ShowHit(std::string_view line, size_t at, size_t length) {
+  if (line.find(kLiteralMark) != std::string_view::npos) return ShownLiteralHit(line, at, length);
+  return ShownHit{HitColumn(line, at), std::string(line.substr(at, length))};
+}
+
 void FindNext(const ChapterState& chapter, PagerState& state) {
   const int lineCount = chapter.lineCount;
   if (state.searchLine > lineCount) return;
   const std::string_view wanted = state.searchText;
   const std::optional<LineHit> hit = FindInLines(chapter.lines(), state.searchLine, lineCount, wanted);
   if (!hit) return;
-  const std::string_view line = LineView(chapter.lines()[hit->line - 1]);
-  state.matchedText = std::string(line.substr(hit->at, wanted.size()));
+  ShownHit shown = ShowHit(LineView(chapter.lines()[hit->line - 1]), hit->at, wanted.size());
+  state.matchedText = std::move(shown.text);
+  state.foundColumn = static_cast<int16_t>(shown.column);
   state.topLine = static_cast<int16_t>(hit->line);
   state.searchLine = static_cast<int16_t>(hit->line);
-  state.foundColumn = static_cast<int16_t>(HitColumn(line, hit->at));
 }
 
 void GoToLine(Toolkit& tk, const ChapterState& chapter, PagerState& state) {

@@ -30,6 +30,16 @@ std::optional<LineHit> FindInLines(const LineRecord* lines, int from, int to, st
 // it take no column.
 int HitColumn(std::string_view line, size_t at);
 
+// A hit as its row shows it: the first column and the characters there. In
+// a literal line, which is drawn with its first tilde taken out, a blank
+// doubled and its other marks as characters, they are the drawn ones; in
+// any other line the stored ones at HitColumn.
+struct ShownHit {
+  int column = 0;
+  std::string text;
+};
+ShownHit ShowHit(std::string_view line, size_t at, size_t length);
+
 // Asks on row 25 as the find prompt does, with another prompt text: its
 // window of columns 1..40 in fg on bg, the cursor after the prompt; returns
 // the typed line, at most 255 characters, empty when Esc gave it up.

@@ -40,8 +40,9 @@
   const M_WHEEL_DOWN = 4;
 
   // The PC key names as the reader knows them (the page's key table, written
-  // when the page is built): each named key as [character, scan code], and
-  // the rows of keys that give a scan code with Alt.
+  // when the page is built): each named key as [character, scan code], the
+  // rows of keys that give a scan code with Alt, and the scan code of a
+  // character typed that has one of the control codes (1..31).
   const PC_KEYS = JSON.parse(document.getElementById('quire-key-table').textContent);
   const pcKey = (name) => {
     const stroke = PC_KEYS.keys[name];
@@ -633,12 +634,14 @@
   }
 
   // A single character typed, as its code page 437 byte; false for a key
-  // that types none (F5, Tab, a dead key).
+  // that types none (F5, Tab, a dead key). A character with one of the
+  // code page's control codes (the section sign is 21) goes with the scan
+  // code that keeps it from being read as the control key.
   function typeCharacter(text) {
     const chars = Array.from(text);
     if (chars.length !== 1 || chars[0] === '\t') return false;
     const byte = Module._quire_unicode_to_cp437 ? Module._quire_unicode_to_cp437(chars[0].codePointAt(0)) : -1;
-    if (byte > 0) pushKey(byte, 0);
+    if (byte > 0) pushKey(byte, byte < 32 ? PC_KEYS.pictureScan : 0);
     return true;
   }
 

@@ -3,7 +3,8 @@
 // reader the same strokes as the terminal's key decoder does, from the same
 // table. The output is one object: "keys", each named key as
 // [character, scan code], and "altRows", each row of keys that give a scan
-// code with Alt as [keys, first scan code].
+// code with Alt as [keys, first scan code], and "pictureScan", the scan code
+// that goes with a typed character of the code page's control codes.
 // Usage: node key_table.js OUT.json
 #include <cstdio>
 #include <string>
@@ -29,7 +30,8 @@ std::string KeyTableJson() {
     first = false;
     json += "[\"" + std::string(row.keys) + "\"," + std::to_string(row.first) + ']';
   }
-  return json + "]}\n";
+  json += "],\"pictureScan\":" + std::to_string(quire::kPictureScan);
+  return json + "}\n";
 }
 
 }  // namespace

@@ -177,6 +177,10 @@ TEST(BookSearch, RowsShowTheLineWithoutItsMarksAndLayout) {
       {"marks take no column", "the `Kettle` and its |spout|", "the Kettle and its spout"},
       {"an indent and columns close up", "    F         find a kettle", "F find a kettle"},
       {"a literal line's tilde", "~a kettle   of tea", "a kettle of tea"},
+      // Only a word's two bars are marks; a bar after them is shown.
+      {"a bar after the word's", "a |spout| on the kettle | pipe", "a spout on the kettle | pipe"},
+      // A literal line shows its bars and back-quotes as characters.
+      {"a literal line's marks", "~| kettle | `3` cups |", "| kettle | `3` cups |"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,6 +350,56 @@ TEST(BookSearch, NoHitNamesTheChaptersThatCannotBeRead) {
   EXPECT_EQ(run.Start(book), 0);
   EXPECT_EQ(run.term.pending(), 0u);
   EXPECT_NE(run.FrameIndex("No chapter holds 'kettle' (chapter 2 could not be read)"), -1);
+}
+
+// The message bar holds 76 characters: a long text is cut inside its
+// quotes, so that the quote closes and the note of the chapters that could
+// not be read stays whole.
+TEST(BookSearch, ALongTextIsCutInsideItsQuotesInTheNoHitMessage) {
+  ReaderRun run;
+  run.FindInBook("a teapot that nobody has ever seen on any shelf");
+  run.term.Key('x');
+  run.term.Code(key::kEsc);
+  test::TestBook book = Book({"A", "B", "C"}, {{2, 1, "kettle"}});
+  book.chapters[1].textOffsetOverride = 5000000;
+  EXPECT_EQ(run.Start(book), 0);
+  const int message = run.FrameIndex("No chapter holds 'a teapot");
+  ASSERT_GE(message, 0);
+  const std::string row = run.Row(message, 19);
+  EXPECT_NE(row.find("...' (chapter 2 could not be read)"), std::string::npos) << row;
+}
+
+// The heading is cut inside its quotes too when the text is long, so that
+// the quote closes within the box.
+TEST(BookSearch, ALongTextIsCutInsideItsQuotesInTheHeading) {
+  const std::string line = "the quick brown fox jumps over the lazy dog and runs on to the barn";
+  ReaderRun run;
+  run.FindInBook(line.substr(0, 60));
+  run.term.Code(key::kEsc);
+  run.term.Code(key::kEsc);
+  EXPECT_EQ(run.Start(Book({"Tea", "Other"}, {{1, 3, line}})), 0);
+  const int list = run.FrameIndex("1 line in 1 chapter holds 'the quick");
+  ASSERT_GE(list, 0);
+  const std::string row = run.Row(list, 9);
+  EXPECT_NE(row.find("...' "), std::string::npos) << row;
+}
+
+// A menu set low on the screen leaves the list of hits room for few rows
+// below it: the list is raised so that its rows are shown whole above the
+// bottom line.
+TEST(BookSearch, TheListIsRaisedToShowItsRowsBelowALowMenu) {
+  ReaderRun run;
+  run.FindInBook("line 1");
+  run.term.Code(key::kEsc);
+  run.term.Code(key::kEsc);
+  test::TestBook book = Book({"One", "Two"}, {}, 12);
+  book.header.MenuTopRow = 21;
+  EXPECT_EQ(run.Start(book), 0);
+  const int list = run.FrameIndex("8 lines in 2 chapters hold 'line 1'");
+  ASSERT_GE(list, 0);
+  // All eight rows at once, the last hit among them, and row 25 as it was.
+  EXPECT_EQ(run.FrameIndex("Two  line 12  Chapter 2 line 12", list), list);
+  EXPECT_NE(run.Row(list, 25).find("Enter to Choose."), std::string::npos) << run.Row(list, 25);
 }
 
 TEST(BookSearch, TheLeftChapterKeepsItsPosition) {

@@ -11,6 +11,7 @@
 #include "support/case_name.h"
 #include "support/chapter_fixture.h"
 #include "term/frame_writer.h"
+#include "term/key_decoder.h"
 #include "viewer/find_text.h"
 #include "viewer/pager_state.h"
 
@@ -168,6 +169,53 @@ TEST(FindPrompt, ACharacterTheCodePageLacksIsRefusedWithTheBell) {
   EXPECT_EQ(g.term.bellCount(), 2);
 }
 
+// Bytes typed at a UTF-8 terminal, through its key decoder, as strokes of
+// the script.
+void TypeAtTerminal(HeadlessTerminal& term, const std::string& bytes) {
+  KeyDecoder decoder(CommonKeyBindings());
+  decoder.Feed(bytes);
+  while (const std::optional<TerminalInput> in = decoder.Next(true)) term.Stroke(in->key);
+}
+
+// The code page keeps pictures among its control codes (\x15 is the
+// section sign, \x14 the pilcrow, \x0d the note that shares Enter's code,
+// \x1b the arrow that shares Esc's): typed at the prompt they are
+// characters of the text, found where the chapter holds them.
+TEST(FindPrompt, PicturesOfTheControlCodesAreTypedAsCharacters) {
+  struct Case {
+    const char* name;
+    std::string typed;  // UTF-8, as the terminal sends it
+    int line;           // the line found, on row 1
+    int column;
+    std::string prompt;  // columns 8.. of row 25 before Enter
+  } cases[] = {
+      {"section sign", "\u00a7 4", 2, 5, "\x15 4"},
+      {"pilcrow", "\u00b6", 2, 13, "\x14"},
+      {"note", "\u266a tune", 3, 3, "\x0d tune"},
+      {"left arrow", "\u2190 back", 4, 1, "\x1b back"},
+  };
+  std::vector<std::string> lines = {"first line", "See \x15 4 and \x14 2 for more", "A \x0d tune",
+                                    "\x1b back to the start"};
+  for (int i = 5; i <= 40; ++i) lines.push_back("Line " + std::to_string(i));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChapterFixture typing;
+    typing.SetLines(lines);
+    Codes(typing.term, {'F'});
+    TypeAtTerminal(typing.term, c.typed);
+    ASSERT_FALSE(typing.RunPagerOnScript());
+    EXPECT_EQ(typing.Row(25).substr(7, c.prompt.size()), c.prompt);
+
+    ChapterFixture f;
+    f.SetLines(lines);
+    Codes(f.term, {'F'});
+    TypeAtTerminal(f.term, c.typed + "\r");
+    ASSERT_FALSE(f.RunPagerOnScript());
+    EXPECT_EQ(f.Row(1).substr(0, lines[static_cast<size_t>(c.line - 1)].size()), lines[static_cast<size_t>(c.line - 1)]);
+    EXPECT_EQ(FoundCells(f, 1), Marks(c.column, static_cast<int>(c.prompt.size())));
+  }
+}
+
 // On a monochrome display (NO_COLOR) the hit is in reverse video, apart
 // from the bold of the chapter's highlighted text and hypertext words.
 TEST(FindNext, OnAMonochromeDisplayTheHitIsReversed) {
@@ -258,6 +306,64 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"BarsAreSearched", "see |link| now", "|link|", 5, "|link|"},
                       MatchCase{"EmptyTextNeverFound", "anything", "", 0, ""}),
     test::CaseName{});
+
+// A literal line is shown with its first tilde taken out, a blank doubled
+// and its back-quotes as characters: the hit is laid over the characters
+// the row shows, so the row reads as the line does with the hit on it.
+TEST(FindMatching, AHitInALiteralLineLiesOnItsShownText) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string text;
+    std::string shown;  // row 2 as drawn, hit included
+    int column;         // first column of the hit
+    int length;         // its columns
+  } cases[] = {
+      {"tilde in front", "~A literal kettle line", "kettle", "A literal kettle  line", 11, 6},
+      {"back-quotes shown", "~`q` with kettle x", "kettle", "`q` with kettle  x", 10, 6},
+      {"tilde before the hit", "Tea~ kettle x", "kettle", "Tea kettle  x", 5, 6},
+      {"across the doubled blank", "~A literal kettle line", "kettle line", "A literal kettle  line", 11, 12},
+      {"after the doubled blank", "~one two three", "three", "one two  three", 10, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChapterFixture f;
+    f.SetLines({"first line", c.line, "last line"});
+    Codes(f.term, {'F'});
+    TypeLine(f.term, c.text);
+    ASSERT_FALSE(f.RunPagerOnScript());
+    EXPECT_EQ(f.Row(2).substr(0, c.shown.size() + 1), c.shown + " ");
+    EXPECT_EQ(FoundCells(f, 2), Marks(c.column, c.length));
+  }
+}
+
+// A hit shows on whichever row of the page it lies, the last row among
+// them: inside a hypertext word over the word's colours, and in a literal
+// line, which lays nothing over the page itself.
+TEST(FindMatching, AHitShowsOnThePagesLastRowToo) {
+  struct Case {
+    const char* name;
+    std::string line;
+    int hitLine;
+    int column;
+  } cases[] = {
+      {"word, second row", "A |green tea| word", 2, 4},
+      {"word, last row", "A |green tea| word", 3, 4},
+      {"literal, second row", "~A green line", 2, 3},
+      {"literal, last row", "~A green line", 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChapterFixture f;
+    std::vector<std::string> lines = {"first line", "second line", "third line"};
+    lines[static_cast<size_t>(c.hitLine - 1)] = c.line;
+    f.SetLines(lines);
+    Codes(f.term, {'F'});
+    TypeLine(f.term, "green");
+    ASSERT_FALSE(f.RunPagerOnScript());
+    EXPECT_EQ(FoundCells(f, c.hitLine), Marks(c.column, 5));
+  }
+}
 
 TEST(FindMatching, SearchPastTheLastLineChangesNothing) {
   ChapterFixture f;

@@ -7,12 +7,16 @@
 // with mimetype first and stored, a command chapter left out and named on
 // the title page, the manifest's language, the same bytes from the same
 // book, a DOS book, and the refusals.
+#include "tools/bind/epub_edition.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/records.h"
@@ -20,6 +24,7 @@
 #include "support/case_name.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
+#include "system/cp437.h"
 #include "tools/bind/diagnostics.h"
 #include "tools/bind/epub_xhtml.h"
 
@@ -94,11 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
              "<aside epub:type=\"footnote\" role=\"doc-footnote\" id=\"note-1\">", "<dfn>pager</dfn>",
              "<p>The pager shows a chapter.</p>", "<a href=\"#ref-1-1\" role=\"doc-backlink\">"},
             {"|"}},
-        ConversionCase{"AWordTwiceHasOneNoteThatLinksBackToTheFirst",
+        ConversionCase{"AWordTwiceHasOneNoteThatLinksBackToEachUse",
                        {"  |pager| one", "", "  |pager| two"},
                        false,
-                       {kLink + "1\"", kLink + "2\"", "id=\"note-1\"", "href=\"#ref-1-1\""},
-                       {"href=\"#ref-1-2\"", "id=\"note-2\""}},
+                       {kLink + "1\"", kLink + "2\"", "id=\"note-1\"", "<p class=\"back\">Back to the text: ",
+                        "<a href=\"#ref-1-1\" role=\"doc-backlink\" aria-label=\"Back to the text, place 1 "
+                        "of 2\">1</a> ",
+                        "<a href=\"#ref-1-2\" role=\"doc-backlink\" aria-label=\"Back to the text, place 2 "
+                        "of 2\">2</a></p>"},
+                       {"id=\"note-2\"", "href=\"#ref-1-3\""}},
         ConversionCase{
             "WordsAreLookedUpWithoutCase", {"  The |PAGER|."}, false, {"href=\"#note-1\">PAGER</a>"}, {}},
         ConversionCase{"AWordWithoutADefinitionIsNoLink",
@@ -339,6 +348,55 @@ TEST_F(EpubEditionTest, AChapterWithoutATitleIsNamedByItsNumber) {
   EXPECT_NE(chapter.find("<h1>Chapter 1</h1>"), std::string::npos) << chapter;
   EXPECT_NE(EntryText(entries, "EPUB/package.opf").find("<dc:title id=\"title\">untitled</dc:title>"),
             std::string::npos);
+  // Left out because it runs a program, it is named so on the title page.
+  WriteFileText(File("command.toml"), "[[chapter]]\ntext = \"# ls -l\"\n");
+  const std::string title = EntryText(Edition(File("command.toml"), "command.epub"), "EPUB/title.xhtml");
+  EXPECT_NE(title.find("because they run programs in the reader: <cite>Chapter 1</cite>."), std::string::npos)
+      << title;
+}
+
+TEST(UnspacedTitle, ReadsALineSpeltOutLetterByLetterAsItsWords) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"  Q U I R E  ", "QUIRE"},
+      {"T H E   K E T T L E", "THE KETTLE"},
+      {"M \u00DC N C H E N   B \u00C4 C K T", "M\u00DCNCHEN B\u00C4CKT"},
+      {"\u00C9 T \u00C9", "\u00C9T\u00C9"},
+      {"The Handbook", "The Handbook"},
+      {"\u00C9t\u00E9 A B", "\u00C9t\u00E9 A B"},
+  };
+  for (const auto& [line, title] : cases) EXPECT_EQ(bind::UnspacedTitle(line), title) << line;
+}
+
+// Where the text of an XML document is not well formed: a byte that is no
+// UTF-8, or a character XML does not allow (the controls but tab and the
+// line ends, U+FFFE and U+FFFF); npos when it is well formed.
+size_t NotXmlTextAt(const std::string& text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t at = pos;
+    const std::optional<char32_t> c = DecodeUtf8(text, pos);
+    if (!c || (*c < 0x20 && *c != '\t' && *c != '\n' && *c != '\r') || *c == 0xFFFE || *c == 0xFFFF)
+      return at;
+  }
+  return std::string::npos;
+}
+
+TEST_F(EpubEditionTest, ABookNamedByAFileNameThatIsNoTextStillGivesWellFormedDocuments) {
+  // The edition takes the book's name from the file's name, which may hold
+  // any bytes but the slash; a book of one untitled chapter is titled by it.
+  WriteFileText(File("untitled.toml"), "[[chapter]]\ntext = \"Text.\"\n");
+  for (const std::string name : {"a\001b", "c\377d", "e\033[31m", " ", "\t"}) {
+    const std::vector<ZipEntry> entries = Edition(File("untitled.toml"), name + ".epub");
+    ASSERT_FALSE(entries.empty()) << name;
+    for (const ZipEntry& e : entries) {
+      EXPECT_EQ(NotXmlTextAt(e.data), std::string::npos) << ::testing::PrintToString(name) << " " << e.name;
+    }
+    const std::string opf = EntryText(entries, "EPUB/package.opf");
+    const std::string title = Between(opf, "<dc:title id=\"title\">", "</dc:title>");
+    EXPECT_NE(title.find_first_not_of(" \t"), std::string::npos)
+        << ::testing::PrintToString(name) << ": " << opf;
+    const std::string page = EntryText(entries, "EPUB/title.xhtml");
+    EXPECT_NE(Between(page, "<title>", "</title>").find_first_not_of(" \t"), std::string::npos) << page;
+  }
 }
 
 TEST_F(EpubEditionTest, ALanguageThatIsNoTagIsRefusedAtItsPlace) {

@@ -5,7 +5,8 @@
 // parses as XHTML and shows its chapter's text in order (each line of the
 // text file, its marks read as the reader reads them); every highlight is
 // bold and in the chapter's highlight colour; every note reference leads to
-// its footnote, whose link leads back.
+// its footnote, whose link leads back to that reference; at a phone's width
+// no line runs out of sight.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -98,22 +99,33 @@ async function checkDocument(page, file, lines, name) {
   }
   for (const ref of seen.refs) {
     if (ref.type !== 'noteref' || Number(ref.weight) < 700) t.fail(name + ': ' + ref.id + ' is no bold noteref');
-    // Following the reference shows the note; its link back returns.
+    // Following the reference shows the note; its link back returns to
+    // that reference, which need not be the word's first in the chapter.
     await page.click('#' + ref.id);
     const note = await page.evaluate(() => {
       const target = document.querySelector(':target');
-      const back = target && target.querySelector('a[role="doc-backlink"]');
       return target && { tag: target.tagName, type: target.getAttributeNS('http://www.idpf.org/2007/ops', 'type'),
-        id: target.id, back: back && back.getAttribute('href') };
+        id: target.id, backs: Array.from(target.querySelectorAll('a[role="doc-backlink"]'), (a) => a.getAttribute('href')) };
     });
     if (!note || note.tag !== 'aside' || note.type !== 'footnote' || '#' + note.id !== ref.href)
       t.fail(name + ': ' + ref.id + ' leads to ' + JSON.stringify(note));
-    await page.click('#' + note.id + ' a[role="doc-backlink"]');
+    if (!note.backs.includes('#' + ref.id))
+      t.fail(name + ': ' + note.id + ' has no link back to ' + ref.id + ', only to ' + note.backs.join(', '));
+    await page.click('#' + note.id + ' a[role="doc-backlink"][href="#' + ref.id + '"]');
     const back = await page.evaluate(() => document.querySelector(':target') && document.querySelector(':target').id);
-    if ('#' + back !== note.back || !back.startsWith('ref-' + note.id.slice(5) + '-'))
-      t.fail(name + ': the link back of ' + note.id + ' leads to ' + back);
+    if (back !== ref.id) t.fail(name + ': the link back of ' + note.id + ' to ' + ref.id + ' leads to ' + back);
   }
   return seen;
+}
+
+// On a phone's narrow screen every line stays in sight: no block is wider
+// than the page, where a reading system may cut off what does not fit.
+async function checkNarrow(page, file, name) {
+  await page.goto('file://' + file);
+  const hidden = await page.evaluate(() => Array.from(document.querySelectorAll('body *'))
+    .filter((e) => e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).display === 'block')
+    .map((e) => e.tagName + ': ' + e.textContent.slice(0, 60)));
+  if (hidden.length > 0) t.fail(name + ' at a phone\'s width hides the ends of lines in ' + hidden.join('; '));
 }
 
 async function checkEdition(browser, manifest, dir) {
@@ -123,12 +135,16 @@ async function checkEdition(browser, manifest, dir) {
   const page = await browser.newPage();
   const files = chapterFiles(manifest);
   const results = {};
+  const documents = [];
   for (let n = 1; n <= files.length; ++n) {
     const name = 'EPUB/chapter-' + String(n).padStart(3, '0') + '.xhtml';
     if (!names.includes(name)) continue;
-    results[n] = await checkDocument(page, path.join(dir, 'unpacked', name), shownLines(files[n - 1]),
-      path.basename(path.dirname(manifest)) + ' ' + name);
+    const label = path.basename(path.dirname(manifest)) + ' ' + name;
+    results[n] = await checkDocument(page, path.join(dir, 'unpacked', name), shownLines(files[n - 1]), label);
+    documents.push([path.join(dir, 'unpacked', name), label]);
   }
+  await page.setViewport({ width: 360, height: 640 });
+  for (const [file, label] of documents) await checkNarrow(page, file, label);
   await page.close();
   return results;
 }
@@ -152,6 +168,20 @@ t.run(async (browser) => {
     t.fail('the note references: ' + JSON.stringify(refIds));
   if (every[3].highlights.length !== 0) t.fail('the pictures chapter shows a highlight');
   t.ok('the every-mark book: its chapters in order, the highlights in yellow and bold, three references to two notes');
+
+  // Lines without a blank to break them at, as wide as the screen: a link,
+  // a rule, a set-in run, a highlighted heading and a box. At a phone's
+  // width each wraps rather than run off the page.
+  const wide = t.scratchDir();
+  const run = 'x'.repeat(70);
+  fs.writeFileSync(path.join(wide, 'wide.txt'), ['Intro.', '',
+    'See https://example.org/a/very/long/path/to/some/page/that/goes/on/and/on.html', '',
+    '=' .repeat(78), '', '  ' + run, '', '`' + 'Heading'.repeat(11) + '`', '',
+    '\u2554' + '\u2550'.repeat(76) + '\u2557', ''].join('\n'));
+  fs.writeFileSync(path.join(wide, 'book.toml'), '[[chapter]]\ntitle = "' + 'Title'.repeat(10) + '"\nfile = "wide.txt"\n');
+  const wideResults = await checkEdition(browser, path.join(wide, 'book.toml'), wide);
+  if (!wideResults[1]) t.fail('the book of wide lines has no chapter');
+  t.ok('lines without blanks wrap at a phone\'s width');
 
   // The DOS book: its chapters are the small book's, read from after the
   // program's load image.

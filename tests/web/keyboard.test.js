@@ -3,7 +3,8 @@
 // menus and focus keys) while the reader's own keys are taken; an input
 // method's text arrives once it is committed, never the words being
 // composed; a keyboard's Backspace that comes only as an input event
-// deletes; and after the book has ended a key starts it again.
+// deletes; characters of the code page's control codes are typed as
+// characters; and after the book has ended a key starts it again.
 'use strict';
 const t = require('./common');
 
@@ -79,6 +80,11 @@ t.run(async (browser) => {
     await new Promise((r) => setTimeout(r, 50));
   }
   t.ok('a deletion without a key deletes: ' + typed(find));
+  // The section sign and the pilcrow have the code page's control codes
+  // 21 and 20: typed, they are characters of the text, as on a terminal.
+  await page.keyboard.type('§¶');
+  find = (await t.waitFor(page, 'Find : écaf§¶')).find((r) => r.includes('Find : '));
+  t.ok('the section sign and the pilcrow are typed: ' + typed(find));
   await page.keyboard.press('Escape');
   await page.keyboard.press('Escape');
   await t.waitFor(page, 'press a key to read it again');

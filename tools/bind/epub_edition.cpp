@@ -33,13 +33,17 @@ constexpr const char* kContainer =
     "  </rootfiles>\n"
     "</container>\n";
 
-// The rules every document shares; the colours follow.
+// The rules every document shares; the colours follow. Nothing runs past
+// the page, as many reading systems cut off what does rather than let it
+// scroll: a word longer than the line (a link, a rule of 78 dashes) is
+// broken, and a preformatted block keeps its columns where the page is wide
+// enough and wraps its lines where it is not, as on a phone.
 constexpr const char* kStyleRules =
-    "body { margin: 0; padding: 0; }\n"
+    "body { margin: 0; padding: 0; overflow-wrap: break-word; }\n"
     ".screen { padding: 0.5em 1em; }\n"
     "h1 { font-size: 1.4em; }\n"
     "h2 { font-size: 1.1em; }\n"
-    "pre { font-family: monospace; white-space: pre; overflow-x: auto; }\n"
+    "pre { font-family: monospace; white-space: pre-wrap; }\n"
     ".lines { white-space: pre-wrap; margin: 0; }\n"
     ".blank { margin: 0; }\n"
     ".highlight, .word { font-weight: bold; }\n"
@@ -58,6 +62,14 @@ std::string Trimmed(const std::string& text) {
   const size_t from = text.find_first_not_of(' ');
   if (from == std::string::npos) return {};
   return text.substr(from, text.find_last_not_of(' ') - from + 1);
+}
+
+// A chapter's title (code page 437). An untitled chapter (a book of one
+// needs no title) is named by its number, as its document, its line in the
+// contents and the title page's list of chapters left out need words.
+std::string ChapterName(const BoundBook& book, size_t n) {
+  const std::string title = Trimmed(book.chapters[n].record.Title);
+  return title.empty() ? "Chapter " + std::to_string(n + 1) : title;
 }
 
 std::string Stylesheet() {
@@ -100,11 +112,27 @@ std::vector<std::string> TitleLines(const BoundBook& book) {
   return lines;
 }
 
+// The book's name as its pages show it. It comes from a file's name, which
+// may hold any byte but the slash: a control character shows as U+FFFD, so
+// that the name stays one line of text, and the blanks around it go.
+std::string ShownName(const EpubOptions& options) {
+  std::string name;
+  for (const char c : options.name) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) {
+      name += "\uFFFD";
+    } else {
+      name += c;
+    }
+  }
+  return Trimmed(name);
+}
+
 std::string MainTitle(const BoundBook& book, const EpubOptions& options) {
   const std::vector<std::string> lines = TitleLines(book);
   if (!lines.empty()) return UnspacedTitle(Utf8(lines[0]));
-  if (!options.name.empty()) return options.name;
-  return book.chapters.empty() ? "Untitled" : Trimmed(Utf8(book.chapters[0].record.Title));
+  if (std::string name = ShownName(options); !name.empty()) return name;
+  const std::string title = book.chapters.empty() ? "" : Trimmed(Utf8(book.chapters[0].record.Title));
+  return title.empty() ? "Untitled" : title;
 }
 
 std::string Meta(const std::string& property, const std::string& value) {
@@ -199,12 +227,13 @@ std::string TitlePage(const BoundBook& book, const EpubOptions& options,
     body += TitleLine("h1", lines[0]);
     for (size_t i = 1; i < lines.size(); ++i) body += TitleLine("p", lines[i]);
   }
-  if (!options.name.empty()) body += "<p class=\"book-name\">" + XmlEscaped(options.name) + "</p>\n";
+  if (const std::string name = ShownName(options); !name.empty())
+    body += "<p class=\"book-name\">" + XmlEscaped(name) + "</p>\n";
   if (!commands.empty()) {
     body += "<p>Left out of this edition, because they run programs in the reader: ";
     for (size_t i = 0; i < commands.size(); ++i) {
       if (i > 0) body += i + 1 == commands.size() ? " and " : ", ";
-      body += "<cite>" + XhtmlText(Trimmed(book.chapters[commands[i]].record.Title)) + "</cite>";
+      body += "<cite>" + XhtmlText(ChapterName(book, commands[i])) + "</cite>";
     }
     body += ".</p>\n";
   }
@@ -232,13 +261,21 @@ bool IsCommandChapter(const BoundChapter& chapter) {
 
 std::string UnspacedTitle(const std::string& line) {
   std::string text = Trimmed(line);
-  // Words apart by two blanks or more, letters of a word by one.
+  // Words apart by two blanks or more, letters of a word by one; a letter
+  // is one character, of one or more bytes in UTF-8.
+  auto letterEnd = [&text](size_t i) {
+    ++i;
+    while (i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80) ++i;
+    return i;
+  };
   std::string out;
   bool spaced = false;
   for (size_t i = 0; i < text.size();) {
     if (text[i] != ' ') {
-      if (i + 1 < text.size() && text[i + 1] != ' ') return text;  // two letters together: not spaced out
-      out += text[i++];
+      const size_t end = letterEnd(i);
+      if (end < text.size() && text[end] != ' ') return text;  // two letters together: not spaced out
+      out.append(text, i, end - i);
+      i = end;
       continue;
     }
     size_t blanks = 0;
@@ -303,10 +340,7 @@ std::vector<uint8_t> MakeEpub(const BoundBook& book, const EpubOptions& options)
     }
     char href[48];
     std::snprintf(href, sizeof href, "chapter-%03zu.xhtml", n + 1);
-    // An untitled chapter (a book of one needs no title) is named by its
-    // number, as its document and its line in the contents need words.
-    std::string title = Trimmed(chapter.record.Title);
-    if (title.empty()) title = "Chapter " + std::to_string(n + 1);
+    const std::string title = ChapterName(book, n);
     chapters.push_back({title, href});
     const std::string body = ChapterBody(title, chapter.lines, ColoursOf(chapter.record), notes, xhtml, use);
     documents.push_back(XhtmlDocument(Utf8(title), options.language, body));

@@ -64,6 +64,17 @@ const char* PictureName(uint8_t byte) {
   return nullptr;
 }
 
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Whether XML allows the character in a document: a text that comes from
+// outside the book, such as a file's name, may hold bytes that are no UTF-8
+// or control characters, which would leave the document unreadable.
+bool IsXmlCharacter(std::optional<char32_t> c) {
+  if (!c) return false;
+  if (*c < 0x20) return *c == '\t' || *c == '\n' || *c == '\r';
+  return *c != 0xFFFE && *c != 0xFFFF;
+}
+
 // Code page 437's box drawing and block characters.
 bool IsBoxDrawing(uint8_t byte) { return byte >= 0xB0 && byte <= 0xDF; }
 
@@ -285,6 +296,26 @@ void BodyWriter::Glyphs(std::string& out, std::string_view cells) {
   }
 }
 
+// A link back to each place the word is used, so that a reader who came
+// from any of them can return there.
+void BackLinks(std::string& out, const std::string& number, int uses) {
+  auto link = [&](int use, const std::string& text, const std::string& label) {
+    return "<a href=\"#ref-" + number + "-" + std::to_string(use) + "\" role=\"doc-backlink\"" + label + ">" +
+           text + "</a>";
+  };
+  if (uses == 1) {
+    out += "<p class=\"back\">" + link(1, "Back to the text", "") + "</p>\n";
+    return;
+  }
+  out += "<p class=\"back\">Back to the text:";
+  for (int use = 1; use <= uses; ++use) {
+    const std::string n = std::to_string(use);
+    out += " " +
+           link(use, n, " aria-label=\"Back to the text, place " + n + " of " + std::to_string(uses) + "\"");
+  }
+  out += "</p>\n";
+}
+
 void BodyWriter::Notes(std::string& out) {
   if (used_.empty()) return;
   out += "<section class=\"notes\" aria-label=\"Definitions\">\n";
@@ -300,8 +331,7 @@ void BodyWriter::Notes(std::string& out) {
     } else {
       Blocks(out, lines, false);
     }
-    out += "<p class=\"back\"><a href=\"#ref-" + number +
-           "-1\" role=\"doc-backlink\">Back to the text</a></p>\n";
+    BackLinks(out, number, refCount_.at(entry));
     out += "</aside>\n";
   }
   out += "</section>\n";
@@ -396,13 +426,19 @@ std::string XhtmlText(std::string_view cp437) { return XmlEscaped(Cp437ToUtf8(cp
 std::string XmlEscaped(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (const char c : utf8) {
-    switch (c) {
+  for (size_t pos = 0; pos < utf8.size();) {
+    const size_t at = pos;
+    const std::optional<char32_t> c = DecodeUtf8(utf8, pos);
+    if (!IsXmlCharacter(c)) {
+      AppendUtf8(out, kReplacementCharacter);
+      continue;
+    }
+    switch (*c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      default: out.append(utf8.substr(at, pos - at));
     }
   }
   return out;

@@ -77,7 +77,8 @@ std::string ChapterBody(const std::string& title, const std::vector<std::string>
 // Code page 437 bytes as XHTML text: each byte's glyph, escaped.
 std::string XhtmlText(std::string_view cp437);
 
-// UTF-8 text escaped for XHTML text and attribute values.
+// UTF-8 text escaped for XHTML text and attribute values; a byte that is no
+// UTF-8 and a character XML does not allow come out as U+FFFD.
 std::string XmlEscaped(std::string_view utf8);
 
 // A whole content document around a body.
