@@ -52,7 +52,7 @@ void InitModules(Program& p, Terminal& terminal, OsFile book, const std::string&
                  int64_t bookStart) {
   InitToolkit(p.tk, terminal);
   InstallExitReport(p.exits, p.tk);
-  OpenPrinter(p.printer, p.settings);
+  OpenPrinter(p.printer, p.settings, book);
   p.text = TextOutputOf(p.settings);
   InitPickList(p.pickList, p.tk.ColourDisplay);
   InstallSwapExitHook(p.swap, p.exits);

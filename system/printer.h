@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "system/replace_file.h"
 #include "system/settings.h"
 
 namespace quire {
@@ -30,8 +31,10 @@ std::string PrinterTarget(const Settings& settings);
 // Opens `target` for the run: "|command" is kept for StartPrinter; any
 // other target is opened for writing (a file that is not there is made,
 // except for the default device). A target that cannot be opened leaves fd
-// at -1: no printer.
-void OpenPrinterDevice(PrinterState& printer, const std::string& target);
+// at -1: no printer. So does a name that is a symbolic link to anything but
+// a character device, and the file `book` (the book being read, under any
+// of its names), which printing would damage.
+void OpenPrinterDevice(PrinterState& printer, const std::string& target, const FileIdentity& book = {});
 // Starts a spooler not yet started: the command through /bin/sh, in a
 // process group of its own, with a pipe to its input. Printing calls it
 // before it asks whether the printer is ready; one that cannot be started

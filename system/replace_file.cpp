@@ -212,7 +212,17 @@ bool LinkIntoPlace(int fd, int dirFd, const std::string& name, bool exists, cons
   return true;
 }
 
+// The new file takes the old one's owner and group where this user may give
+// them (root both, a member of the file's group the group), so that a file
+// shared through its group stays writable to the group; where it may not,
+// the new file is this user's, as a file made anew is.
+void KeepOwnership(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
 void WriteFresh(int fd, const struct stat* old, const void* data, size_t size, const std::string& path) {
+  if (old != nullptr) KeepOwnership(fd, *old);
   if (old != nullptr && ::fchmod(fd, old->st_mode & 07777) != 0) ThrowErrno("create", path);
   WriteAllAt(fd, data, size, path);
   Flush(fd, path);
@@ -256,9 +266,10 @@ ReplaceOutcome ReplaceThroughNamedTemp(int dirFd, const std::string& name, const
 
 }  // namespace
 
-FileKind KindOfFile(const std::string& path) {
+FileKind KindOfFile(const std::string& path, FileOwner owner) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return FileKind::Absent;
+  if (owner == FileOwner::Self && st.st_uid != ::geteuid()) return FileKind::Other;
   return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Other;
 }
 
@@ -332,7 +343,7 @@ FileIdentity IdentityOfOpenFile(int fd) {
 }
 
 ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size,
-                                   const FileIdentity& keep) {
+                                   const FileIdentity& keep, FileOwner owner) {
   const PathParts parts = Split(path);
   const std::string& name = parts.name;
   const int dirFd = OpenDirectory(parts.directory);
@@ -347,6 +358,7 @@ ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, si
   if (name.empty()) return ReplaceOutcome::NotRegular;  // a name ending in "/" can only be a directory
   if (::fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(old.st_mode)) return ReplaceOutcome::NotRegular;
+    if (owner == FileOwner::Self && old.st_uid != ::geteuid()) return ReplaceOutcome::NotRegular;
     if (keep.known && old.st_dev == keep.device && old.st_ino == keep.inode) return ReplaceOutcome::KeptFile;
     exists = true;
     if (::faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0) ThrowErrno("create", path);

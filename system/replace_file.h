@@ -22,8 +22,13 @@ namespace quire {
 
 enum class FileKind { Absent, Regular, Other };
 
-// What the name holds, the name itself and not what a link at it points to.
-FileKind KindOfFile(const std::string& path);
+// Whose regular file counts as one: anyone's, or only this user's (a file of
+// the reader's own, which another user's file in a shared folder is not).
+enum class FileOwner { Anyone, Self };
+
+// What the name holds, the name itself and not what a link at it points to;
+// with FileOwner::Self, another user's regular file is Other.
+FileKind KindOfFile(const std::string& path, FileOwner owner = FileOwner::Anyone);
 
 // Reads the first `size` bytes of the regular file at `path`. False, with
 // nothing read, when the name holds no regular file (missing, a link, a
@@ -75,9 +80,11 @@ FileIdentity IdentityOfOpenFile(int fd);
 // as well (2 for a directory that does not exist). The new file keeps an
 // existing file's permission bits. A writable file in a directory where no
 // file may be made is rewritten in place, never made shorter than it was
-// on the way. A name that holds the file `keep` (under any of its names)
-// is left alone.
+// on the way. The new file takes the old one's owner and group where the
+// user may give them. A name that holds the file `keep` (under any of its names)
+// is left alone, and with FileOwner::Self so is another user's file
+// (NotRegular).
 ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, size_t size,
-                                   const FileIdentity& keep = {});
+                                   const FileIdentity& keep = {}, FileOwner owner = FileOwner::Anyone);
 
 }  // namespace quire

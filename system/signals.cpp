@@ -20,6 +20,9 @@ namespace {
 volatile sig_atomic_t gBreakPending = 0;
 volatile sig_atomic_t gBreakCount = 0;
 volatile sig_atomic_t gTermination = 0;
+// A termination signal has come, as against an end the program asked for
+// itself (a terminal found gone).
+volatile sig_atomic_t gTerminationSignalled = 0;
 
 bool gInstalled = false;
 // The scopes that ignore SIGXFSZ, and its disposition before the outermost.
@@ -33,6 +36,7 @@ volatile sig_atomic_t gHaveTerminal = 0;
 volatile sig_atomic_t gHeld = 0;
 volatile sig_atomic_t gContinued = 0;
 int gTerminalFd = -1;
+int gTerminalOutputFd = -1;  // where the handler writes the reset: one that never waits, where there is one
 struct termios gTerminalFound;
 char gResetSequence[256];
 size_t gResetLength = 0;
@@ -42,30 +46,38 @@ void OnInterrupt(int) {
   gBreakCount = gBreakCount + 1;
 }
 
-// Gives the terminal back from a handler: async-signal-safe calls only.
-void GiveTerminalBack() {
+// Gives the terminal back from a handler, writing through `fd`:
+// async-signal-safe calls only.
+void GiveTerminalBack(int fd) {
   if (!gHaveTerminal || !gHeld) return;
   if (gResetLength > 0) {
-    ssize_t ignored = ::write(gTerminalFd, gResetSequence, gResetLength);
+    ssize_t ignored = ::write(fd, gResetSequence, gResetLength);
     (void)ignored;
   }
   ::tcsetattr(gTerminalFd, TCSADRAIN, &gTerminalFound);
 }
 
 void OnTermination(int signalNumber) {
-  if (gTermination != 0) {
-    // The first signal is still being handled and another came: give the
-    // terminal back here and end at once.
-    GiveTerminalBack();
+  // The first signal is still being handled and another came: give the
+  // terminal back here and end at once. A hang-up never does: closing a
+  // window signals it more than once (the system, the shell), and there is
+  // no terminal left to give back; the run ends in order, keeping what it
+  // keeps on the way out.
+  if (gTerminationSignalled != 0 && signalNumber != SIGHUP) {
+    // Through the descriptor that never waits: the run may be ending
+    // because the terminal takes nothing.
+    GiveTerminalBack(gTerminalOutputFd);
     ::_exit(128 + signalNumber);
   }
-  gTermination = signalNumber;
+  gTerminationSignalled = 1;
+  if (gTermination == 0) gTermination = signalNumber;
 }
 
 void OnStop(int) {
   const int savedErrno = errno;
   const bool gaveBack = gHaveTerminal && gHeld;
-  GiveTerminalBack();
+  // Every byte, however long the terminal takes: the shell gets it next.
+  GiveTerminalBack(gTerminalFd);
   ::kill(::getpid(), SIGSTOP);
   // Here the program goes on again.
   if (gaveBack) gContinued = 1;
@@ -129,6 +141,7 @@ FileSizeSignalIgnored::~FileSizeSignalIgnored() {
 void ClearPendingSignals() {
   gBreakPending = 0;
   gTermination = 0;
+  gTerminationSignalled = 0;
 }
 
 void RememberTerminalState(int fd) {
@@ -136,8 +149,11 @@ void RememberTerminalState(int fd) {
   gResetLength = 0;
   if (::tcgetattr(fd, &gTerminalFound) != 0) return;
   gTerminalFd = fd;
+  gTerminalOutputFd = fd;
   gHaveTerminal = 1;
 }
+
+void RememberTerminalOutput(int fd) { gTerminalOutputFd = fd >= 0 ? fd : gTerminalFd; }
 
 void RememberTerminalReset(const char* resetSequence) {
   const sig_atomic_t had = gHaveTerminal;

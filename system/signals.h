@@ -1,11 +1,13 @@
 // Ctrl-C and the signals that end a run. SIGINT stands for Ctrl-Break: its
 // handler only raises a flag, and the next toolkit call that waits for input
 // ends the run with exit code 255, which the exit report shows as "BREAK Key
-// pressed.". SIGTERM, SIGHUP and SIGQUIT (Ctrl-\) end the run the same way with exit code
-// 128 + the signal, the exit report staying silent and the terminal given
-// back. Ctrl-Z gives the terminal back before the program stops and has it
-// taken over again when the program goes on. The curses terminal installs
-// the handlers; the toolkit's waits check the flags.
+// pressed.". SIGTERM, SIGHUP and SIGQUIT (Ctrl-\) end the run the same way
+// with exit code 128 + the signal, the exit report staying silent and the
+// terminal given back. A second SIGTERM or SIGQUIT, while the first is still
+// being handled, ends the run at once (a repeated hang-up does not). Ctrl-Z
+// gives the terminal back before the program stops and has it taken over
+// again when the program goes on. The curses terminal installs the handlers;
+// the toolkit's waits check the flags.
 #pragma once
 
 namespace quire {
@@ -20,7 +22,9 @@ void RequestBreak();
 // How many Ctrl-Breaks have arrived in the run, acted on or not: the curses
 // back-end's size notice lets the exit report's key through after one.
 int BreakCount();
-// What SIGTERM, SIGHUP and SIGQUIT do: marks the run as ending through the signal.
+// Marks the run as ending as the signal would end it (the terminal found
+// gone ends it as a hang-up). A signal that comes after this is the first
+// one: it does not end the run at once as a second one does.
 void RequestTermination(int signalNumber);
 
 // Called by every toolkit wait: a pending termination throws
@@ -58,6 +62,11 @@ void ClearPendingSignals();
 // handled, can give the terminal back from the handler itself before the
 // process ends.
 void RememberTerminalState(int fd);
+// The descriptor a second termination signal writes those bytes through
+// (the terminal opened again, so that the write never waits on a terminal
+// that takes nothing), in place of fd; -1 for fd itself. Ctrl-Z writes
+// them through fd, waiting as long as the terminal takes.
+void RememberTerminalOutput(int fd);
 void RememberTerminalReset(const char* resetSequence);
 void ForgetTerminalState();
 // Whether the program holds the terminal now (false while a child program

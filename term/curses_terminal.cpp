@@ -25,6 +25,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -61,6 +62,9 @@ constexpr int kEscDelayMs = 25;
 // The rest of a control sequence (a mouse report) is on its way already
 // when its beginning has come.
 constexpr int kSequenceRestMs = 50;
+// Once the run is ending on a signal, how long a terminal that takes no
+// output (its window frozen, its connection stalled) is waited for, in all.
+constexpr int kEndingWriteMs = 500;
 
 // Mouse tracking as the terminal is asked for it: button presses and
 // releases, any motion, and the reports in the extended form that carries
@@ -189,6 +193,54 @@ extern "C" void NoteWindowResized(int) {
   errno = saved;
 }
 
+// The terminal open as fd, opened again as a file of its own that never
+// waits on a write (the descriptor the reader was given is shared with the
+// shell, whose own must not change); -1 when it cannot be.
+int OpenOutputThatNeverWaits(int fd) {
+  constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int own = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), kFlags);
+  if (own < 0) {
+    const char* name = ::ttyname(fd);
+    if (name != nullptr) own = ::open(name, kFlags);
+  }
+  struct stat given {};
+  struct stat opened {};
+  if (own >= 0 && (::fstat(fd, &given) != 0 || ::fstat(own, &opened) != 0 || !S_ISCHR(opened.st_mode) ||
+                   given.st_rdev != opened.st_rdev)) {
+    ::close(own);
+    own = -1;
+  }
+  return own;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Writes every byte to the terminal through a descriptor that never waits,
+// waiting in poll for as long as the terminal takes nothing; a signal wakes
+// the wait. Once the run is ending on a signal, the waits of all the writes
+// left end at `deadline`, set kEndingWriteMs after the first: a terminal
+// that takes nothing by then gets nothing more. A terminal that is gone
+// takes nothing at all.
+void WriteToTerminal(int fd, std::string_view bytes, std::optional<Clock::time_point>& deadline) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) return;
+    int waitMs = -1;
+    if (PendingTermination() != 0) {
+      if (!deadline) deadline = Clock::now() + std::chrono::milliseconds(kEndingWriteMs);
+      waitMs = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count());
+      if (waitMs <= 0) return;
+    }
+    pollfd ready{fd, POLLOUT, 0};
+    if (::poll(&ready, 1, waitMs) > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+  }
+}
+
 }  // namespace
 
 struct CursesTerminal::Impl {
@@ -197,6 +249,9 @@ struct CursesTerminal::Impl {
   termios programModes{};  // and as the reader runs with them
   std::FILE* out = nullptr;
   std::FILE* in = nullptr;
+  int output = -1;  // the terminal again, for writes that never wait; -1: out's own descriptor
+  // Once a signal ends the run, when the waits on the terminal's output end.
+  std::optional<Clock::time_point> endingDeadline;
   bool active = false;
   bool colour = false;
   bool tooSmall = false;
@@ -227,10 +282,15 @@ struct CursesTerminal::Impl {
   }
 
   // Writes bytes to the terminal at once. A terminal that is gone takes
-  // nothing more; the next read of input finds the hang-up.
+  // nothing more; the next read of input finds the hang-up. One that takes
+  // nothing does not hold a run that a signal ends.
   void Emit(std::string_view bytes) {
     std::fflush(out);
-    WriteAll(fileno(out), bytes.data(), bytes.size());
+    if (output >= 0) {
+      WriteToTerminal(output, bytes, endingDeadline);
+    } else {
+      WriteAll(fileno(out), bytes.data(), bytes.size(), [] { return PendingTermination() == 0; });
+    }
   }
 
   void Start(std::FILE* outStream, std::FILE* inStream, const char* type, const Settings& runSettings) {
@@ -244,6 +304,8 @@ struct CursesTerminal::Impl {
     RememberTerminalState(fileno(out));
     NoteResizes();
     TakeTerminalModes(described);
+    output = OpenOutputThatNeverWaits(fileno(out));
+    RememberTerminalOutput(output);
     ReadCapabilities();
     AskModes();
     active = true;
@@ -314,7 +376,9 @@ struct CursesTerminal::Impl {
     started = true;
     programModes = shellModes;
     programModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    programModes.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    // No flow control: Ctrl-S would stop the screen until Ctrl-Q, a freeze
+    // to anyone who does not know it; both come as keys instead.
+    programModes.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
     programModes.c_cc[VMIN] = 1;
     programModes.c_cc[VTIME] = 0;
     ::tcsetattr(fileno(out), TCSADRAIN, &programModes);
@@ -629,6 +693,8 @@ struct CursesTerminal::Impl {
     }
     if (askedResize) Write(ResizeTo(foundSize).c_str());
     ReleaseTerminfo();
+    if (output >= 0) ::close(output);
+    output = -1;
     started = false;
   }
 };

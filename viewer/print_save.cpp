@@ -101,8 +101,8 @@ TextOutput TextOutputOf(const Settings& settings) {
   return {false, LocaleCharset()};
 }
 
-void OpenPrinter(PrinterState& printer, const Settings& settings) {
-  OpenPrinterDevice(printer, PrinterTarget(settings));
+void OpenPrinter(PrinterState& printer, const Settings& settings, const OsFile& book) {
+  OpenPrinterDevice(printer, PrinterTarget(settings), IdentityOfOpenFile(book.fd()));
 }
 
 void ClosePrinter(PrinterState& printer) { ClosePrinterDevice(printer); }

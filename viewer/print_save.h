@@ -47,9 +47,9 @@ int DecodePrinterStatus(uint8_t status);
 bool ValidFileName(Toolkit& tk, const std::string& name, const std::string& path);
 bool HasWildcards(Toolkit& tk, const std::string& name);
 
-// Opens the printer device the settings name for the run (start-up), and
-// closes it at the end.
-void OpenPrinter(PrinterState& printer, const Settings& settings);
+// Opens the printer device the settings name for the run (start-up), never
+// the book being read, and closes it at the end.
+void OpenPrinter(PrinterState& printer, const Settings& settings, const OsFile& book);
 void ClosePrinter(PrinterState& printer);
 
 }  // namespace quire

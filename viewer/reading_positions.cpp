@@ -6,9 +6,10 @@
 // the pager (asking and saving).
 //
 // Where the file is kept: in the current directory wherever that works,
-// that is when the directory holds a regular NAME.BMK or can take a new
-// file. A NAME.BMK that is not a regular file (a link, a FIFO, a device, a
-// directory) counts as absent and is never opened; then, and when the
+// that is when the directory holds a regular NAME.BMK of this user or can
+// take a new file. A NAME.BMK that is not a regular file (a link, a FIFO, a
+// device, a directory) or is another user's (in a shared folder) counts as
+// absent and is never opened nor written; then, and when the
 // directory takes no new file, the positions are kept under the same name
 // in the per-user state directory. Start-up decides the place once and
 // reads the file found there; a save that finds the current directory no
@@ -55,7 +56,7 @@ ReplaceOutcome SaveInto(const std::string& path, const ReadingPositions& positio
   for (size_t n = 0; n < positions.stored.size(); ++n) {
     if (positions.stored.test(n)) std::memcpy(merged.data() + n * 2, table + n * 2, 2);
   }
-  const ReplaceOutcome outcome = ReplaceFileContents(path, merged.data(), merged.size());
+  const ReplaceOutcome outcome = ReplaceFileContents(path, merged.data(), merged.size(), {}, FileOwner::Self);
   if (outcome == ReplaceOutcome::Written) std::memcpy(table, merged.data(), merged.size());
   return outcome;
 }
@@ -80,7 +81,7 @@ void LoadReadingPositions(ReadingPositions& positions, Arena& arena) {
   positions.inStateDir = false;
   // Only the first record counts; a longer file is read no further and a
   // shorter one cannot give a whole record (code 100).
-  switch (KindOfFile(name)) {
+  switch (KindOfFile(name, FileOwner::Self)) {
     case FileKind::Regular:
       if (ReadRegularFile(name, table, kPositionTableSize)) return;
       break;

@@ -25,7 +25,7 @@ constexpr int kOpenMark = 1;  // the device is a page of the browser, not a file
 
 std::string PrinterTarget(const Settings& /*settings*/) { return kBrowserPrinter; }
 
-void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
+void OpenPrinterDevice(PrinterState& printer, const std::string& target, const FileIdentity& /*book*/) {
   printer.target = target;
   printer.fd = kOpenMark;
   printer.isPipe = false;

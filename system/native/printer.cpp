@@ -98,13 +98,31 @@ void OpenSpooler(PrinterState& printer, const std::string& command) {
   printer.spoolerPid = pid;
 }
 
+// Opens the printer's name without following a link at it: a link planted
+// where the pages go (a shared folder) would have them appended to any file
+// the user may write. A link to a character device (a printer port under a
+// name of its own) is followed, and what it opened must still be one.
+int OpenPrinterTarget(const std::string& target, int flags) {
+  const int fd = ::open(target.c_str(), flags | O_NOFOLLOW, 0644);
+  if (fd >= 0 || errno != ELOOP) return fd;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return -1;
+  const int linked = ::open(target.c_str(), flags & ~O_CREAT);
+  if (linked < 0) return -1;
+  if (::fstat(linked, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(linked);
+    return -1;
+  }
+  return linked;
+}
+
 }  // namespace
 
 std::string PrinterTarget(const Settings& settings) {
   return !settings.printer.empty() ? settings.printer : std::string(kDefaultPrinter);
 }
 
-void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
+void OpenPrinterDevice(PrinterState& printer, const std::string& target, const FileIdentity& book) {
   printer.target = target;
   printer.fd = -1;
   printer.isPipe = false;
@@ -121,15 +139,16 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target) {
   // simply no printer.
   int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   if (target != kDefaultPrinter) flags |= O_CREAT;
-  int fd = ::open(target.c_str(), flags, 0644);
+  const int fd = OpenPrinterTarget(target, flags);
   if (fd < 0) return;
+  struct stat st {};
   const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || ::fstat(fd, &st) != 0 ||
+      (book.known && st.st_dev == book.device && st.st_ino == book.inode)) {
     ::close(fd);
     return;
   }
-  struct stat st {};
-  printer.device = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
+  printer.device = S_ISCHR(st.st_mode);
   printer.fd = fd;
 }
 

@@ -159,3 +159,38 @@ for sig in HUP TERM; do
     fail "$name: handbook.BMK keeps line $(stored "$work/$name/handbook.BMK"), not 25"
   echo "ok: SIG$sig inside a chapter keeps its position"
 done
+
+# 6. The window itself closed: its terminal goes away under the reader,
+# which reads the end of its input, and the hang-up signal comes as well,
+# from the system and from the shell, as often twice as once. The position
+# is kept all the same, on a page and with the find prompt open over it, and
+# the reader is gone once the window is.
+for shown in page prompt; do
+  name=closed-$shown
+  mkdir "$work/$name"
+  start_reader "$name" "$work/$name" "$book"
+  wait_for "$name" "Enter to Choose."
+  keys "$name" Down Enter
+  wait_for "$name" "Top= 1/$lines "
+  keys "$name" PgDn
+  wait_for "$name" "Top= 25/$lines "
+  if [ "$shown" = prompt ]; then
+    keys "$name" f
+    wait_for "$name" "Find :"
+    keys "$name" -l "keys"
+    wait_for "$name" "Find : keys"
+  fi
+  pid=$(cat "$work/$name.pid")
+  tm kill-session -t "$name"
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "$name: the reader outlived its window"
+  [ -f "$work/$name/handbook.BMK" ] || fail "$name: no handbook.BMK was written"
+  [ "$(stored "$work/$name/handbook.BMK")" = 25 ] ||
+    fail "$name: handbook.BMK keeps line $(stored "$work/$name/handbook.BMK"), not 25"
+  leftovers=$(find "$work/$name" -name '.*.new')
+  [ -z "$leftovers" ] || fail "$name: temporary files left: $leftovers"
+  echo "ok: the window closed on a $shown keeps its position"
+done

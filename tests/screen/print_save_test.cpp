@@ -462,6 +462,41 @@ TEST_F(PrintSaveTest, ANameThatLeadsNowhereSafeIsRefusedAndTheRunGoesOn) {
   EXPECT_EQ(fs::hard_link_count(dir_ / "book.bin"), 2u);
 }
 
+// A printer file name that leads where printing must not go is no printer:
+// a planted link to someone's file, and the book being read (under any of
+// its names), which the pages appended would damage. Printing says so and
+// nothing behind the name changes. A link to a device is the device.
+TEST_F(PrintSaveTest, APrinterFileThatLeadsNowhereSafeIsNoPrinter) {
+  struct Case {
+    std::string name;
+    bool ready;
+  };
+  const Case cases[] = {
+      {"print.txt", false},
+      {"book.bin", false},
+      {"alias.bin", false},
+      {"device", true},
+  };
+  test::WriteFileText((dir_ / "victim").string(), "someone else's file\n");
+  fs::create_symlink(dir_ / "victim", dir_ / "print.txt");
+  fs::create_symlink("/dev/null", dir_ / "device");
+  test::WriteFileText((dir_ / "book.bin").string(), "the book\n");
+  fs::create_hard_link(dir_ / "book.bin", dir_ / "alias.bin");
+  p_.book.file.Open("book.bin", OsFile::Mode::Read);
+  SetChapter(Numbered(5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClosePrinter(p_.printer);
+    OpenPrinterDevice(p_.printer, (dir_ / c.name).string(), IdentityOfOpenFile(p_.book.file.fd()));
+    term_.shown.clear();
+    Pager([](HeadlessTerminal& t) { t.Key('P'); t.Key(' '); });
+    EXPECT_EQ(term_.Showed("Printer not ready", 0, 19), !c.ready);
+  }
+  EXPECT_EQ(Slurp(dir_ / "victim"), "someone else's file\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "print.txt"));
+  EXPECT_EQ(Slurp(dir_ / "book.bin"), "the book\n");
+}
+
 // An existing file is replaced without a question and keeps its mode; the
 // new contents come in whole under the name, nothing else is left beside it.
 TEST_F(PrintSaveTest, SavingOverAFileKeepsItsModeAndLeavesNothingBeside) {

@@ -208,6 +208,17 @@ TEST(ReadingPositionsFile, AShortFileFailsWithCode100) {
   }
 }
 
+// The ordinary user of IoErrorCodeAsOrdinaryUser when run as root.
+constexpr uid_t kOrdinaryUser = 65534;
+
+// Gives the file to the ordinary user of IoErrorCodeAsOrdinaryUser, as a
+// file of that user's own.
+void GiveToOrdinaryUser(const char* path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path, kOrdinaryUser, kOrdinaryUser), 0);
+  }
+}
+
 // Runs fn as an ordinary user (it must not bypass file permissions) and
 // returns the IoError code it throws, 0 when it throws none.
 int IoErrorCodeAsOrdinaryUser(const std::function<void()>& fn) {
@@ -222,7 +233,7 @@ int IoErrorCodeAsOrdinaryUser(const std::function<void()>& fn) {
   if (::geteuid() != 0) return codeOf();
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+    if (::setgid(kOrdinaryUser) != 0 || ::setuid(kOrdinaryUser) != 0) ::_exit(255);
     ::_exit(codeOf());
   }
   int status = 0;
@@ -236,6 +247,7 @@ TEST(ReadingPositionsFile, AReadOnlyFileFailsWithCode5AndKeepsItsBytes) {
   const std::string old = TableBytes([](int n) { return n; });
   WriteFileBytes(kFile, old);
   ::chmod(kFile, 0444);
+  GiveToOrdinaryUser(kFile);
   ChapterFixture f;
   f.p.positions.SetTopLine(3, 57);
   EXPECT_EQ(IoErrorCodeAsOrdinaryUser([&] { SaveReadingPositions(f.p.positions, f.p.arena); }), 5);
@@ -246,6 +258,7 @@ TEST(ReadingPositionsFile, AWritableFileInAClosedDirectoryIsStillSaved) {
   InScratchDir dir;
   WriteFileBytes(kFile, TableBytes([](int) { return 0; }));
   ::chmod(kFile, 0666);
+  GiveToOrdinaryUser(kFile);
   ::chmod(dir.path().c_str(), 0555);  // no new file may be made here
   ChapterFixture f;
   f.p.positions.SetTopLine(3, 57);
@@ -340,11 +353,22 @@ TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
       {"a symlink", [] { std::filesystem::create_symlink("target", kFile); }},
       {"a FIFO", [] { ASSERT_EQ(::mkfifo(kFile, 0600), 0); }},
       {"a directory", [] { std::filesystem::create_directory(kFile); }},
+      // Another user's table, which that user may write and this one may
+      // too: it is neither theirs to offer nor this user's to replace (in
+      // a shared folder the save would end the run).
+      {"another user's file",
+       [] {
+         WriteFileBytes(kFile, TableBytes([](int n) { return n == 2 ? 77 : 0; }));
+         ::chmod(kFile, 0666);
+         ASSERT_EQ(::chown(kFile, 12345, 12345), 0);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(kFile);
+    if (::geteuid() != 0 && std::string(c.name) == "another user's file") continue;  // only root can give it away
+    std::filesystem::remove_all(kFile);
     c.plant();
+    const std::string bytesBefore = std::filesystem::is_regular_file(kFile) ? ReadFileText(kFile) : "";
     const auto typeBefore = std::filesystem::symlink_status(kFile).type();
     ChapterFixture f;
     LoadReadingPositions(f.p.positions, f.p.arena);  // a FIFO opened for reading would wait here for good
@@ -353,6 +377,9 @@ TEST(ReadingPositionsFile, ANameHoldingNoRegularFileIsNeverOpenedNorWritten) {
     f.p.positions.SetTopLine(3, 57);
     SaveReadingPositions(f.p.positions, f.p.arena);
     EXPECT_EQ(std::filesystem::symlink_status(kFile).type(), typeBefore);
+    if (typeBefore == std::filesystem::file_type::regular) {
+      EXPECT_EQ(ReadFileText(kFile), bytesBefore);
+    }
     EXPECT_EQ(ReadFileText(state.File()), TableBytes([](int n) { return n == 2 ? 9 : n == 3 ? 57 : 0; }));
     EXPECT_EQ(ReadFileText("target"), std::string(560, 't'));
     WriteFileBytes(state.File(), TableBytes([](int n) { return n == 2 ? 9 : 0; }));

@@ -4,6 +4,7 @@
 // the temporary files of runs gone removed, and the failures a rewrite in
 // place would have had.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,46 @@ TEST(ReplaceFileContents, ReplacesTheBytesAndKeepsTheModeAndNothingElse) {
   EXPECT_EQ(ReplaceFileContents("fresh.bin", "abc", 3), ReplaceOutcome::Written);
   EXPECT_EQ(ReadFileText("fresh.bin"), "abc");
   EXPECT_EQ(EntriesIn(dir.path()), 2);
+}
+
+// The owner and group: kept where the user may give them (root both; a
+// member of the file's group the group), so that a team's file that one of
+// them replaces stays the team's to write.
+TEST(ReplaceFileContents, KeepsTheOwnerAndTheGroupWhereTheUserMay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  constexpr uid_t kOwner = 12345;
+  constexpr gid_t kTeam = 23456;
+  constexpr uid_t kMember = 65534;
+  InScratchDir dir;
+  ::chmod(dir.path().c_str(), 0777);
+  WriteFileBytes("team.txt", "old\n");
+  ::chmod("team.txt", 0664);
+  ASSERT_EQ(::chown("team.txt", kOwner, kTeam), 0);
+  EXPECT_EQ(ReplaceFileContents("team.txt", "root\n", 5), ReplaceOutcome::Written);
+  struct stat st {};
+  ASSERT_EQ(::stat("team.txt", &st), 0);
+  EXPECT_EQ(st.st_uid, kOwner);
+  EXPECT_EQ(st.st_gid, kTeam);
+
+  // Another member of the team: the file becomes theirs, and stays the team's.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const gid_t groups[] = {kTeam};
+    if (::setgroups(1, groups) != 0 || ::setgid(kMember) != 0 || ::setuid(kMember) != 0) ::_exit(2);
+    try {
+      ::_exit(ReplaceFileContents("team.txt", "member\n", 7) == ReplaceOutcome::Written ? 0 : 1);
+    } catch (const IoError&) {
+      ::_exit(3);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFileText("team.txt"), "member\n");
+  ASSERT_EQ(::stat("team.txt", &st), 0);
+  EXPECT_EQ(st.st_uid, kMember);
+  EXPECT_EQ(st.st_gid, kTeam);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
 }
 
 TEST(ReplaceFileContents, LeavesANameThatHoldsNoRegularFileAlone) {
