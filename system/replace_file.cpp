@@ -359,7 +359,7 @@ ReplaceOutcome ReplaceFileContents(const std::string& path, const void* data, si
   if (::fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(old.st_mode)) return ReplaceOutcome::NotRegular;
     if (owner == FileOwner::Self && old.st_uid != ::geteuid()) return ReplaceOutcome::NotRegular;
-    if (keep.known && old.st_dev == keep.device && old.st_ino == keep.inode) return ReplaceOutcome::KeptFile;
+    if (keep.Is(old)) return ReplaceOutcome::KeptFile;
     exists = true;
     if (::faccessat(dirFd, name.c_str(), W_OK, AT_EACCESS) != 0) ThrowErrno("create", path);
   } else if (errno != ENOENT) {

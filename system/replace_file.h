@@ -13,6 +13,7 @@
 // the new ones under the name, never a short file.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -68,6 +69,9 @@ struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   bool known = false;
+
+  // Whether the file st describes is this one (never, when not known).
+  bool Is(const struct stat& st) const { return known && st.st_dev == device && st.st_ino == inode; }
 };
 
 // The identity of the file open as fd; not known when it cannot be asked.

@@ -120,21 +120,23 @@
   function withZeros(bytes, list) {
     if (!list) return bytes;
     const runs = list.split(' ').map((run) => run.split(',').map(Number));
-    let size = bytes.length;
+    // Each run starts after the one before, at a place the page's bytes
+    // reach: those before it are the place less the zeros before it.
     let end = 0;
+    let zeros = 0;
     for (const run of runs) {
       const [at, length] = run;
-      if (run.length !== 2 || !Number.isSafeInteger(at) || !Number.isSafeInteger(length) || at < end || length <= 0) {
+      if (run.length !== 2 || !Number.isSafeInteger(at) || !Number.isSafeInteger(length) || at < end || length <= 0 ||
+          at - zeros > bytes.length) {
         throw new Error('the list of the book\'s zeros does not fit its bytes');
       }
       end = at + length;
-      size += length;
+      zeros += length;
     }
-    const whole = new Uint8Array(size);
+    const whole = new Uint8Array(bytes.length + zeros);
     let from = 0;
     let to = 0;
     for (const [at, length] of runs) {
-      if (from + at - to > bytes.length) throw new Error('the list of the book\'s zeros does not fit its bytes');
       whole.set(bytes.subarray(from, from + at - to), to);
       from += at - to;
       to = at + length;

@@ -143,8 +143,7 @@ void OpenPrinterDevice(PrinterState& printer, const std::string& target, const F
   if (fd < 0) return;
   struct stat st {};
   const int status = ::fcntl(fd, F_GETFL);
-  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || ::fstat(fd, &st) != 0 ||
-      (book.known && st.st_dev == book.device && st.st_ino == book.inode)) {
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || ::fstat(fd, &st) != 0 || book.Is(st)) {
     ::close(fd);
     return;
   }

@@ -12,6 +12,7 @@
 #include "app/program.h"
 #include "app/reader_main.h"
 #include "screen/toolkit.h"
+#include "support/counting_console.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
@@ -20,6 +21,7 @@
 namespace quire {
 namespace {
 
+using test::CountingConsole;
 using test::RecordingTerminal;
 
 const char kMenuKeys[] = "to scroll.  Enter to Choose.  Esc to Quit.";
@@ -150,31 +152,6 @@ TEST(ChapterMenu, HelpColoursDependOnHowTheChapterWasOpened) {
     EXPECT_EQ(help->at(19, 13).attr, c.attr);
   }
 }
-
-// A console that takes fonts or declines them, and counts how often it was
-// given the book's font (the one whose glyph bytes are all 0x5a).
-class CountingConsole : public ConsoleFontDevice {
- public:
-  CountingConsole(bool takes, int& loads) : takes_(takes), loads_(loads) {}
-  bool CanTakeFont(unsigned, unsigned, unsigned) override { return takes_; }
-  bool GetFont(ConsoleFont& font) override {
-    font = ConsoleFont{8, 16, 256, std::vector<uint8_t>(256 * 32)};
-    return true;
-  }
-  bool SetFont(const ConsoleFont& font) override {
-    if (!font.data.empty() && font.data[0] == 0x5a) ++loads_;
-    return true;
-  }
-  bool GetUnicodeMap(std::vector<UnicodePair>& map) override {
-    map.clear();
-    return true;
-  }
-  bool SetUnicodeMap(const std::vector<UnicodePair>&) override { return true; }
-
- private:
-  bool takes_;
-  int& loads_;
-};
 
 TEST(ChapterMenu, BookFontIsAppliedAgainAfterACommandChapter) {
   struct Case {

@@ -16,6 +16,7 @@
 #include "app/reader_main.h"
 #include "screen/toolkit.h"
 #include "system/console_font.h"
+#include "support/counting_console.h"
 #include "support/recording_terminal.h"
 #include "support/scratch_dir.h"
 #include "support/test_book.h"
@@ -23,6 +24,7 @@
 namespace quire {
 namespace {
 
+using test::CountingConsole;
 using test::RecordingTerminal;
 
 const char kMenuKeys[] = "to scroll.  Enter to Choose.  Esc to Quit.";
@@ -117,30 +119,6 @@ TEST_F(ReaderStartTest, OneChapterBookHasNoMenuAndItsStatusColoursForHelp) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("marks")));
 }
 
-// A console that takes the book's font and counts how often it was given it
-// (the font whose glyph bytes are all 0x5a).
-class FontCountingConsole : public ConsoleFontDevice {
- public:
-  explicit FontCountingConsole(int& loads) : loads_(loads) {}
-  bool CanTakeFont(unsigned, unsigned, unsigned) override { return true; }
-  bool GetFont(ConsoleFont& font) override {
-    font = ConsoleFont{8, 16, 256, std::vector<uint8_t>(256 * 32)};
-    return true;
-  }
-  bool SetFont(const ConsoleFont& font) override {
-    if (!font.data.empty() && font.data[0] == 0x5a) ++loads_;
-    return true;
-  }
-  bool GetUnicodeMap(std::vector<UnicodePair>& map) override {
-    map.clear();
-    return true;
-  }
-  bool SetUnicodeMap(const std::vector<UnicodePair>&) override { return true; }
-
- private:
-  int& loads_;
-};
-
 TEST_F(ReaderStartTest, OneChapterBookIsReadBeforeItsFontIsLoaded) {
   struct Case {
     const char* name;
@@ -160,7 +138,7 @@ TEST_F(ReaderStartTest, OneChapterBookIsReadBeforeItsFontIsLoaded) {
     RecordingTerminal t;
     Program fresh;
     int loads = 0;
-    fresh.font.console = std::make_unique<FontCountingConsole>(loads);
+    fresh.font.console = std::make_unique<CountingConsole>(true, loads);
     test::TestBook book = test::BookOfChapters({"Only"});
     book.font.assign(4096, 0x5a);
     book.chapters[0].textOffsetOverride = c.textOffset;
@@ -181,7 +159,7 @@ constexpr size_t kOneChapterArena = 119872;
 TEST_F(ReaderStartTest, OneChapterBookWithAFontFitsItsArena) {
   p = std::make_unique<Program>(kOneChapterArena);
   int loads = 0;
-  p->font.console = std::make_unique<FontCountingConsole>(loads);
+  p->font.console = std::make_unique<CountingConsole>(true, loads);
   test::TestBook book = test::BookOfChapters({"Only"});
   book.font.assign(4096, 0x5a);
   const test::WrittenBook w = Write(book);
